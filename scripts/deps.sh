@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Skerry needs to build, run and test; installs nothing already present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libcairo2-dev librecast-dev libopenal-dev libsndfile1-dev
+  nlohmann-json3-dev libstb-dev
+  libgtest-dev libbenchmark-dev
+  fonts-dejavu-core
+  xvfb xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q "${missing[@]}"
