@@ -1,0 +1,33 @@
+// Easing curves.
+#include "engine/Ease.h"
+
+#include <cmath>
+
+namespace engine {
+
+float Evaluate(Ease ease, float t) {
+    constexpr float k_back = 1.70158f;
+    constexpr float k_pi = 3.14159265358979f;
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return -t * (t - 2);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InQuart: return t * t * t * t;
+        case Ease::OutQuart: {
+            float u = t - 1;
+            return 1 - u * u * u * u;
+        }
+        case Ease::InBack: return t * t * ((k_back + 1) * t - k_back);
+        case Ease::OutBack: {
+            float u = t - 1;
+            return u * u * ((k_back + 1) * u + k_back) + 1;
+        }
+        case Ease::InOutSine: return -0.5f * (std::cos(k_pi * t) - 1);
+    }
+    return t;
+}
+
+}  // namespace engine

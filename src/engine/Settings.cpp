@@ -1,0 +1,125 @@
+// Stored settings.
+#include "engine/Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+Settings::Settings(fs::path directory) : _directory(std::move(directory)) { Load(); }
+
+fs::path Settings::DefaultDirectory() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "skerry";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".config" / "skerry";
+    return {};
+}
+
+void Settings::Report(const std::string& message) {
+    _lastError = message;
+    if (_reported) return;
+    _reported = true;
+    std::fprintf(stderr, "skerry: %s\n", message.c_str());
+}
+
+int Settings::GetInt(const std::string& key, int fallback) const {
+    auto it = _values.find(key);
+    return it == _values.end() ? fallback : it->second;
+}
+
+void Settings::Load() {
+    if (_directory.empty()) return;
+    fs::path file = FilePath();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Report(file.string() + ": cannot be read; starting with no settings");
+        return;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        _keepBadFile = true;
+        Report(file.string() + ": not a JSON object of settings; starting with no settings (the file is kept as " +
+               file.filename().string() + ".bad when settings are next saved)");
+        return;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer()) {
+            long long v = value.get<long long>();
+            if (v >= INT32_MIN && v <= INT32_MAX) {
+                _values[key] = static_cast<int>(v);
+                continue;
+            }
+        }
+        Report(file.string() + ": field \"" + key + "\" is not a 32-bit integer; ignored");
+    }
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+    _values[key] = value;
+    Write();
+}
+
+bool Settings::Write() {
+    if (_directory.empty()) {
+        Report("no settings folder (neither XDG_CONFIG_HOME nor HOME is set); settings last for this run only");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(_directory, ec);
+    fs::path file = FilePath();
+    if (_keepBadFile) {
+        fs::rename(file, fs::path(file.string() + ".bad"), ec);
+        _keepBadFile = false;
+    }
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : _values) doc[k] = v;
+    std::string text = doc.dump(2) + "\n";
+
+    fs::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    if (ok) {
+        const char* p = text.data();
+        size_t left = text.size();
+        while (ok && left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0) ok = false;
+            else {
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
+        ok = ::fsync(fd) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        Report(file.string() + ": cannot be written; settings last for this run only");
+        return false;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace engine

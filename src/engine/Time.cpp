@@ -1,0 +1,13 @@
+// Fixed-step clock.
+#include "engine/Time.h"
+
+namespace engine {
+
+void Time::BeginFrame() {
+    _unscaledDelta = Step();
+    _delta = _unscaledDelta * _timeScale;
+    _realTime += _unscaledDelta;
+    _gameTime += _delta;
+}
+
+}  // namespace engine

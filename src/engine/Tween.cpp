@@ -1,0 +1,193 @@
+// Tween timing: delay, loops, yoyo, completion; sequences of tweens and callbacks.
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/TweenService.h"
+
+namespace engine {
+
+namespace {
+// Fixed steps of 1/30 s summed in floats fall a hair short of round times; an end "now" must not slip.
+constexpr float k_timeEpsilon = 1e-4f;
+}  // namespace
+
+Tween& Tween::SetLoops(int loops, LoopType type) {
+    _loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
+    _loopType = type;
+    return *this;
+}
+
+Tween& Tween::SetOwner(const Tracked* owner) {
+    _owner = owner;
+    _owned = owner != nullptr;
+    return *this;
+}
+
+float Tween::FullDuration() const {
+    if (_loops < 0) return std::numeric_limits<float>::infinity();
+    return Duration() * static_cast<float>(_loops);
+}
+
+float Tween::EasedProgress(float time) const {
+    float d = Duration();
+    return Evaluate(_ease, d > 0 ? time / d : 1.0f);
+}
+
+void Tween::Kill(bool complete) {
+    if (_complete || _killed) return;
+    if (complete && OwnerAlive()) {
+        if (!_started) {
+            _started = true;
+            Startup();
+        }
+        Goto(FullDuration() == std::numeric_limits<float>::infinity() ? Duration() : FullDuration());
+        if (!_complete) Complete();
+    }
+    _killed = true;
+}
+
+bool Tween::Advance(float dt) {
+    if (_complete || _killed) return false;
+    if (!OwnerAlive()) {
+        _killed = true;
+        return false;
+    }
+    _elapsed += dt;
+    if (_elapsed + k_timeEpsilon < _delay) return true;
+    if (!_started) {
+        _started = true;
+        Startup();
+    }
+    Goto(std::max(0.0f, _elapsed - _delay));
+    return !_complete && !_killed;
+}
+
+void Tween::Goto(float t) {
+    if (!_started) {
+        _started = true;
+        Startup();
+    }
+    float d = Duration();
+    float full = FullDuration();
+    if (t + k_timeEpsilon >= full) {
+        // Land exactly on the end: the last loop's end, or its start for a yoyo ending backwards.
+        int last = _loops - 1;
+        bool backwards = _loopType == LoopType::Yoyo && (last % 2 == 1);
+        if (last != _lastLoop) {
+            _lastLoop = last;
+            OnLoopRestart();
+        }
+        Render(backwards ? 0.0f : d, !backwards);
+        if (_onUpdate && OwnerAlive()) _onUpdate();
+        Complete();
+        return;
+    }
+    int loop = d > 0 ? static_cast<int>(std::floor((t + k_timeEpsilon) / d)) : 0;
+    float local = std::max(0.0f, t - static_cast<float>(loop) * d);
+    if (loop != _lastLoop) {
+        // Finish the loop we left so nothing stops short of its end, then start the new one.
+        bool prevBackwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
+        Render(prevBackwards ? 0.0f : d, !prevBackwards);
+        _lastLoop = loop;
+        OnLoopRestart();
+    }
+    bool backwards = _loopType == LoopType::Yoyo && (loop % 2 == 1);
+    Render(backwards ? d - local : local, !backwards);
+    if (_onUpdate && OwnerAlive()) _onUpdate();
+}
+
+void Tween::Complete() {
+    _complete = true;
+    if (_onComplete && OwnerAlive()) {
+        auto fn = _onComplete;  // the callback may kill or replace this tween
+        fn();
+    }
+}
+
+// ---- Sequence
+
+void Sequence::Add(float start, Tween& tween) {
+    if (&tween == this || tween._inSequence) return;
+    std::unique_ptr<Tween> owned;
+    if (TweenService* service = TweenService::Current()) owned = service->Take(tween);
+    if (!owned) return;
+    owned->_inSequence = true;
+    _lastStart = start;
+    _duration = std::max(_duration, start + owned->FullDuration());
+    _elements.push_back({start, std::move(owned), {}, false});
+}
+
+void Sequence::AddCallback(float start, std::function<void()> fn) {
+    _lastStart = start;
+    _duration = std::max(_duration, start);
+    _elements.push_back({start, nullptr, std::move(fn), false});
+}
+
+Sequence& Sequence::Append(Tween& tween) {
+    Add(_duration, tween);
+    return *this;
+}
+Sequence& Sequence::Join(Tween& tween) {
+    Add(_lastStart, tween);
+    return *this;
+}
+Sequence& Sequence::Insert(float time, Tween& tween) {
+    Add(std::max(0.0f, time), tween);
+    return *this;
+}
+Sequence& Sequence::AppendInterval(float seconds) {
+    _lastStart = _duration;
+    _duration += std::max(0.0f, seconds);
+    return *this;
+}
+Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+    AddCallback(_duration, std::move(fn));
+    return *this;
+}
+Sequence& Sequence::JoinCallback(std::function<void()> fn) {
+    AddCallback(_lastStart, std::move(fn));
+    return *this;
+}
+Sequence& Sequence::InsertCallback(float time, std::function<void()> fn) {
+    AddCallback(std::max(0.0f, time), std::move(fn));
+    return *this;
+}
+
+void Sequence::OnLoopRestart() {
+    _lastTime = -1;
+    for (Element& e : _elements) e.done = false;
+}
+
+void Sequence::Render(float time, bool forward) {
+    if (!OwnerAlive()) return;
+    // Elements in insertion order: a later element on the same value wins.
+    for (size_t i = 0; i < _elements.size(); ++i) {
+        Element& e = _elements[i];
+        if (e.done || time < e.start) continue;
+        if (!e.tween) {
+            // Callbacks fire once per loop, playing forwards, when the timeline reaches them.
+            if (forward && e.start > _lastTime) {
+                e.done = true;
+                if (e.callback) {
+                    auto fn = e.callback;
+                    fn();
+                }
+            }
+            continue;
+        }
+        Tween& t = *e.tween;
+        if (t._killed) continue;
+        float local = time - e.start;
+        if (local >= t.FullDuration()) {
+            e.done = true;
+            t.Goto(t.FullDuration());
+        } else {
+            t.Goto(local);
+        }
+    }
+    _lastTime = time;
+}
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+// The tween service and its ready-made forms.
+#include "engine/TweenService.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+namespace {
+TweenService* s_current = nullptr;
+
+float Axis(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+Vec3 WithAxis(Vec3 v, int axis, float value) {
+    if (axis == 0) v.x = value;
+    else if (axis == 1) v.y = value;
+    else v.z = value;
+    return v;
+}
+
+Random& SharedRandom() {
+    static Random fallback;
+    Engine* e = Engine::Current();
+    return e ? e->Rng() : fallback;
+}
+
+// Offset of a punch at linear time t in 0..1: `vibrato` swings decaying to rest.
+float PunchCurve(float t, int vibrato, float elasticity) {
+    constexpr float k_pi = 3.14159265358979f;
+    float s = std::sin(t * static_cast<float>(std::max(1, vibrato)) * k_pi);
+    if (s < 0) s *= std::clamp(elasticity, 0.0f, 1.0f);
+    return s * (1 - t);
+}
+
+// Keyframed shake offsets; the last keyframe is always zero so the shake ends where it began.
+struct ShakePath {
+    std::vector<Vec3> keys;
+    Vec3 At(float t) const {
+        if (keys.size() < 2) return {};
+        float f = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(keys.size() - 1);
+        size_t i = std::min(static_cast<size_t>(f), keys.size() - 2);
+        return Vec3::Lerp(keys[i], keys[i + 1], f - static_cast<float>(i));
+    }
+};
+
+std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato, float randomness, bool snapping,
+                                     bool fadeOut) {
+    auto path = std::make_shared<ShakePath>();
+    int shakes = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
+    Random& rng = SharedRandom();
+    float angle = rng.Range(0.0f, 360.0f);
+    path->keys.push_back({});
+    for (int i = 1; i < shakes; ++i) {
+        angle += 180.0f + rng.Range(-randomness, randomness);
+        float rad = angle * 3.14159265358979f / 180.0f;
+        float fade = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(shakes) : 1.0f;
+        Vec3 dir{std::cos(rad), rng.Range(-1.0f, 1.0f), std::sin(rad)};
+        Vec3 off = Vec3::Scale(strength, dir) * fade;
+        if (snapping) off = {std::round(off.x), std::round(off.y), std::round(off.z)};
+        path->keys.push_back(off);
+    }
+    path->keys.push_back({});
+    return path;
+}
+}  // namespace
+
+TweenService::TweenService() : _previous(s_current) { s_current = this; }
+
+TweenService::~TweenService() {
+    Clear();
+    if (s_current == this) s_current = _previous;
+}
+
+TweenService* TweenService::Current() { return s_current; }
+
+void TweenService::SetCapacity(int tweens, int sequences) {
+    _capacity = std::max(0, tweens) + std::max(0, sequences);
+    _tweens.reserve(static_cast<size_t>(_capacity));
+}
+
+template <class T>
+Tween& TweenService::Add(std::unique_ptr<T> tween) {
+    T& ref = *tween;
+    _tweens.push_back(std::move(tween));
+    return ref;
+}
+
+std::unique_ptr<Tween> TweenService::Take(Tween& tween) {
+    for (auto& t : _tweens)
+        if (t.get() == &tween) return std::move(t);
+    return nullptr;
+}
+
+Tween& TweenService::To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set, float end,
+                        float duration) {
+    return Add(std::make_unique<ValueTween<float>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+}
+Tween& TweenService::To(const Tracked* owner, std::function<int()> get, std::function<void(int)> set, int end,
+                        float duration) {
+    return Add(std::make_unique<ValueTween<int>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+}
+Tween& TweenService::To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+                        float duration) {
+    return Add(std::make_unique<ValueTween<Vec3>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+}
+Tween& TweenService::To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set, Rgba end,
+                        float duration) {
+    return Add(std::make_unique<ValueTween<Rgba>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+}
+Tween& TweenService::Curve(const Tracked* owner, std::function<void()> startup, std::function<void(float)> apply,
+                           float duration) {
+    return Add(std::make_unique<CurveTween>(std::move(startup), std::move(apply), duration)).SetOwner(owner);
+}
+
+Sequence& TweenService::NewSequence() {
+    auto seq = std::make_unique<Sequence>();
+    Sequence& ref = *seq;
+    _tweens.push_back(std::move(seq));
+    return ref;
+}
+
+// The setters below run only while the tween's owner (the object) is alive, so raw captures are safe.
+
+Tween& TweenService::Move(SceneObject& o, Vec3 to, float duration) {
+    SceneObject* p = &o;
+    return To(p, [p] { return p->Position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, duration);
+}
+
+Tween& TweenService::LocalMove(SceneObject& o, Vec3 to, float duration) {
+    SceneObject* p = &o;
+    return To(p, [p] { return p->LocalPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, duration);
+}
+
+Tween& TweenService::MoveAxis(SceneObject& o, int axis, float to, float duration, bool local) {
+    SceneObject* p = &o;
+    if (local) {
+        return To(p, [p, axis] { return Axis(p->LocalPosition(), axis); },
+                  [p, axis](float v) { p->SetLocalPosition(WithAxis(p->LocalPosition(), axis, v)); }, to, duration);
+    }
+    return To(p, [p, axis] { return Axis(p->Position(), axis); },
+              [p, axis](float v) { p->SetPosition(WithAxis(p->Position(), axis, v)); }, to, duration);
+}
+
+Tween& TweenService::Scale(SceneObject& o, Vec3 to, float duration) {
+    SceneObject* p = &o;
+    return To(p, [p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, duration);
+}
+
+Tween& TweenService::ScaleAxis(SceneObject& o, int axis, float to, float duration) {
+    SceneObject* p = &o;
+    return To(p, [p, axis] { return Axis(p->LocalScale(), axis); },
+              [p, axis](float v) { p->SetLocalScale(WithAxis(p->LocalScale(), axis, v)); }, to, duration);
+}
+
+Tween& TweenService::Rotate(SceneObject& o, Vec3 eulerTo, float duration, bool local) {
+    SceneObject* p = &o;
+    auto start = std::make_shared<Vec3>();
+    return Curve(
+        p, [p, start, local] { *start = (local ? p->LocalRotation() : p->Rotation()).EulerAngles(); },
+        [p, start, eulerTo, local](float k) {
+            Quat q = Quat::Euler(Vec3::Lerp(*start, eulerTo, k));
+            if (local) p->SetLocalRotation(q);
+            else p->SetRotation(q);
+        },
+        duration);
+}
+
+Tween& TweenService::PunchScale(SceneObject& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+    SceneObject* p = &o;
+    auto start = std::make_shared<Vec3>();
+    return Curve(
+        p, [p, start] { *start = p->LocalScale(); },
+        [p, start, punch, vibrato, elasticity](float k) {
+            p->SetLocalScale(*start + punch * PunchCurve(k, vibrato, elasticity));
+        },
+        duration).SetEase(Ease::Linear);
+}
+
+Tween& TweenService::PunchPosition(SceneObject& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+    SceneObject* p = &o;
+    auto start = std::make_shared<Vec3>();
+    return Curve(
+        p, [p, start] { *start = p->LocalPosition(); },
+        [p, start, punch, vibrato, elasticity](float k) {
+            p->SetLocalPosition(*start + punch * PunchCurve(k, vibrato, elasticity));
+        },
+        duration).SetEase(Ease::Linear);
+}
+
+Tween& TweenService::ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato, float randomness,
+                                   bool snapping, bool fadeOut) {
+    SceneObject* p = &o;
+    auto start = std::make_shared<Vec3>();
+    auto path = std::make_shared<std::shared_ptr<ShakePath>>();
+    return Curve(
+        p,
+        [=] {
+            *start = p->LocalPosition();
+            *path = MakeShake(duration, strength, vibrato, randomness, snapping, fadeOut);
+        },
+        [=](float k) { p->SetLocalPosition(*start + (*path)->At(k)); }, duration).SetEase(Ease::Linear);
+}
+
+Tween& TweenService::ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato, float randomness,
+                                   bool fadeOut) {
+    SceneObject* p = &o;
+    auto start = std::make_shared<Quat>();
+    auto path = std::make_shared<std::shared_ptr<ShakePath>>();
+    return Curve(
+        p,
+        [=] {
+            *start = p->LocalRotation();
+            *path = MakeShake(duration, strength, vibrato, randomness, false, fadeOut);
+        },
+        [=](float k) { p->SetLocalRotation(*start * Quat::Euler((*path)->At(k))); }, duration).SetEase(Ease::Linear);
+}
+
+int TweenService::KillAll(const Tracked* owner, bool complete) {
+    int n = 0;
+    Ref<Tracked> target(owner);
+    for (size_t i = 0; i < _tweens.size(); ++i) {
+        Tween* t = _tweens[i].get();
+        if (t && t->IsPlaying() && t->_owned && t->_owner == target) {
+            t->Kill(complete);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int TweenService::ActiveCount() const {
+    return static_cast<int>(std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return t && t->IsPlaying(); }));
+}
+
+void TweenService::Update(float scaledDelta, float unscaledDelta) {
+    // Tweens created by callbacks during this pass wait for the next frame.
+    size_t count = _tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        Tween* t = _tweens[i].get();
+        if (!t) continue;
+        t->Advance(t->_unscaled ? unscaledDelta : scaledDelta);
+    }
+    std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) { return !t || !t->IsPlaying(); });
+}
+
+void TweenService::Clear() { _tweens.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Assets by path relative to the assets root ("Map/Map_Start"), loaded at once or on a later frame.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Tasks.h"
+
+namespace engine {
+
+// The outcome of an asynchronous load. `co_await *request;` inside a timed task waits for it.
+template <class T>
+class AssetRequest {
+public:
+    bool IsDone() const { return _done; }
+    // The asset, or null when the load failed (then Error() says why).
+    std::shared_ptr<T> Asset() const { return _asset; }
+    const std::string& Error() const { return _error; }
+
+    bool await_ready() const { return _done; }
+    void await_suspend(Task::Handle h) const {
+        h.promise().wait = {TaskWait::Kind::Condition, 0, 0, [this] { return _done; }};
+    }
+    void await_resume() const {}
+
+private:
+    friend class Assets;
+    bool _done = false;
+    std::shared_ptr<T> _asset;
+    std::string _error;
+};
+
+// Loads assets from one root folder. A typed asset T is loaded by a static function of its own:
+//   static std::shared_ptr<T> LoadAsset(Assets&, const std::string& path, std::string& error);
+// which returns null and fills `error` ("file: field: reason") when the file is missing or malformed.
+// Loaded assets are cached by type and path. Failures are reported once on stderr; never fatal.
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root);
+
+    const std::filesystem::path& Root() const { return _root; }
+    // The file for `assetPath` with one of `extensions` (tried in order), or empty with `error` set.
+    // Paths are relative to the root; absolute paths and ".." parts are refused.
+    std::filesystem::path Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
+                                  std::string& error) const;
+    // Parses `assetPath` + ".json"; on failure returns a discarded value and sets `error` with the file,
+    // the line and column, and the reason.
+    nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
+
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path) {
+        std::string error;
+        return Load<T>(path, error);
+    }
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path, std::string& error) {
+        auto key = std::make_pair(std::type_index(typeid(T)), path);
+        if (auto it = _cache.find(key); it != _cache.end()) return std::static_pointer_cast<T>(it->second);
+        std::shared_ptr<T> asset = T::LoadAsset(*this, path, error);
+        if (!asset) {
+            ReportFailure(error.empty() ? path + ": could not be loaded" : error);
+            return nullptr;
+        }
+        _cache[key] = asset;
+        return asset;
+    }
+    // Starts a load that completes on a later frame (at the start of that frame's task phase).
+    template <class T>
+    std::shared_ptr<AssetRequest<T>> LoadAsync(const std::string& path) {
+        auto request = std::make_shared<AssetRequest<T>>();
+        _pending.push_back({_frame, [this, request, path] {
+                                request->_asset = Load<T>(path, request->_error);
+                                request->_done = true;
+                            }});
+        return request;
+    }
+    // Drops every cached asset (the next load reads the file again).
+    void ClearCache() { _cache.clear(); }
+
+    // Engine only: the frame being run, and completion of loads asked for in earlier frames.
+    void SetFrame(long frame) { _frame = frame; }
+    void CompletePending();
+
+private:
+    void ReportFailure(const std::string& message);
+
+    struct Pending {
+        long frame;
+        std::function<void()> complete;
+    };
+    std::filesystem::path _root;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
+    std::vector<Pending> _pending;
+    std::vector<std::string> _reported;
+    long _frame = -1;
+};
+
+}  // namespace engine

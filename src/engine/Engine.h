@@ -1,0 +1,134 @@
+// The engine: owns the scenes and the services, and runs one frame at a time in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Assets.h"
+#include "engine/DelayedCalls.h"
+#include "engine/Prefab.h"
+#include "engine/Random.h"
+#include "engine/Report.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/Tasks.h"
+#include "engine/Time.h"
+#include "engine/TweenService.h"
+
+namespace engine {
+
+// Engine-level work that is not a component, run at a fixed place in the frame (see Frame()).
+enum class FramePhase { Input, AfterFrameHooks, Physics, Draw };
+
+class Engine {
+public:
+    struct Options {
+        uint64_t Seed = 1;
+        std::filesystem::path AssetsRoot;
+        std::filesystem::path SettingsDirectory;  // empty: Settings::DefaultDirectory()
+    };
+
+    explicit Engine(Options options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run (the most recently constructed one still alive).
+    static Engine* Current();
+
+    Time& GetTime() { return _time; }
+    TaskScheduler& Tasks() { return *_tasks; }
+    DelayedCalls& Calls() { return _calls; }
+    TweenService& Tweens() { return *_tweens; }
+    Random& Rng() { return _random; }
+    Settings& GetSettings() { return *_settings; }
+    Assets& GetAssets() { return *_assets; }
+    Report& GetReport() { return _report; }
+    uint64_t Seed() const { return _seed; }
+
+    // ---- objects
+    // A new empty object at the root of the loaded scene.
+    SceneObject& CreateObject(std::string name);
+    // Clones a prefab at the root of the loaded scene, at its own transform or at `position`.
+    SceneObject& Instantiate(const Prefab& prefab);
+    SceneObject& Instantiate(const Prefab& prefab, Vec3 position);
+    // Clones a prefab under `parent`; the prefab's transform becomes the clone's local transform.
+    SceneObject& Instantiate(const Prefab& prefab, SceneObject& parent);
+
+    // ---- scenes
+    // Registers how to build a scene: `build` creates its objects in the freshly loaded scene.
+    void RegisterScene(const std::string& name, std::function<void(Engine&)> build);
+    bool HasScene(const std::string& name) const { return _sceneBuilders.count(name) != 0; }
+    // Replaces the loaded scene at the end of this frame (at once when called outside a frame).
+    // Persistent objects stay. Returns false, changing nothing, for an unregistered name.
+    bool LoadScene(const std::string& name);
+    Scene& ActiveScene() { return *_active; }
+    Scene& PersistentScene() { return *_persistent; }
+    // Calls `fn(sceneName)` each time a newly loaded scene has become active, while `owner` lives.
+    void OnSceneChanged(const Tracked* owner, std::function<void(const std::string&)> fn);
+
+    // ---- conveniences over the services
+    TaskHandle StartTask(const SceneObject& owner, Task task) { return _tasks->Start(&owner, std::move(task)); }
+    uint64_t Delay(const Tracked* owner, float seconds, std::function<void()> fn) {
+        return _calls.Schedule(owner, seconds, std::move(fn));
+    }
+
+    // ---- the frame
+    // Runs engine-level work at `phase`, in the order added, while `owner` (may be null) lives.
+    void AddSystem(FramePhase phase, const Tracked* owner, std::function<void()> fn);
+    // Runs one whole frame of one fixed step.
+    void Frame();
+    bool InFrame() const { return _inFrame; }
+
+    // The report's base state: "t", "gameTime", "frame", "scene", plus every provider's fields.
+    nlohmann::json StateSnapshot() const;
+
+private:
+    friend class SceneObject;
+    void QueueDestroy(SceneObject* object);
+    void MakePersistent(SceneObject& root);
+    void CollectComponents(SceneObject& object);
+    void FlushDestroyed();
+    void SwitchScene(const std::string& name);
+    void RunSystems(FramePhase phase);
+
+    struct System {
+        FramePhase phase;
+        Ref<Tracked> owner;
+        bool owned;
+        std::function<void()> fn;
+    };
+    struct SceneListener {
+        Ref<Tracked> owner;
+        bool owned;
+        std::function<void(const std::string&)> fn;
+    };
+
+    uint64_t _seed;
+    Time _time;
+    Random _random;
+    std::unique_ptr<TaskScheduler> _tasks;
+    DelayedCalls _calls;
+    std::unique_ptr<TweenService> _tweens;
+    std::unique_ptr<Settings> _settings;
+    std::unique_ptr<Assets> _assets;
+    Report _report;
+
+    std::unique_ptr<Scene> _persistent;
+    std::unique_ptr<Scene> _active;
+    std::map<std::string, std::function<void(Engine&)>> _sceneBuilders;
+    std::string _pendingScene;
+    std::vector<SceneListener> _sceneListeners;
+    std::vector<System> _systems;
+    std::vector<Ref<SceneObject>> _destroyQueue;
+    std::vector<Component*> _frameComponents;  // this frame's snapshot; valid until the frame ends
+    bool _inFrame = false;
+    Engine* _previous = nullptr;
+};
+
+}  // namespace engine

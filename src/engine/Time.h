@@ -1,0 +1,45 @@
+// The one clock of a run: fixed-step game time (scaled) and real application time (unscaled).
+#pragma once
+
+namespace engine {
+
+// Advanced only by Engine::Frame, by exactly 1 / TargetFrameRate real seconds per frame: the headless
+// loop runs frames back to back, the window loop paces the same steps to the wall clock. Never read the
+// system clock for game logic: pause (time scale 0) would not pause it.
+class Time {
+public:
+    // Game seconds of the current frame (real step × time scale).
+    float DeltaTime() const { return static_cast<float>(_delta); }
+    // Real seconds of the current frame, unaffected by the time scale.
+    float UnscaledDeltaTime() const { return static_cast<float>(_unscaledDelta); }
+    // Game seconds since the start of the run.
+    double GameTime() const { return _gameTime; }
+    // Real application seconds since the start of the run.
+    double RealTime() const { return _realTime; }
+    // Frames completed so far; the frame being run has index FrameCount().
+    long FrameCount() const { return _frame; }
+    float TimeScale() const { return _timeScale; }
+    // 0 stops game time (tasks waiting for game seconds stop; delayed calls go on).
+    void SetTimeScale(float scale) { _timeScale = scale < 0 ? 0 : scale; }
+    int TargetFrameRate() const { return _targetFrameRate; }
+    // Frames per second; values below 1 are taken as 1.
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps < 1 ? 1 : fps; }
+    // Real seconds one frame covers at the current target rate.
+    double Step() const { return 1.0 / _targetFrameRate; }
+
+    // Starts a frame: advances the clocks by one step. Called by the engine only.
+    void BeginFrame();
+    // Ends a frame. Called by the engine only.
+    void EndFrame() { ++_frame; }
+
+private:
+    double _delta = 0;
+    double _unscaledDelta = 0;
+    double _gameTime = 0;
+    double _realTime = 0;
+    long _frame = 0;
+    float _timeScale = 1;
+    int _targetFrameRate = 30;
+};
+
+}  // namespace engine
