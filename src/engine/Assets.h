@@ -19,16 +19,26 @@ namespace engine {
 template <class T>
 class AssetRequest {
 public:
+    AssetRequest() = default;
+    // Not copyable: an awaiting task watches this very object.
+    AssetRequest(const AssetRequest&) = delete;
+    AssetRequest& operator=(const AssetRequest&) = delete;
+
     bool IsDone() const { return _done; }
     // The asset, or null when the load failed (then Error() says why).
     std::shared_ptr<T> Asset() const { return _asset; }
     const std::string& Error() const { return _error; }
 
-    bool await_ready() const { return _done; }
-    void await_suspend(Task::Handle h) const {
-        h.promise().wait = {TaskWait::Kind::Condition, 0, 0, [this] { return _done; }};
-    }
-    void await_resume() const {}
+    struct Awaiter {
+        const AssetRequest* request;
+        bool await_ready() const { return request->_done; }
+        void await_suspend(Task::Handle h) const {
+            const AssetRequest* r = request;
+            h.promise().wait = {TaskWait::Kind::Condition, 0, 0, [r] { return r->_done; }};
+        }
+        void await_resume() const {}
+    };
+    Awaiter operator co_await() const { return Awaiter{this}; }
 
 private:
     friend class Assets;
