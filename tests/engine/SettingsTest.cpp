@@ -1,0 +1,93 @@
+// Stored settings: round trip, corrupt and odd files, atomic writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Settings.h"
+#include "support/EngineFixture.h"
+
+using engine::Settings;
+using skerry_test::TempDir;
+
+namespace {
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+TEST(SettingsTest, MissingFileReadsEmptyAndValuesSurviveARestart) {
+    TempDir dir;
+    {
+        Settings s(dir.Path() / "skerry");
+        EXPECT_FALSE(s.HasKey("SOUND_ON"));
+        EXPECT_EQ(s.GetInt("SOUND_ON", 1), 1);
+        EXPECT_TRUE(s.LastError().empty());
+        s.SetInt("SOUND_ON", 0);
+        s.SetInt("MUSIC_ON", 1);
+    }
+    Settings again(dir.Path() / "skerry");
+    EXPECT_EQ(again.GetInt("SOUND_ON", 1), 0);
+    EXPECT_EQ(again.GetInt("MUSIC_ON", 0), 1);
+    // Nothing is left behind by the atomic write.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "skerry" / "settings.json.tmp"));
+}
+
+TEST(SettingsTest, CorruptFileReadsEmptyIsReportedKeptAsideAndRewritten) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path());
+    std::ofstream(dir.Path() / "settings.json") << "{\"SOUND_ON\": 0, oops";
+    Settings s(dir.Path());
+    EXPECT_FALSE(s.HasKey("SOUND_ON"));
+    EXPECT_NE(s.LastError().find("settings.json"), std::string::npos);
+    s.SetInt("MUSIC_ON", 0);
+    EXPECT_EQ(ReadAll(dir.Path() / "settings.json.bad"), "{\"SOUND_ON\": 0, oops");
+    Settings reread(dir.Path());
+    EXPECT_TRUE(reread.LastError().empty());
+    EXPECT_EQ(reread.GetInt("MUSIC_ON", 1), 0);
+}
+
+TEST(SettingsTest, FieldsThatAreNotIntegersAreIgnoredByName) {
+    struct Case {
+        const char* text;
+        bool hasSound;
+    };
+    const Case cases[] = {
+        {R"({"SOUND_ON": "yes", "MUSIC_ON": 1})", false},
+        {R"({"SOUND_ON": 1.5, "MUSIC_ON": 1})", false},
+        {R"({"SOUND_ON": 99999999999, "MUSIC_ON": 1})", false},
+        {R"({"SOUND_ON": -1, "MUSIC_ON": 1})", true},
+        {R"([1, 2])", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.Path() / "settings.json") << c.text;
+        Settings s(dir.Path());
+        EXPECT_EQ(s.HasKey("SOUND_ON"), c.hasSound) << c.text;
+        if (!c.hasSound) EXPECT_FALSE(s.LastError().empty()) << c.text;
+    }
+}
+
+TEST(SettingsTest, UnwritableFolderKeepsValueForTheRunAndReports) {
+    TempDir dir;
+    std::ofstream(dir.Path() / "blocker") << "a file where the folder should be";
+    Settings s(dir.Path() / "blocker");
+    s.SetInt("SOUND_ON", 0);
+    EXPECT_EQ(s.GetInt("SOUND_ON", 1), 0);
+    EXPECT_NE(s.LastError().find("cannot be written"), std::string::npos);
+}
+
+TEST(SettingsTest, DefaultDirectoryFollowsXdgConfigHome) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(Settings::DefaultDirectory(), std::filesystem::path("/somewhere/config/skerry"));
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    EXPECT_NE(Settings::DefaultDirectory(), std::filesystem::path("relative/is/ignored/skerry"));
+    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
