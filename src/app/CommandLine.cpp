@@ -1,0 +1,94 @@
+// Command-line parsing.
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace skerry_app {
+
+namespace {
+bool ParseU64(const std::string& s, uint64_t& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+bool ParseSeconds(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0;
+}
+}  // namespace
+
+std::string HelpText() {
+    return "Usage: skerry [options]\n"
+           "Plays Skerry in a window, or headless for tests and tools.\n\n"
+           "  --headless           run with no window and no audio device, as fast as possible\n"
+           "  --seed N             seed of the run's random numbers (default 1)\n"
+           "  --seconds S          quit after S seconds of application time\n"
+           "  --script FILE        headless: a JSON script of timed actions\n"
+           "  --out FILE           headless: write the JSON report to FILE\n"
+           "  --assets DIR         read the game's assets from DIR\n"
+           "  --help               show this help\n"
+           "  --version            show the version\n";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasInline = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInline = true;
+        }
+        auto needValue = [&](const char* what) -> bool {
+            if (hasInline) return true;
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--headless") {
+            out.Headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.Help = true;
+        } else if (arg == "--version") {
+            out.Version = true;
+        } else if (arg == "--seed") {
+            if (!needValue("a whole number")) return false;
+            uint64_t v = 0;
+            if (!ParseU64(value, v)) {
+                error = "--seed: \"" + value + "\" is not a whole number >= 0";
+                return false;
+            }
+            out.Seed = v;
+        } else if (arg == "--seconds") {
+            if (!needValue("a number of seconds")) return false;
+            double v = 0;
+            if (!ParseSeconds(value, v)) {
+                error = "--seconds: \"" + value + "\" is not a number of seconds >= 0";
+                return false;
+            }
+            out.Seconds = v;
+        } else if (arg == "--script") {
+            if (!needValue("a file")) return false;
+            out.Script = value;
+        } else if (arg == "--out") {
+            if (!needValue("a file")) return false;
+            out.Out = value;
+        } else if (arg == "--assets") {
+            if (!needValue("a folder")) return false;
+            out.Assets = value;
+        } else {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace skerry_app

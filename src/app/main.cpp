@@ -1,1 +1,28 @@
-int main() { return 0; }
+// Entry point of the skerry program.
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "app/Runner.h"
+
+#ifndef SKERRY_VERSION
+#define SKERRY_VERSION "dev"
+#endif
+
+int main(int argc, char** argv) {
+    skerry_app::CommandLine options;
+    std::string error;
+    if (!skerry_app::ParseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "skerry: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(skerry_app::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("skerry %s\n", SKERRY_VERSION);
+        return 0;
+    }
+    skerry_app::Runner runner(options);
+    return runner.Run();
+}

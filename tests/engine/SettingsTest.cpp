@@ -68,7 +68,9 @@ TEST(SettingsTest, FieldsThatAreNotIntegersAreIgnoredByName) {
         std::ofstream(dir.Path() / "settings.json") << c.text;
         Settings s(dir.Path());
         EXPECT_EQ(s.HasKey("SOUND_ON"), c.hasSound) << c.text;
-        if (!c.hasSound) EXPECT_FALSE(s.LastError().empty()) << c.text;
+        if (!c.hasSound) {
+            EXPECT_FALSE(s.LastError().empty()) << c.text;
+        }
     }
 }
 

@@ -81,6 +81,7 @@ TEST_F(TasksTest, TaskEndsWhenOwnerIsDestroyedAndLocalsAreReleased) {
     std::weak_ptr<int> watch = alive;
     SceneObject& o = E().CreateObject("o");
     E().StartTask(o, [](std::shared_ptr<int> keep) -> Task {
+        (void)keep;
         for (;;) co_await NextFrame{};
     }(std::move(alive)));
     Step();

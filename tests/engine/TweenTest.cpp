@@ -82,7 +82,9 @@ TEST_F(TweenTest, YoyoLoopGoesUpAndBackDown) {
     ASSERT_EQ(seen.size(), 9u);  // 0.3 s = 9 frames
     // Frames fall at k/30 s: the backward half mirrors the forward one around 0.15 s.
     for (int i = 0; i < 4; ++i) {
-        if (i < 3) EXPECT_LT(seen[i], seen[i + 1]);
+        if (i < 3) {
+            EXPECT_LT(seen[i], seen[i + 1]);
+        }
         EXPECT_NEAR(seen[i], seen[7 - i], 1e-4) << i;
     }
     EXPECT_GT(seen[3], 0.7f);

@@ -1,0 +1,26 @@
+// The skerry command line: options, their validation and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skerry_app {
+
+struct CommandLine {
+    bool Headless = false;
+    bool Help = false;
+    bool Version = false;
+    std::optional<uint64_t> Seed;
+    std::optional<double> Seconds;
+    std::string Script;
+    std::string Out;
+    std::string Assets;
+};
+
+// Parses argv. On a wrong option returns false and sets `error` to one line naming the option and why.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
+std::string HelpText();
+
+}  // namespace skerry_app

@@ -1,0 +1,40 @@
+// Headless scripts: a seed, a length and timed actions, read from JSON and checked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace skerry_app {
+
+// One action: {"at": seconds, "<kind>": payload}. `At` is real application time since the start.
+struct ScriptAction {
+    double At = 0;
+    std::string Kind;
+    nlohmann::json Payload;
+    int Index = 0;  // position in the file, for messages
+};
+
+struct Script {
+    std::optional<uint64_t> Seed;
+    std::optional<double> Seconds;
+    std::vector<ScriptAction> Actions;  // sorted by At; ties keep file order
+};
+
+// Checks a payload of one kind of action; returns an empty string or the reason it is wrong.
+using ActionValidator = std::function<std::string(const nlohmann::json& payload)>;
+
+// Reads and checks `file`. `kinds` maps each known action kind to its validator. On failure returns
+// false with `error` naming the file, the field (e.g. "actions[2].at") and the reason.
+bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
+                std::string& error);
+// The same for script text already in memory (`name` is used in messages).
+bool ParseScript(const std::string& name, const std::string& text, const std::map<std::string, ActionValidator>& kinds,
+                 Script& out, std::string& error);
+
+}  // namespace skerry_app
