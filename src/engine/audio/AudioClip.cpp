@@ -1,0 +1,126 @@
+// Decoding sound files into clips with libsndfile.
+#include "engine/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+constexpr int k_MinRate = 1000;
+constexpr int k_MaxRate = 384000;
+
+std::string Describe(const std::filesystem::path& path, const std::string& reason) {
+    return path.string() + ": " + reason;
+}
+
+// libsndfile's messages end with a full stop or a newline; ours are embedded in a longer line.
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+struct SndFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
+    : _name(std::move(name)), _samples(std::move(samples)), _channels(channels), _sampleRate(sampleRate) {}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = Describe(path, "no such file");
+        return nullptr;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = Describe(path, "not a regular file");
+        return nullptr;
+    }
+
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file) {
+        error = Describe(path, "cannot be read as sound (" + Trimmed(sf_strerror(nullptr)) + ")");
+        return nullptr;
+    }
+    if (info.channels != 1 && info.channels != 2) {
+        error = Describe(path, "has " + std::to_string(info.channels) +
+                                   " channels; only mono and stereo clips are supported");
+        return nullptr;
+    }
+    if (info.samplerate < k_MinRate || info.samplerate > k_MaxRate) {
+        error =
+            Describe(path, "has an unsupported sample rate of " + std::to_string(info.samplerate) + " Hz");
+        return nullptr;
+    }
+
+    // The header's frame count is only a hint: read until the data runs out, up to the cap.
+    const auto maxFrames = static_cast<sf_count_t>(k_MaxSeconds * info.samplerate);
+    if (info.frames > maxFrames) {
+        error = Describe(path, "is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
+        return nullptr;
+    }
+    constexpr sf_count_t k_Chunk = 65536;
+    std::vector<float> samples;
+    sf_count_t frames = 0;
+    for (;;) {
+        samples.resize(static_cast<std::size_t>((frames + k_Chunk) * info.channels));
+        const sf_count_t got = sf_readf_float(file.get(), samples.data() + frames * info.channels, k_Chunk);
+        if (got <= 0) break;
+        frames += got;
+        if (frames > maxFrames) {
+            error = Describe(path, "is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
+            return nullptr;
+        }
+    }
+    samples.resize(static_cast<std::size_t>(frames * info.channels));
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        error = Describe(path, "cannot be decoded (" + Trimmed(sf_strerror(file.get())) + ")");
+        return nullptr;
+    }
+    if (frames == 0) {
+        error = Describe(path, "holds no sound");
+        return nullptr;
+    }
+    // A float file may hold NaN or infinity; nothing downstream should ever see them.
+    std::replace_if(
+        samples.begin(), samples.end(), [](float s) { return !std::isfinite(s); }, 0.0f);
+
+    return std::shared_ptr<AudioClip>(
+        new AudioClip(path.stem().string(), std::move(samples), info.channels, info.samplerate));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved,
+                                                  int channels, int sampleRate, std::string& error) {
+    if (channels != 1 && channels != 2) {
+        error = name + ": has " + std::to_string(channels) +
+                " channels; only mono and stereo clips are supported";
+        return nullptr;
+    }
+    if (sampleRate < k_MinRate || sampleRate > k_MaxRate) {
+        error = name + ": has an unsupported sample rate of " + std::to_string(sampleRate) + " Hz";
+        return nullptr;
+    }
+    if (interleaved.empty() || interleaved.size() % static_cast<std::size_t>(channels) != 0) {
+        error = name + ": needs a non-empty whole number of frames";
+        return nullptr;
+    }
+    if (static_cast<double>(interleaved.size() / channels) > k_MaxSeconds * sampleRate) {
+        error = name + ": is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s";
+        return nullptr;
+    }
+    std::replace_if(
+        interleaved.begin(), interleaved.end(), [](float s) { return !std::isfinite(s); }, 0.0f);
+    return std::shared_ptr<AudioClip>(
+        new AudioClip(std::move(name), std::move(interleaved), channels, sampleRate));
+}
+
+}  // namespace engine

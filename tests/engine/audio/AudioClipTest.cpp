@@ -1,0 +1,191 @@
+// Decoding sound files into clips, and refusing bad ones with a message that names the file.
+#include "engine/audio/AudioClip.h"
+
+#include "SoundFiles.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using audiotest::TempFolder;
+using engine::AudioClip;
+
+struct Encoding {
+    const char* FileName;
+    int Format;
+    int Channels;
+    int SampleRate;
+    float Tolerance;  // per sample; 0 for lossy formats, compared by level instead
+};
+
+void PrintTo(const Encoding& e, std::ostream* out) {
+    *out << e.FileName;
+}
+
+class AudioClipLoads : public ::testing::TestWithParam<Encoding> {};
+
+TEST_P(AudioClipLoads, WhatWasWritten) {
+    const Encoding& e = GetParam();
+    TempFolder folder;
+    // Different pitches per channel, so swapped or mixed channels show.
+    const std::vector<float> written = audiotest::Tone(440.0, 0.25, e.SampleRate, 0.5f, e.Channels, 660.0);
+    audiotest::WriteSound(folder.Path() / e.FileName, written, e.Channels, e.SampleRate, e.Format);
+
+    std::string error;
+    const auto clip = AudioClip::Load(folder.Path() / e.FileName, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Name(), std::filesystem::path(e.FileName).stem().string());
+    EXPECT_EQ(clip->Channels(), e.Channels);
+    EXPECT_EQ(clip->SampleRate(), e.SampleRate);
+    const std::size_t frames = written.size() / e.Channels;
+    if (e.Tolerance > 0.0f) {
+        ASSERT_EQ(clip->Frames(), frames);
+        EXPECT_DOUBLE_EQ(clip->Duration(), static_cast<double>(frames) / e.SampleRate);
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_NEAR(clip->Samples()[i], written[i], e.Tolerance) << "sample " << i;
+    } else {
+        EXPECT_NEAR(static_cast<double>(clip->Frames()), static_cast<double>(frames), frames * 0.02);
+        audiotest::Sound decoded{clip->Channels(), clip->SampleRate(), 0, clip->Samples()};
+        EXPECT_NEAR(audiotest::Rms(decoded), 0.5 / std::sqrt(2.0), 0.02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioClipLoads,
+    ::testing::Values(Encoding{"beep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 1.0f / 16384},
+                      Encoding{"duet.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 1e-7f},
+                      Encoding{"Tune.Final.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.0f}),
+    [](const auto& info) {
+        std::string name = info.param.FileName;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+struct BadFile {
+    const char* Case;
+    const char* FileName;
+    std::function<void(const std::filesystem::path&)> Make;
+    const char* Reason;
+};
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string FirstBytesOfAWav(const std::filesystem::path& scratch, std::size_t count) {
+    audiotest::WriteSound(scratch, audiotest::Tone(440, 0.1, 44100, 0.5f), 1, 44100,
+                          SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::ifstream in(scratch, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    return bytes;
+}
+
+TEST(AudioClip, BadFilesAreRefusedWithTheFileAndTheReason) {
+    const std::vector<BadFile> cases{
+        {"missing", "missing.wav", [](const auto&) {}, "no such file"},
+        {"folder", "folder.wav", [](const auto& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
+        {"empty", "empty.wav", [](const auto& p) { WriteBytes(p, ""); }, "cannot be read as sound"},
+        {"text", "notes.wav", [](const auto& p) { WriteBytes(p, "these are not the sounds you want\n"); },
+         "cannot be read as sound"},
+        {"header cut short", "cut.wav",
+         [](const auto& p) { WriteBytes(p, FirstBytesOfAWav(p.parent_path() / "scratch", 30)); },
+         "cannot be read as sound"},
+        {"no frames", "hollow.wav",
+         [](const auto& p) { audiotest::WriteSound(p, {}, 1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16); },
+         "holds no sound"},
+        {"three channels", "surround.wav",
+         [](const auto& p) {
+             audiotest::WriteSound(p, std::vector<float>(300, 0.1f), 3, 44100,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+         },
+         "3 channels"},
+        {"rate too low", "rumble.wav",
+         [](const auto& p) {
+             audiotest::WriteSound(p, std::vector<float>(100, 0.1f), 1, 500,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+         },
+         "sample rate of 500 Hz"},
+    };
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.Case);
+        TempFolder folder;
+        const auto path = folder.Path() / bad.FileName;
+        bad.Make(path);
+        std::string error;
+        EXPECT_EQ(AudioClip::Load(path, error), nullptr);
+        EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(bad.Reason), std::string::npos) << error;
+    }
+}
+
+TEST(AudioClip, HeaderThatOverstatesItsDataLoadsWhatIsThere) {
+    TempFolder folder;
+    const auto path = folder.Path() / "overstated.wav";
+    std::string bytes = FirstBytesOfAWav(folder.Path() / "scratch.wav", 44 + 2 * 4410);
+    // Canonical 44-byte header: the RIFF size at 4 and the data size at 40 now claim about 4 GB.
+    for (std::size_t at : {4u, 40u}) bytes.replace(at, 4, "\xf0\xff\xff\xff", 4);
+    WriteBytes(path, bytes);
+
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Frames(), 4410u);
+}
+
+TEST(AudioClip, NonFiniteSamplesBecomeSilence) {
+    TempFolder folder;
+    const auto path = folder.Path() / "wild.wav";
+    const float inf = std::numeric_limits<float>::infinity();
+    audiotest::WriteSound(path, {0.5f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, -0.25f}, 1, 44100,
+                          SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Samples(), (std::vector<float>{0.5f, 0.0f, 0.0f, 0.0f, -0.25f}));
+}
+
+TEST(AudioClip, SamplesMadeInMemoryMustHaveAPlayableShape) {
+    struct Shape {
+        std::size_t Samples;
+        int Channels;
+        int SampleRate;
+        const char* Reason;  // nullptr: accepted
+    };
+    const std::vector<Shape> shapes{
+        {100, 1, 44100, nullptr},
+        {100, 2, 8000, nullptr},
+        {0, 1, 44100, "whole number of frames"},
+        {101, 2, 44100, "whole number of frames"},
+        {100, 0, 44100, "0 channels"},
+        {100, 6, 44100, "6 channels"},
+        {100, 1, 0, "sample rate"},
+        {100, 1, 1000000, "sample rate"},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(testing::Message()
+                     << s.Samples << " samples, " << s.Channels << " channels, " << s.SampleRate << " Hz");
+        std::string error;
+        const auto clip = AudioClip::FromSamples("made", std::vector<float>(s.Samples, 0.1f), s.Channels,
+                                                 s.SampleRate, error);
+        if (!s.Reason) {
+            ASSERT_NE(clip, nullptr) << error;
+            EXPECT_EQ(clip->Name(), "made");
+            EXPECT_EQ(clip->Frames(), s.Samples / s.Channels);
+        } else {
+            EXPECT_EQ(clip, nullptr);
+            EXPECT_EQ(error.rfind("made: ", 0), 0u) << error;
+            EXPECT_NE(error.find(s.Reason), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Composition of each clip: which instruments play what, when, and how the result is levelled.
+#include "Recipes.h"
+
+#include "Instruments.h"
+#include "Noise.h"
+
+#include <array>
+
+namespace soundgen {
+
+namespace {
+
+// Effects peak a few dB under full scale; the music sits lower so effects stand out over it.
+constexpr float k_EffectPeak = 0.7f;
+constexpr float k_MusicPeak = 0.55f;
+
+// Levels, then fades the very ends to silence so starting or cutting the clip never clicks.
+Buffer Finish(Buffer out, double fadeIn, double fadeOut) {
+    out.RemoveMean();
+    out.NormalizePeak(k_EffectPeak);
+    out.FadeIn(fadeIn);
+    out.FadeOut(fadeOut);
+    return out;
+}
+
+Buffer MakePlop() {
+    Buffer out = Buffer::OfSeconds(1, 0.22);
+    AddBubble(out, 0.0, 330.0, 990.0, 0.06, 0.026, 1.0f);
+    AddBubble(out, 0.045, 540.0, 1500.0, 0.04, 0.016, 0.35f);
+    return Finish(std::move(out), 0.0005, 0.03);
+}
+
+Buffer MakeSwoop() {
+    Noise noise(0x5A00);
+    Buffer out = Buffer::OfSeconds(1, 0.6);
+    AddWhoosh(out, noise, 0.0, 0.6, 320.0, 2600.0, 700.0, 1.0f);
+    return Finish(std::move(out), 0.005, 0.03);
+}
+
+Buffer MakeButtonPress() {
+    Noise noise(0xB077);
+    Buffer out = Buffer::OfSeconds(1, 0.07);
+    AddClick(out, noise, 0.0, 1.0f);
+    return Finish(std::move(out), 0.0003, 0.01);
+}
+
+Buffer MakeVictory() {
+    Buffer out = Buffer::OfSeconds(1, 2.0);
+    struct Note {
+        double Start, Midi, Seconds;
+    };
+    // A rising C major call that lands on a held high C over the full chord.
+    constexpr std::array<Note, 6> k_Call{{
+        {0.00, 67, 0.10},
+        {0.11, 72, 0.10},
+        {0.22, 76, 0.10},
+        {0.33, 79, 0.24},
+        {0.60, 76, 0.10},
+        {0.72, 84, 0.95},
+    }};
+    for (const Note& n : k_Call) AddHorn(out, n.Start, n.Midi, n.Seconds, 1.0f);
+    for (double midi : {60.0, 64.0, 67.0, 72.0}) AddHorn(out, 0.72, midi, 0.95, 0.3f);
+    // A sparkle on top of the last chord.
+    for (int i = 0; i < 4; ++i) AddBell(out, 0.74 + 0.06 * i, std::array{84.0, 88.0, 91.0, 96.0}[i], 0.18f);
+    return Finish(std::move(out), 0.001, 0.25);
+}
+
+Buffer MakeDefeat() {
+    Buffer out = Buffer::OfSeconds(1, 2.4);
+    // Four notes stepping down by semitones; the last one droops as it fades.
+    AddSadReed(out, 0.00, 67, 0.30, 0.0, 1.0f);
+    AddSadReed(out, 0.36, 66, 0.30, 0.0, 1.0f);
+    AddSadReed(out, 0.72, 65, 0.30, 0.0, 1.0f);
+    AddSadReed(out, 1.08, 64, 1.05, 0.6, 1.0f);
+    AddSadReed(out, 1.08, 40, 1.05, 0.6, 0.35f);
+    return Finish(std::move(out), 0.001, 0.3);
+}
+
+// Eight bars at 108 beats a minute, in C major, built to loop: a strummed string on the off-beats, a
+// marimba tune, a walking bass, a shaker, a clave and a soft kick.
+Buffer MakeMusic() {
+    constexpr double k_Beat = 60.0 / 108.0;
+    constexpr int k_Bars = 8;
+    constexpr double k_Eighth = k_Beat / 2.0;
+    Buffer out(2, static_cast<std::size_t>(k_Bars * 4 * k_Beat * Buffer::k_Rate + 0.5), true);
+    Noise noise(0x15A1);
+
+    struct Chord {
+        std::array<double, 4> Strings;
+        double Root, Fifth;
+    };
+    constexpr Chord k_C{{60, 64, 67, 72}, 48, 43};
+    constexpr Chord k_G{{59, 62, 67, 71}, 43, 50};
+    constexpr Chord k_Am{{57, 60, 64, 69}, 45, 52};
+    constexpr Chord k_F{{57, 60, 65, 69}, 41, 48};
+    const std::array<Chord, k_Bars> progression{k_C, k_G, k_Am, k_F, k_C, k_G, k_F, k_G};
+
+    // Strum pattern in eighths: down strokes low to high, up strokes high to low on the top strings.
+    struct Stroke {
+        int Eighth;
+        bool Down;
+    };
+    constexpr std::array<Stroke, 6> k_Strum{
+        {{0, true}, {2, true}, {3, false}, {5, false}, {6, true}, {7, false}}};
+
+    struct Note {
+        int Eighth;
+        double Midi;
+    };
+    const std::array<std::vector<Note>, k_Bars> tune{{
+        {{0, 79}, {2, 76}, {3, 79}, {4, 81}, {5, 79}, {6, 76}},
+        {{0, 74}, {2, 79}, {3, 76}, {4, 74}},
+        {{0, 72}, {1, 76}, {2, 81}, {4, 79}, {5, 76}, {6, 72}},
+        {{0, 72}, {2, 74}, {3, 72}, {4, 69}},
+        {{0, 79}, {2, 76}, {3, 79}, {4, 84}, {6, 81}},
+        {{0, 79}, {1, 76}, {2, 74}, {4, 79}, {6, 74}},
+        {{0, 77}, {2, 76}, {3, 74}, {4, 72}, {6, 69}},
+        {{0, 74}, {2, 79}, {3, 77}, {4, 74}, {6, 71}},
+    }};
+
+    for (int bar = 0; bar < k_Bars; ++bar) {
+        const double barStart = bar * 4 * k_Beat;
+        const Chord& chord = progression[bar];
+
+        for (std::size_t s = 0; s < k_Strum.size(); ++s) {
+            const Stroke& stroke = k_Strum[s];
+            const int nextEighth = s + 1 < k_Strum.size() ? k_Strum[s + 1].Eighth : 8;
+            const double ring = (nextEighth - stroke.Eighth) * k_Eighth;
+            const double at = barStart + stroke.Eighth * k_Eighth;
+            for (int i = 0; i < 4; ++i) {
+                if (!stroke.Down && i == 0) continue;
+                const int string = stroke.Down ? i : 4 - i;
+                const double strumDelay = (stroke.Down ? i : i - 1) * 0.009;
+                AddPluck(out, noise, at + strumDelay, chord.Strings[string], ring - strumDelay,
+                         stroke.Down ? 0.16f : 0.11f, -0.3f);
+            }
+        }
+
+        AddBass(out, barStart, chord.Root, 1.4 * k_Beat, 0.42f);
+        AddBass(out, barStart + 2 * k_Beat, chord.Fifth, 0.9 * k_Beat, 0.36f);
+        AddBass(out, barStart + 3.5 * k_Beat, chord.Root, 0.45 * k_Beat, 0.3f);
+
+        for (const Note& n : tune[bar])
+            AddMarimba(out, noise, barStart + n.Eighth * k_Eighth, n.Midi, 0.5f, 0.25f);
+
+        for (int e = 0; e < 8; ++e)
+            AddShaker(out, noise, barStart + e * k_Eighth, e % 2 ? 0.1f : 0.055f, 0.4f);
+        AddClave(out, barStart + 1 * k_Beat, 0.16f, -0.45f);
+        AddClave(out, barStart + 3 * k_Beat, 0.16f, -0.45f);
+        if (bar == k_Bars - 1) AddClave(out, barStart + 3.5 * k_Beat, 0.12f, -0.45f);
+        AddKick(out, barStart, 0.5f);
+        AddKick(out, barStart + 2 * k_Beat, 0.42f);
+    }
+    // No fades: the loop's ends are joined, and fading them would leave a dip at the seam.
+    out.RemoveMean();
+    out.NormalizePeak(k_MusicPeak);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<Recipe>& Recipes() {
+    static const std::vector<Recipe> s_recipes{
+        {"plop1", MakePlop},
+        {"swoop", MakeSwoop},
+        {"victory", MakeVictory},
+        {"defeat", MakeDefeat},
+        {"Button_Press", MakeButtonPress},
+        {"Music", MakeMusic},
+    };
+    return s_recipes;
+}
+
+}  // namespace soundgen
