@@ -1,5 +1,6 @@
 // Entry point of the skerry program.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/CommandLine.h"
 #include "app/Runner.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         std::printf("skerry %s\n", SKERRY_VERSION);
         return 0;
     }
+    // Headless runs never touch a sound card; OpenAL's null backend keeps the same timing.
+    if (options.Headless) setenv("ALSOFT_DRIVERS", "null", 0);
     skerry_app::Runner runner(options);
     return runner.Run();
 }

@@ -21,6 +21,7 @@ Engine::Engine(Options options)
       _active(std::make_unique<Scene>("")),
       _previous(s_current) {
     s_current = this;
+    _audio = std::make_unique<AudioService>(*_assets);
     _report.SetClock([this] { return std::pair<double, long>{_time.RealTime(), _time.FrameCount()}; });
 }
 
@@ -33,6 +34,7 @@ Engine::~Engine() {
     _tweens->Clear();
     _tasks->Clear();
     _calls.Clear();
+    _audio.reset();
     if (s_current == this) s_current = _previous;
 }
 
@@ -187,6 +189,7 @@ void Engine::Frame() {
     _tasks->SetClock(_time.RealTime(), _time.GameTime(), frame);
     _calls.SetNow(_time.RealTime());
     _assets->SetFrame(frame);
+    _audio->SetClock(_time.RealTime());
 
     RunSystems(FramePhase::Input);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/AudioService.h"
 #include "engine/DelayedCalls.h"
 #include "engine/Prefab.h"
 #include "engine/Random.h"
@@ -49,6 +50,7 @@ public:
     Settings& GetSettings() { return *_settings; }
     Assets& GetAssets() { return *_assets; }
     Report& GetReport() { return _report; }
+    AudioService& Audio() { return *_audio; }
     uint64_t Seed() const { return _seed; }
 
     // ---- objects
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<TweenService> _tweens;
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<Assets> _assets;
+    std::unique_ptr<AudioService> _audio;
     Report _report;
 
     std::unique_ptr<Scene> _persistent;

@@ -1,0 +1,34 @@
+// The engine's sound output and its clip folders, shared by every audio source.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioLibrary.h"
+
+namespace engine {
+
+class Assets;
+
+// Owns the one AudioDevice of the run (silent when none can be opened) and keeps its clock on the
+// engine's real time, so voices finish on time in fast headless runs too.
+class AudioService {
+public:
+    explicit AudioService(Assets& assets);
+    AudioDevice& Device() { return *_device; }
+    // Every clip in the asset folder `folder` (e.g. "Sounds"), loaded once and cached; problems are
+    // reported once on stderr and the clips that did load are still returned.
+    const AudioLibrary& Folder(const std::string& folder);
+    // Engine only: the real time of the frame being run.
+    void SetClock(double realSeconds) { _device->SetClock(realSeconds); }
+
+private:
+    Assets& _assets;
+    std::unique_ptr<AudioDevice> _device;
+    std::map<std::string, AudioLibrary> _folders;
+};
+
+}  // namespace engine
