@@ -6,7 +6,7 @@
 namespace engine {
 
 class SceneObject;
-class Collider;
+class SphereCollider;
 
 // A component belongs to exactly one scene object, which owns it.
 // Hook order for one component: OnCreate once (the first time its object is active in the scene),
@@ -32,8 +32,8 @@ protected:
     virtual void OnFirstFrame() {}
     virtual void OnFrame() {}
     virtual void OnLateFrame() {}
-    // A collider started overlapping this component's trigger (see Collider).
-    virtual void OnOverlapEnter(Collider& /*other*/) {}
+    // A collider started overlapping this component's trigger (see SphereCollider).
+    virtual void OnOverlapEnter(SphereCollider& /*other*/) {}
     virtual void OnDestroy() {}
 
 private:

@@ -221,6 +221,7 @@ void Engine::Frame() {
         if (c->_started && c->IsActiveAndEnabled()) c->OnLateFrame();
     }
 
+    _physics.Step();
     RunSystems(FramePhase::Physics);
     RunSystems(FramePhase::Draw);
 

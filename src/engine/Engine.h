@@ -12,6 +12,7 @@
 #include "engine/Assets.h"
 #include "engine/AudioService.h"
 #include "engine/DelayedCalls.h"
+#include "engine/Physics.h"
 #include "engine/Prefab.h"
 #include "engine/Random.h"
 #include "engine/Report.h"
@@ -51,6 +52,7 @@ public:
     Assets& GetAssets() { return *_assets; }
     Report& GetReport() { return _report; }
     AudioService& Audio() { return *_audio; }
+    Physics& GetPhysics() { return _physics; }
     uint64_t Seed() const { return _seed; }
 
     // ---- objects
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<Assets> _assets;
     std::unique_ptr<AudioService> _audio;
     Report _report;
+    Physics _physics;
 
     std::unique_ptr<Scene> _persistent;
     std::unique_ptr<Scene> _active;
