@@ -1,0 +1,90 @@
+// Particle effects: data-described bursts that play when their object is activated and then switch it off.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Assets;
+
+// One key of a curve over a particle's life (t in 0..1).
+struct ColorKey {
+    float T = 0;
+    Rgba Color;
+};
+struct SizeKey {
+    float T = 0;
+    float Size = 1;
+};
+
+// What an effect looks like, as a designer writes it in "Effects/<name>.json". Motion is in the
+// x–z plane (the screen plane of the top-down view); gravity pulls towards −z, down the screen.
+struct ParticleEffectData {
+    enum class Shape { Point, Disc, Ring };
+
+    std::string Name;
+    float Duration = 0.5f;     // seconds during which particles are emitted
+    int Burst = 10;            // particles emitted at once when the effect starts
+    float Rate = 0;            // further particles per second while emitting
+    float LifetimeMin = 0.5f, LifetimeMax = 1.0f;
+    float SpeedMin = 0.5f, SpeedMax = 1.5f;
+    Shape EmitShape = Shape::Point;
+    float ShapeRadius = 0;     // Disc: emit anywhere within; Ring: emit on the circle, moving outwards
+    float Gravity = 0;         // units per second squared towards −z
+    float Drag = 0;            // fraction of speed lost per second
+    float SpinMin = 0, SpinMax = 0;  // degrees per second
+    std::vector<ColorKey> ColorOverLife{{0, Rgba::White()}, {1, Rgba(1, 1, 1, 0)}};
+    std::vector<SizeKey> SizeOverLife{{0, 0.3f}, {1, 0.1f}};
+    std::string Atlas = "Game";
+    std::string Sprite = "particle_dot";
+    int SortOrder = 40;
+
+    Rgba ColorAt(float t) const;
+    float SizeAt(float t) const;
+
+    static std::shared_ptr<ParticleEffectData> LoadAsset(Assets& assets, const std::string& path, std::string& error);
+};
+
+struct Particle {
+    Vec3 Position;  // world
+    Vec3 Velocity;
+    float Age = 0;
+    float Lifetime = 1;
+    float Rotation = 0;  // degrees
+    float Spin = 0;
+    // Current look, updated every step.
+    Rgba Color;
+    float Size = 0;
+};
+
+// Starts from scratch every time its object becomes active; when it has emitted for Duration and its
+// last particle has died, it deactivates its own object (which is how pools get it back). Particles are
+// simulated in world space with the frame's game step and the engine's random generator.
+class ParticleEffect : public Component {
+public:
+    std::shared_ptr<const ParticleEffectData> Data;
+
+    const std::vector<Particle>& Particles() const { return _particles; }
+    bool IsPlaying() const { return _playing; }
+    // Advances the effect by `dt` seconds (called by the frame hook; public for tools and tests).
+    void Simulate(float dt);
+
+protected:
+    void OnEnable() override;
+    void OnFrame() override;
+
+private:
+    void Emit(int count);
+
+    std::vector<Particle> _particles;
+    float _time = 0;
+    float _emitDebt = 0;
+    bool _playing = false;
+};
+
+}  // namespace engine
