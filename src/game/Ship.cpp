@@ -1,0 +1,38 @@
+// Ship movements.
+#include "game/Ship.h"
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "managers/AgentManager.h"
+
+namespace skerry {
+
+namespace {
+constexpr float k_offScreenX = -10.0f;
+constexpr float k_dockLaneZ = -4.6f;
+constexpr float k_exitLaneZ = 6.5f;
+}  // namespace
+
+void Ship::Init(engine::Vec3 spawnPos, engine::Vec3 /*startPos*/, std::function<void()> onComplete) {
+    engine::Engine& e = *engine::Engine::Current();
+    engine::SceneObject& ship = Object();
+    ship.SetPosition({k_offScreenX, 0, k_dockLaneZ});
+    e.Tweens().MoveAxis(ship, 0, _dockStartPos.x, 2.0f).OnComplete([this, spawnPos, onComplete] {
+        if (AgentManager::s_Instance) AgentManager::s_Instance->SpawnFromShip(spawnPos);
+        if (onComplete) onComplete();
+        engine::Engine& en = *engine::Engine::Current();
+        en.Delay(this, 1.5f, [this] {
+            engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
+                Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
+            });
+        });
+    });
+}
+
+void Ship::SetExit(bool isRight) {
+    float x = isRight ? _dockExitRPos.x : _dockExitLPos.x;
+    Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
+    engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, x, 1.0f);
+}
+
+}  // namespace skerry
