@@ -11,8 +11,11 @@ namespace artgen {
 
 // Pixels per world unit of the map art: one tile is one unit.
 constexpr int k_IslandPpu = 128;
-// The game shows island tiles at a local scale of (1, 1.2); the island art is drawn for it.
-constexpr double k_TileStretch = 1.2;
+// An island cell's sprite reaches past its tile by a tenth of a tile above and below (rounded
+// to whole pixels, so the tile square sits on pixel rows): the front face hangs below the
+// tile, and a lower row, drawn over the upper one, covers the join with the same land.
+constexpr int k_IslandSkirt = (k_IslandPpu + 5) / 10;
+constexpr int k_IslandCellHeight = k_IslandPpu + 2 * k_IslandSkirt;
 
 // Stage parts of island names: "_00" in the shop, "_01" on the map.
 const std::vector<std::string>& IslandStages();
@@ -28,17 +31,12 @@ void DrawTroopShadow(cairo_t* cr, double cx, double cy, double rx, double ry);
 // The sprite shown for any name an atlas lacks.
 void PaintNullSprite(SpriteAtlas& atlas);
 
-// Every piece shape in both stages, assembled and stretched as the game shows them on the sea.
+// Every piece shape in both stages, assembled as the game shows them on the sea.
 Surface PaintIslandPreview(const SpriteAtlas& islands);
-
-struct SheetSection {
-  const SpriteAtlas* Atlas;
-  double YStretch = 1.0;  // sprites the game shows stretched are shown stretched
-};
 
 // Every sprite of every atlas on one sheet with its name underneath, then the pictures in
 // `extras` (title, image) below them.
-void WriteContactSheet(const std::vector<SheetSection>& sections,
+void WriteContactSheet(const std::vector<const SpriteAtlas*>& atlases,
                        const std::vector<std::pair<std::string, const Surface*>>& extras,
                        const std::filesystem::path& file);
 

@@ -29,14 +29,14 @@ void Checker(cairo_t* cr, double x, double y, double w, double h) {
 
 }  // namespace
 
-void WriteContactSheet(const std::vector<SheetSection>& sections,
+void WriteContactSheet(const std::vector<const SpriteAtlas*>& atlases,
                        const std::vector<std::pair<std::string, const Surface*>>& extras,
                        const std::filesystem::path& file) {
   const int cellW = k_Box + k_Gap, cellH = k_Box + k_Label + k_Gap;
   const int width = k_Gap + k_Columns * cellW;
   int height = k_Gap;
-  for (const SheetSection& sec : sections) {
-    const int rows = (static_cast<int>(sec.Atlas->Sprites().size()) + k_Columns - 1) / k_Columns;
+  for (const SpriteAtlas* a : atlases) {
+    const int rows = (static_cast<int>(a->Sprites().size()) + k_Columns - 1) / k_Columns;
     height += k_Header + rows * cellH;
   }
   for (const auto& [title, img] : extras) {
@@ -51,15 +51,13 @@ void WriteContactSheet(const std::vector<SheetSection>& sections,
   cairo_paint(cr);
 
   int y = k_Gap;
-  for (const SheetSection& sec : sections) {
-    const SpriteAtlas* a = sec.Atlas;
+  for (const SpriteAtlas* a : atlases) {
     SelectBoldFont(cr, 22);
     SetColor(cr, Color::Hex(0xffffff));
     cairo_move_to(cr, k_Gap, y + 26);
     const size_t count = a->Sprites().size();
     std::string title = "Atlas/" + a->Name() + "  (" + std::to_string(count) +
                         (count == 1 ? " sprite)" : " sprites)");
-    if (sec.YStretch != 1.0) title += "  shown stretched vertically as the game shows them";
     cairo_show_text(cr, title.c_str());
     y += k_Header;
     int i = 0;
@@ -67,11 +65,11 @@ void WriteContactSheet(const std::vector<SheetSection>& sections,
       const int cx = k_Gap + (i % k_Columns) * cellW, cy = y + (i / k_Columns) * cellH;
       Checker(cr, cx, cy, k_Box, k_Box);
       const double w = cairo_image_surface_get_width(s.Image.get());
-      const double h = cairo_image_surface_get_height(s.Image.get()) * sec.YStretch;
+      const double h = cairo_image_surface_get_height(s.Image.get());
       const double scale = std::min({double(k_Box) / w, double(k_Box) / h, 2.0});
       cairo_save(cr);
       cairo_translate(cr, cx + (k_Box - w * scale) / 2, cy + (k_Box - h * scale) / 2);
-      cairo_scale(cr, scale, scale * sec.YStretch);
+      cairo_scale(cr, scale, scale);
       cairo_set_source_surface(cr, s.Image.get(), 0, 0);
       cairo_paint(cr);
       // Pivot mark.

@@ -142,15 +142,20 @@ void IslandPath(cairo_t* cr, const std::vector<Vertex>& outline, const Insets& i
 
 // Paints `color` over the part of the path's area that is not covered by the same area moved
 // by (dx, dy), softened: a lit or shaded rim along the edges that face away from the shift.
+// The scratch reaches past the w x h sprite by the blur's reach (three box passes), so a rim
+// at the sprite's edge is blurred with the land beyond it, just as the neighbouring cell's
+// sprite blurs it, and the two agree where they overlap.
 template <typename PathFn>
 void Rim(cairo_t* cr, int w, int h, PathFn&& path, double dx, double dy, const Color& color,
          int blur) {
-  Surface scratch = NewImage(w, h);
+  const int pad = 3 * blur;
+  Surface scratch = NewImage(w + 2 * pad, h + 2 * pad);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   {
     Context sc = NewContext(scratch);
-    cairo_set_matrix(sc.get(), &m);
+    cairo_translate(sc.get(), pad, pad);
+    cairo_transform(sc.get(), &m);
     path(sc.get());
     cairo_set_source_rgba(sc.get(), 0, 0, 0, 1);
     cairo_fill(sc.get());
@@ -165,7 +170,7 @@ void Rim(cairo_t* cr, int w, int h, PathFn&& path, double dx, double dy, const C
   cairo_clip(cr);
   cairo_identity_matrix(cr);
   SetColor(cr, color);
-  cairo_mask_surface(cr, scratch.get(), 0, 0);
+  cairo_mask_surface(cr, scratch.get(), -pad, -pad);
   cairo_restore(cr);
 }
 
@@ -183,23 +188,21 @@ struct Look {
 const Color k_Grass = Color::Hex(0x7ad04b);
 const Color k_GrassEdge = Color::Hex(0x3f8f34);
 
-// The game shows island tiles at a local scale of (1, 1.2): each one covers its tile plus a
-// tenth of a tile above and below, and the lower row is drawn over the upper one. So a cell's
-// sprite is a window onto the whole island from 0.1 above the cell to 0.1 below it, squeezed
-// by 1 / 1.2: after the stretch every overlap shows exactly the land its neighbour shows, and
-// the front face can hang below the island.
-constexpr double k_Skirt = (k_TileStretch - 1) / 2 * k_Cell;  // design pixels above and below
+// A cell's sprite is a window onto the whole island from k_Skirt above its tile to k_Skirt
+// below it, drawn at the size it is shown. The skirt is a whole number of pixels, so in every
+// overlap of two cells both sprites hold the same pixels, and the lower one, drawn on top,
+// changes nothing there.
+constexpr int k_Skirt = k_IslandSkirt;
 
 // Paints the island made of `cells` as seen through the sprite window of cell `window`.
-// Geometry is in design pixels: k_Cell per tile on both axes, y down, cell (c, r) at
+// Geometry is in pixels of the sprite: k_Cell per tile on both axes, y down, cell (c, r) at
 // (c * k_Cell, r * k_Cell).
 Surface PaintShape(const std::set<GridCell>& cells, const Look& look, std::uint64_t seed,
                    const GridCell& window) {
-  const int w = k_Cell, h = k_Cell;
+  const int w = k_Cell, h = k_IslandCellHeight;
   Surface img = NewImage(w, h);
   Context ctx = NewContext(img);
   cairo_t* cr = ctx.get();
-  cairo_scale(cr, 1, 1 / k_TileStretch);
   cairo_translate(cr, -window.C * k_Cell, -(window.R * k_Cell - k_Skirt));
   const std::vector<Vertex> outline = Outline(cells);
 
@@ -370,13 +373,12 @@ Surface PaintIslandPreview(const SpriteAtlas& islands) {
       for (const ShapeCell& c : cells) {
         const SpriteImage* s = find(shape.Prefix + IslandStages()[stage] + c.Suffix);
         if (!s) continue;
-        cairo_save(cr);
-        // Tile centre, then the sprite stretched about its centre pivot.
-        cairo_translate(cr, ox + (c.Cell.C + 0.5) * tile, oy + (c.Cell.R + 0.5) * tile);
-        cairo_scale(cr, 1, k_TileStretch);
-        cairo_set_source_surface(cr, s->Image.get(), -tile / 2, -tile / 2);
+        // The sprite's pivot on the tile's centre, at one sprite pixel per sheet pixel.
+        const double w = cairo_image_surface_get_width(s->Image.get());
+        const double h = cairo_image_surface_get_height(s->Image.get());
+        cairo_set_source_surface(cr, s->Image.get(), ox + (c.Cell.C + 0.5) * tile - s->PivotX * w,
+                                 oy + (c.Cell.R + 0.5) * tile - (1 - s->PivotY) * h);
         cairo_paint(cr);
-        cairo_restore(cr);
       }
     }
   }
@@ -402,8 +404,9 @@ void PaintIslands(SpriteAtlas& atlas) {
       std::set<GridCell> cells;
       for (const ShapeCell& c : shape.Cells) cells.insert(c.Cell);
       for (const ShapeCell& c : shape.Cells) {
-        // One sprite per cell with the pivot at its centre, where the tile stands; every cell
-        // of a shape is painted with the same seed so their decorations agree.
+        // One sprite per cell with the pivot at its centre, which is the tile's centre too as
+        // the skirts are equal; every cell of a shape is painted with the same seed so their
+        // decorations agree.
         atlas.Add(shape.Prefix + stage + c.Suffix, PaintShape(cells, look, seed, c.Cell), 0.5,
                   0.5, k_IslandPpu);
       }

@@ -203,8 +203,9 @@ void SpriteAtlas::Write(const std::filesystem::path& dir) const {
   //           the object's position;
   //   ppu   = pixels of this sprite per world unit (one map tile is one unit).
   // The painters choose the pivots: island cells at their centre (the tile's position; the
-  // sprite is one tile, shown stretched to 1 x 1.2 tiles by the game); troops, props, markers
-  // and the ship where they stand; the hand at its fingertip; everything else at its centre.
+  // sprite is one tile wide and reaches a tenth of a tile above and below it); troops, props,
+  // markers and the ship where they stand; the hand at its fingertip; everything else at its
+  // centre.
   std::ofstream out(dir / (_name + ".json"), std::ios::binary);
   if (!out) throw std::runtime_error("cannot write index of " + _name);
   out << "{\n  \"texture\": " << nlohmann::json(_name + ".png").dump() << ",\n  \"sprites\": {";

@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
     atlases.emplace_back("nullSpriteRelease");
     PaintNullSprite(atlases.back());
 
-    std::vector<SheetSection> sheet;
+    std::vector<const SpriteAtlas*> sheet;
     for (const SpriteAtlas& a : atlases) {
       a.Write(out);
-      sheet.push_back({&a, a.Name() == "Islands" ? k_TileStretch : 1.0});
+      sheet.push_back(&a);
     }
     // The sheet is for people reviewing the art; the game never loads it.
     const Surface pieces = PaintIslandPreview(atlases.front());

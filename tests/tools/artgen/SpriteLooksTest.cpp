@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace artgen_test {
 namespace {
 
@@ -50,14 +53,105 @@ TEST_F(SpriteLooks, SeaTilesAreThePaletteBackgroundAtTheirEdges) {
   }
 }
 
-TEST_F(SpriteLooks, IslandCellsAreOneTileCentredOnTheirPivot) {
+// Where a sprite's tile square lies in its image, from the pivot (the tile's centre), in rows
+// and columns of the image, top-left origin; the square is one world unit on each side.
+struct TileSquare {
+  double Left, Right, Top, Bottom;
+};
+TileSquare TileSquareOf(const SpriteEntry& s) {
+  const double cx = s.PivotX * s.W, cy = (1 - s.PivotY) * s.H;
+  return {cx - s.Ppu / 2.0, cx + s.Ppu / 2.0, cy - s.Ppu / 2.0, cy + s.Ppu / 2.0};
+}
+
+// The renderer ignores an object's y scale, so island cells show at their sprites' own size:
+// each sprite is its tile plus a tenth of a tile above and below. The front face hangs into the
+// lower skirt, and the skirts are where stacked cells overlap.
+TEST_F(SpriteLooks, IslandCellsAreTheirTileWithATenthAboveAndBelow) {
   ASSERT_FALSE(s_islands->Sprites.empty());
   for (const auto& [name, s] : s_islands->Sprites) {
-    EXPECT_EQ(s.W, s.Ppu) << name;
-    EXPECT_EQ(s.H, s.Ppu) << name;
-    EXPECT_DOUBLE_EQ(s.PivotX, 0.5) << name;
-    EXPECT_DOUBLE_EQ(s.PivotY, 0.5) << name;
+    const TileSquare t = TileSquareOf(s);
+    EXPECT_DOUBLE_EQ(t.Left, 0) << name;
+    EXPECT_DOUBLE_EQ(t.Right, s.W) << name;
+    // Whole pixels, so the square's edges fall between rows.
+    EXPECT_DOUBLE_EQ(t.Top, std::round(t.Top)) << name;
+    EXPECT_NEAR(t.Top / s.Ppu, 0.1, 0.5 / s.Ppu) << name;
+    EXPECT_NEAR((s.H - t.Bottom) / s.Ppu, 0.1, 0.5 / s.Ppu) << name;
     EXPECT_EQ(s_islands->SpritePixel(s, s.W / 2, s.H / 2)[3], 255) << name << " has a hole";
+  }
+}
+
+// Opaque extent of a sprite, in its own rows and columns.
+struct Extent {
+  int Left, Right, Top, Bottom;  // inclusive; Left > Right when nothing is opaque
+};
+Extent OpaqueExtent(const LoadedAtlas& a, const SpriteEntry& s, int minAlpha) {
+  Extent e{s.W, -1, s.H, -1};
+  for (int y = 0; y < s.H; ++y)
+    for (int x = 0; x < s.W; ++x)
+      if (a.SpritePixel(s, x, y)[3] >= minAlpha) {
+        e.Left = std::min(e.Left, x);
+        e.Right = std::max(e.Right, x);
+        e.Top = std::min(e.Top, y);
+        e.Bottom = std::max(e.Bottom, y);
+      }
+  return e;
+}
+
+// A lone island fills its tile square on screen, nearly to the water's edge on every side, with
+// its front face hanging below the square but not off the sprite. Art squeezed to be
+// stretched back on screen would come out short.
+TEST_F(SpriteLooks, LoneIslandFillsItsTileAtScaleOne) {
+  for (const std::string& stage : Stages()) {
+    const std::string name = "1x1" + stage;
+    auto it = s_islands->Sprites.find(name);
+    ASSERT_NE(it, s_islands->Sprites.end()) << name;
+    const SpriteEntry& s = it->second;
+    const TileSquare t = TileSquareOf(s);
+    const Extent e = OpaqueExtent(*s_islands, s, 255);
+    ASSERT_LE(e.Left, e.Right) << name;
+    const double margin = 0.05 * s.Ppu;  // the line of water at a closed edge
+    EXPECT_GE(e.Left, t.Left) << name;
+    EXPECT_LE(e.Left, t.Left + margin) << name;
+    EXPECT_LE(e.Right + 1, t.Right) << name;
+    EXPECT_GE(e.Right + 1, t.Right - margin) << name;
+    EXPECT_GE(e.Top, t.Top) << name;
+    EXPECT_LE(e.Top, t.Top + margin) << name;
+    EXPECT_GT(e.Bottom + 1, t.Bottom) << name << ": no face below the tile";
+    EXPECT_LT(e.Bottom, s.H - 1) << name << ": the face runs off the sprite";
+  }
+}
+
+// The layers under an island are drawn at scale 1 as well: the back is exactly the tile, and
+// the shadow is as tall as it is wide, under the tile and reaching a little below it.
+TEST_F(SpriteLooks, TileLayersUnderTheIslandFitTheTileAtScaleOne) {
+  {
+    auto it = s_game->Sprites.find("tile_back");
+    ASSERT_NE(it, s_game->Sprites.end());
+    const SpriteEntry& s = it->second;
+    const TileSquare t = TileSquareOf(s);
+    EXPECT_DOUBLE_EQ(t.Left, 0);
+    EXPECT_DOUBLE_EQ(t.Top, 0);
+    EXPECT_DOUBLE_EQ(t.Right, s.W);
+    EXPECT_DOUBLE_EQ(t.Bottom, s.H);
+    const Extent e = OpaqueExtent(*s_game, s, 255);
+    EXPECT_EQ(e.Left, 0);
+    EXPECT_EQ(e.Top, 0);
+    EXPECT_EQ(e.Right, s.W - 1);
+    EXPECT_EQ(e.Bottom, s.H - 1);
+  }
+  {
+    auto it = s_game->Sprites.find("island_shadow");
+    ASSERT_NE(it, s_game->Sprites.end());
+    const SpriteEntry& s = it->second;
+    const TileSquare t = TileSquareOf(s);
+    const Extent e = OpaqueExtent(*s_game, s, 16);
+    ASSERT_LE(e.Left, e.Right);
+    const int w = e.Right - e.Left + 1, h = e.Bottom - e.Top + 1;
+    EXPECT_NEAR(h, w, 2) << "shadow drawn for a stretch";
+    EXPECT_GE(w, 0.9 * s.Ppu);
+    EXPECT_LE(w, 1.3 * s.Ppu);
+    EXPECT_GT((e.Top + e.Bottom) / 2.0, (t.Top + t.Bottom) / 2.0) << "shadow not below the tile";
+    EXPECT_GT(e.Bottom + 1, t.Bottom);
   }
 }
 
@@ -105,11 +199,11 @@ TEST_F(SpriteLooks, PieceCellsJoinIntoOneIsland) {
   }
 }
 
-// Tiles are shown stretched to 1.2 tiles tall, so a cell overlaps the cell above it by 0.1
-// tile on each side of their border; both sprites must show the same land there or the join
-// shows a step (the lower one is drawn on top, and its picture is what remains).
+// A cell's sprite reaches past its tile, so it overlaps the cell above it around their border;
+// both sprites must show the same land there or the join shows a step (the lower one is drawn
+// on top, and its picture is what remains). Rows are matched through the pivots, which stand
+// on the tile centres one unit apart.
 TEST_F(SpriteLooks, StackedCellsShowTheSameLandWhereTheyOverlap) {
-  constexpr double k_Stretch = 1.2;
   for (const PieceLayout& piece : AllPieceLayouts()) {
     if (piece.Label == "L(elbow 0,1 corner -1,1)") continue;  // see PieceCellsJoinIntoOneIsland
     for (const std::string& stage : Stages()) {
@@ -118,25 +212,26 @@ TEST_F(SpriteLooks, StackedCellsShowTheSameLandWhereTheyOverlap) {
           if (up.X != low.X || up.Y != low.Y + 1) continue;
           const SpriteEntry& a = s_islands->Sprites.at(up.Prefix + stage + up.Suffix);
           const SpriteEntry& b = s_islands->Sprites.at(low.Prefix + stage + low.Suffix);
-          const double rowsPerTile = a.H / k_Stretch;  // sprite rows per tile once stretched
-          const double skirt = (a.H - rowsPerTile) / 2;
+          ASSERT_EQ(a.Ppu, b.Ppu);
+          ASSERT_EQ(a.W, b.W);
+          // Row of the lower sprite showing what row ra of the upper one shows.
+          const double shift = (1 - b.PivotY) * b.H - (1 - a.PivotY) * a.H - a.Ppu;
+          ASSERT_DOUBLE_EQ(shift, std::round(shift)) << "cells do not meet on whole rows";
+          const int first = std::max(0, static_cast<int>(-shift));
+          const int last = std::min(a.H, b.H - static_cast<int>(shift));  // exclusive
+          ASSERT_GT(last - first, a.Ppu / 20) << up.Prefix << up.Suffix << ": no overlap";
           int same = 0, total = 0;
-          // Offsets from the border within the overlap, in tiles (positive is downwards).
-          for (double t = -0.09; t <= 0.09; t += 0.01) {
-            const int ra = static_cast<int>(skirt + (1 + t) * rowsPerTile);
-            const int rb = static_cast<int>(skirt + t * rowsPerTile);
+          for (int ra = first; ra < last; ++ra) {
             for (int x = 0; x < a.W; ++x) {
               const std::uint8_t* p = s_islands->SpritePixel(a, x, ra);
-              const std::uint8_t* q = s_islands->SpritePixel(b, x, rb);
-              bool close = true;
-              for (int ch = 0; ch < 4; ++ch) close &= std::abs(int(p[ch]) - int(q[ch])) <= 40;
-              same += close;
+              const std::uint8_t* q = s_islands->SpritePixel(b, x, ra + static_cast<int>(shift));
+              same += std::equal(p, p + 4, q);
               ++total;
             }
           }
-          EXPECT_GE(same, total * 98 / 100)
-              << piece.Label << stage << ": " << up.Prefix << up.Suffix << " over "
-              << low.Prefix << low.Suffix << " disagree in " << total - same << " of " << total;
+          EXPECT_EQ(same, total) << piece.Label << stage << ": " << up.Prefix << up.Suffix
+                                 << " over " << low.Prefix << low.Suffix << " disagree in "
+                                 << total - same << " of " << total;
         }
       }
     }
