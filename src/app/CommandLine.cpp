@@ -1,6 +1,7 @@
 // Command-line parsing.
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,12 @@ bool ParseSeconds(const std::string& s, double& v) {
     v = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0;
 }
+bool EndsWithPng(const std::string& file) {
+    if (file.size() < 5) return false;
+    std::string ext = file.substr(file.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
 }  // namespace
 
 std::string HelpText() {
@@ -29,6 +36,7 @@ std::string HelpText() {
            "  --script FILE        headless: a JSON script of timed actions\n"
            "  --out FILE           headless: write the JSON report to FILE\n"
            "  --assets DIR         read the game's assets from DIR\n"
+           "  --screenshot T:FILE  write the frame at T seconds as a PNG picture (may repeat)\n"
            "  --help               show this help\n"
            "  --version            show the version\n";
 }
@@ -83,6 +91,25 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         } else if (arg == "--assets") {
             if (!needValue("a folder")) return false;
             out.Assets = value;
+        } else if (arg == "--screenshot") {
+            if (!needValue("TIME:FILE.png")) return false;
+            auto colon = value.find(':');
+            if (colon == std::string::npos) {
+                error = "--screenshot: \"" + value + "\" must be TIME:FILE.png (for example 1.5:shot.png)";
+                return false;
+            }
+            Screenshot shot;
+            std::string time = value.substr(0, colon);
+            shot.File = value.substr(colon + 1);
+            if (!ParseSeconds(time, shot.At)) {
+                error = "--screenshot: \"" + time + "\" is not a number of seconds >= 0";
+                return false;
+            }
+            if (!EndsWithPng(shot.File)) {
+                error = "--screenshot: \"" + shot.File + "\" must be a file name ending in .png";
+                return false;
+            }
+            out.Screenshots.push_back(std::move(shot));
         } else {
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;

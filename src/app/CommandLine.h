@@ -8,6 +8,12 @@
 
 namespace skerry_app {
 
+// A picture of the frame at real time `At` seconds, written to `File` (PNG).
+struct Screenshot {
+    double At = 0;
+    std::string File;
+};
+
 struct CommandLine {
     bool Headless = false;
     bool Help = false;
@@ -17,6 +23,7 @@ struct CommandLine {
     std::string Script;
     std::string Out;
     std::string Assets;
+    std::vector<Screenshot> Screenshots;  // in the order given
 };
 
 // Parses argv. On a wrong option returns false and sets `error` to one line naming the option and why.

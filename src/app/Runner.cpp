@@ -3,10 +3,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
 #include "game/GameScenes.h"
 
 namespace skerry_app {
@@ -18,8 +24,40 @@ namespace {
 constexpr double k_epsilon = 1e-6;
 // The window loop catches up at most this many steps per displayed frame, so a stall never snowballs.
 constexpr int k_maxStepsPerFrame = 5;
-constexpr int k_windowWidth = 540;
-constexpr int k_windowHeight = 960;
+constexpr int k_windowWidth = engine::Screen::k_DefaultWidth;
+constexpr int k_windowHeight = engine::Screen::k_DefaultHeight;
+constexpr int k_maxDragFrames = 600;
+
+// Checks a point of the view: [x, y] in logical pixels inside the 540 × 960 view.
+std::string CheckPoint(const nlohmann::json& p) {
+    std::string why = "must be [x, y] in pixels inside the " + std::to_string(k_windowWidth) + " x " +
+                      std::to_string(k_windowHeight) + " view";
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return why;
+    double x = p[0].get<double>();
+    double y = p[1].get<double>();
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > k_windowWidth || y > k_windowHeight)
+        return why;
+    return "";
+}
+
+std::string CheckDrag(const nlohmann::json& p) {
+    if (!p.is_object()) return "must be an object {\"from\": [x, y], \"to\": [x, y], \"frames\": n}";
+    for (auto& [key, value] : p.items())
+        if (key != "from" && key != "to" && key != "frames")
+            return "unknown field \"" + key + "\" (known: from, to, frames)";
+    for (const char* key : {"from", "to"}) {
+        if (!p.contains(key)) return std::string("needs \"") + key + "\": [x, y]";
+        if (std::string why = CheckPoint(p[key]); !why.empty()) return std::string(key) + ": " + why;
+    }
+    if (p.contains("frames")) {
+        const auto& f = p["frames"];
+        if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > k_maxDragFrames)
+            return "frames: must be a whole number from 1 to " + std::to_string(k_maxDragFrames);
+    }
+    return "";
+}
+
+engine::Vec2 PointOf(const nlohmann::json& p) { return {p[0].get<float>(), p[1].get<float>()}; }
 }  // namespace
 
 Runner::Runner(CommandLine options) : _options(std::move(options)) {
@@ -29,6 +67,27 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                           [this](const ScriptAction& a) {
                               _snapshots[a.Payload.get<std::string>()] = _engine->StateSnapshot();
                           }};
+    // Pointer actions go through the same queue as a window's mouse and touch events. A click is a
+    // press in the next frame and a release in the one after; a drag presses at "from", moves one
+    // step a frame for "frames" frames to "to", and releases there in the frame after.
+    _kinds["click"] = {CheckPoint, [this](const ScriptAction& a) {
+                           long f = _engine->GetTime().FrameCount();
+                           engine::Vec2 at = PointOf(a.Payload);
+                           PlanPointer(f, engine::Input::Phase::Down, at);
+                           PlanPointer(f + 1, engine::Input::Phase::Up, at);
+                       }};
+    _kinds["drag"] = {CheckDrag, [this](const ScriptAction& a) {
+                          long f = _engine->GetTime().FrameCount();
+                          engine::Vec2 from = PointOf(a.Payload["from"]);
+                          engine::Vec2 to = PointOf(a.Payload["to"]);
+                          int frames = a.Payload.value("frames", 6);
+                          PlanPointer(f, engine::Input::Phase::Down, from);
+                          for (int i = 1; i <= frames; ++i) {
+                              float t = static_cast<float>(i) / static_cast<float>(frames);
+                              PlanPointer(f + i, engine::Input::Phase::Move, from + (to - from) * t);
+                          }
+                          PlanPointer(f + frames + 1, engine::Input::Phase::Up, to);
+                      }};
 }
 
 Runner::~Runner() = default;
@@ -73,6 +132,11 @@ bool Runner::Setup() {
     eo.Seed = _seed;
     eo.AssetsRoot = assets;
     _engine = std::make_unique<engine::Engine>(eo);
+    engine::Screen::SetSize(k_windowWidth, k_windowHeight);
+    _input = std::make_unique<engine::Input>(*_engine);
+    _screenshots = _options.Screenshots;
+    std::stable_sort(_screenshots.begin(), _screenshots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.At < b.At; });
     skerry::RegisterGame(*_engine);
     _engine->LoadScene(skerry::k_FirstScene);
     return true;
@@ -107,11 +171,67 @@ void Runner::PerformDueActions() {
     }
 }
 
+void Runner::PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position) {
+    PlannedPointer p{frame, phase, position};
+    auto byFrame = [](const PlannedPointer& a, const PlannedPointer& b) { return a.Frame < b.Frame; };
+    auto at = std::upper_bound(_pointerPlan.begin(), _pointerPlan.end(), p, byFrame);
+    _pointerPlan.insert(at, p);
+}
+
+void Runner::BeforeFrame() {
+    long frame = _engine->GetTime().FrameCount();
+    size_t fed = 0;
+    while (fed < _pointerPlan.size() && _pointerPlan[fed].Frame <= frame) {
+        _input->Queue(_pointerPlan[fed].Phase, _pointerPlan[fed].Position);
+        ++fed;
+    }
+    _pointerPlan.erase(_pointerPlan.begin(), _pointerPlan.begin() + static_cast<long>(fed));
+    if (!_renderer) return;
+    // The coming frame runs at this real time; a picture asked for at or before it is taken there.
+    double next = _engine->GetTime().RealTime() + _engine->GetTime().Step();
+    while (_nextScreenshot < _screenshots.size() && _screenshots[_nextScreenshot].At <= next + k_epsilon)
+        _renderer->CaptureNextFrame(_screenshots[_nextScreenshot++].File);
+}
+
+bool Runner::FinishScreenshots() {
+    if (!_renderer || _nextScreenshot >= _screenshots.size()) return true;
+    _renderer->Render();
+    bool ok = true;
+    for (; _nextScreenshot < _screenshots.size(); ++_nextScreenshot) {
+        std::string error;
+        if (!_renderer->SavePng(_screenshots[_nextScreenshot].File, error)) {
+            std::fprintf(stderr, "skerry: --screenshot: %s\n", error.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Runner::ReportScreenshotErrors() {
+    if (!_renderer) return true;
+    auto errors = _renderer->TakeErrors();
+    for (const auto& e : errors) std::fprintf(stderr, "skerry: --screenshot: %s\n", e.c_str());
+    return errors.empty();
+}
+
 int Runner::RunHeadless() {
     if (_seconds < 0) _seconds = 10;  // a headless run always ends
+    // Drawing costs only when a picture is wanted; otherwise nothing is drawn at all.
+    if (!_screenshots.empty()) {
+        std::string error;
+        _offscreen = engine::OffscreenTarget::Create(k_windowWidth, k_windowHeight, error);
+        if (!_offscreen) {
+            std::fprintf(stderr, "skerry: --screenshot: %s\n", error.c_str());
+            return 1;
+        }
+        _renderer = std::make_unique<engine::Renderer>(*_engine, _offscreen->Sdl());
+    }
+    bool picturesOk = true;
     PerformDueActions();
     while (!Finished()) {
+        BeforeFrame();
         _engine->Frame();
+        picturesOk = ReportScreenshotErrors() && picturesOk;
         PerformDueActions();
     }
     // Actions scheduled past the end still run, on the final state, so a snapshot is never silently lost.
@@ -119,57 +239,54 @@ int Runner::RunHeadless() {
         const ScriptAction& a = _script.Actions[_nextAction++];
         _kinds[a.Kind].Perform(a);
     }
-    return WriteReport() ? 0 : 1;
+    picturesOk = FinishScreenshots() && picturesOk;
+    bool reportOk = WriteReport();
+    return reportOk && picturesOk ? 0 : 1;
 }
 
 int Runner::RunWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "skerry: cannot open a window (%s); run \"skerry --headless\" to play without one\n",
-                     SDL_GetError());
+    std::string error;
+    _window = engine::Window::Open("Skerry", k_windowWidth, k_windowHeight, error);
+    if (!_window) {
+        std::fprintf(stderr, "skerry: %s; run \"skerry --headless\" to play without one\n", error.c_str());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Skerry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, k_windowWidth,
-                                          k_windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    if (!window || !renderer) {
-        std::fprintf(stderr, "skerry: cannot open a window (%s); run \"skerry --headless\" to play without one\n",
-                     SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 1;
-    }
-    SDL_RenderSetLogicalSize(renderer, k_windowWidth, k_windowHeight);
+    _renderer = std::make_unique<engine::Renderer>(*_engine, _window->Sdl());
+    _renderer->SetDrawEveryFrame(true);
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
     double accumulator = 0;
     bool quit = false;
+    bool picturesOk = true;
     while (!quit && !Finished()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            if (ev.type == SDL_QUIT) quit = true;
+        if (!_window->PollEvents(_input.get())) quit = true;
         uint64_t now = SDL_GetPerformanceCounter();
         accumulator += static_cast<double>(now - last) / frequency;
         last = now;
         double step = _engine->GetTime().Step();
         int steps = 0;
         while (accumulator >= step && steps < k_maxStepsPerFrame && !Finished()) {
+            BeforeFrame();
             _engine->Frame();
+            picturesOk = ReportScreenshotErrors() && picturesOk;
             accumulator -= step;
             ++steps;
         }
         if (steps == k_maxStepsPerFrame) accumulator = 0;
-        SDL_SetRenderDrawColor(renderer, 0x3d, 0xa5, 0xd9, 0xff);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
+        bool drawn = _renderer->TakeRendered();
+        if (!drawn && _window->NeedsRedraw()) {
+            _renderer->Render();
+            _renderer->TakeRendered();
+            drawn = true;
+        }
+        if (drawn) _window->Present();
         // Sleep off the rest of the step; vsync may already have done it.
         double left = step - accumulator - static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         if (left > 0.002) SDL_Delay(static_cast<uint32_t>((left - 0.001) * 1000));
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    picturesOk = FinishScreenshots() && picturesOk;
+    return picturesOk ? 0 : 1;
 }
 
 bool Runner::WriteReport() {

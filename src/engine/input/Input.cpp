@@ -1,0 +1,158 @@
+// Pointer state and event delivery.
+#include "engine/input/Input.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/input/PointerTarget.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/InterfacePass.h"
+
+namespace engine {
+
+namespace {
+
+Input* s_current = nullptr;
+
+// The nearest enabled handler on `o` or its parents (that wants drags, if asked).
+Component* FindHandler(SceneObject* o, bool forDrag) {
+    for (; o; o = o->Parent())
+        for (int i = 0; i < o->ComponentCount(); ++i) {
+            Component* c = o->ComponentAt(i);
+            auto* h = dynamic_cast<PointerHandler*>(c);
+            if (h && c->IsActiveAndEnabled() && (!forDrag || h->WantsDrag())) return c;
+        }
+    return nullptr;
+}
+
+void Deliver(const Ref<Component>& target, void (PointerHandler::*hook)(const PointerEvent&),
+             const PointerEvent& e) {
+    Component* c = target.Get();
+    if (!c || !c->IsActiveAndEnabled()) return;
+    (dynamic_cast<PointerHandler*>(c)->*hook)(e);
+}
+
+struct WorldPick {
+    const Camera& camera;
+    Vec2 screen;
+    PointerTarget* best = nullptr;
+
+    void Visit(SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (int i = 0; i < o.ComponentCount(); ++i) {
+            auto* t = dynamic_cast<PointerTarget*>(o.ComponentAt(i));
+            // Later in scene order wins ties: it is drawn on top.
+            if (t && t->IsActiveAndEnabled() && (!best || t->SortOrder >= best->SortOrder) &&
+                t->ContainsScreenPoint(camera, screen))
+                best = t;
+        }
+        for (int i = 0; i < o.ChildCount(); ++i) Visit(*o.Child(i));
+    }
+};
+
+}  // namespace
+
+Input::Input(Engine& engine) : _engine(engine), _previous(s_current) {
+    s_current = this;
+    engine.AddSystem(FramePhase::Input, this, [this] { Dispatch(); });
+    engine.GetReport().SetStateProvider("pointer", [this](nlohmann::json& state) {
+        // Thousandths of a pixel: enough to place the pointer, and reads as 200 rather than 200.0000152.
+        auto pixels = [](float v) { return std::round(static_cast<double>(v) * 1000) / 1000; };
+        state["pointer"] = {{"x", pixels(_position.x)}, {"y", pixels(_position.y)}, {"held", _held}};
+    });
+}
+
+Input::~Input() {
+    _engine.GetReport().RemoveStateProvider("pointer");
+    if (s_current == this) s_current = _previous;
+}
+
+Input* Input::Current() {
+    return s_current;
+}
+
+void Input::Queue(Phase phase, Vec2 position, bool fromTouch) {
+    _queue.push_back({phase, position, fromTouch});
+}
+
+SceneObject* Input::Pick(Vec2 screen) const {
+    if (SceneObject* ui = RaycastInterface(_engine, screen)) return ui;
+    const Camera* camera = Camera::Main();
+    if (!camera) return nullptr;
+    WorldPick pick{*camera, screen};
+    for (Scene* scene : {&_engine.PersistentScene(), &_engine.ActiveScene()})
+        for (int i = 0; i < scene->RootCount(); ++i) pick.Visit(*scene->Root(i));
+    return pick.best ? &pick.best->Object() : nullptr;
+}
+
+void Input::Dispatch() {
+    _pressed = false;
+    _released = false;
+    // Handlers may queue more (a test, a tool); those wait for the next frame.
+    std::vector<Queued> batch;
+    batch.swap(_queue);
+    for (const Queued& q : batch) Handle(q);
+}
+
+PointerEvent Input::MakeEvent(Vec2 position) {
+    PointerEvent e;
+    e.Position = position;
+    e.PressPosition = _pressPosition;
+    e.Delta = position - _lastPosition;
+    e.FromTouch = _touch;
+    _lastPosition = position;
+    return e;
+}
+
+void Input::Handle(const Queued& q) {
+    if (q.phase == Phase::Down) {
+        if (_held) return;
+        _held = true;
+        _pressed = true;
+        _touch = q.touch;
+        _dragging = false;
+        _position = _lastPosition = _pressPosition = q.position;
+        SceneObject* hit = Pick(q.position);
+        _pressHandler = Ref<Component>(FindHandler(hit, false));
+        _dragHandler = Ref<Component>(FindHandler(hit, true));
+        Deliver(_pressHandler, &PointerHandler::OnPointerDown, MakeEvent(q.position));
+        return;
+    }
+    if (_held && q.touch != _touch) return;
+    if (q.phase == Phase::Move) {
+        _position = q.position;
+        if (!_held) {
+            _lastPosition = q.position;
+            return;
+        }
+        PointerEvent e = MakeEvent(q.position);
+        Vec2 moved = q.position - _pressPosition;
+        if (!_dragging && _dragHandler && std::hypot(moved.x, moved.y) >= PointerHandler::k_DragThreshold) {
+            _dragging = true;
+            Deliver(_dragHandler, &PointerHandler::OnBeginDrag, e);
+        }
+        if (_dragging) Deliver(_dragHandler, &PointerHandler::OnDrag, e);
+        return;
+    }
+    if (!_held) return;
+    // A release away from the last move is a move first, so a drag ends where the pointer let go.
+    if (q.position != _lastPosition) Handle({Phase::Move, q.position, q.touch});
+    Release(q.position, q.phase == Phase::Up);
+}
+
+void Input::Release(Vec2 position, bool click) {
+    _held = false;
+    _released = true;
+    _position = position;
+    PointerEvent e = MakeEvent(position);
+    Deliver(_pressHandler, &PointerHandler::OnPointerUp, e);
+    if (_dragging) Deliver(_dragHandler, &PointerHandler::OnEndDrag, e);
+    bool pressTookDrag = _dragging && _dragHandler == _pressHandler;
+    if (click && _pressHandler && !pressTookDrag && FindHandler(Pick(position), false) == _pressHandler.Get())
+        Deliver(_pressHandler, &PointerHandler::OnPointerClick, e);
+    _pressHandler.Reset();
+    _dragHandler.Reset();
+    _dragging = false;
+}
+
+}  // namespace engine

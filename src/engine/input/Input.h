@@ -1,0 +1,81 @@
+// The pointer: its state in the current frame, and delivery of presses, drags and clicks to handlers.
+#pragma once
+
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/input/PointerHandler.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class SceneObject;
+
+// One primary pointer: the left mouse button or the first finger down. Presses, moves and releases
+// are queued (by the window, or by a script for headless runs, through the same calls) and handled in
+// the input phase of the next frame, before any frame hook: the state below changes there, and the
+// pointer handlers are called there (see PointerHandler). Positions are logical screen pixels.
+class Input : public Tracked {
+public:
+    enum class Phase { Down, Move, Up, Cancel };
+
+    // Handles `engine`'s input phase from now on, and adds "pointer" {x, y, held} to its report's
+    // state. `engine` must outlive it.
+    explicit Input(Engine& engine);
+    ~Input() override;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // The input of this run (the most recently made one still alive), or null.
+    static Input* Current();
+
+    // Queues a press, a move or a release at `position`. A press while the pointer is already down,
+    // and moves or releases from the other kind of device than the one pressing, are ignored.
+    void Queue(Phase phase, Vec2 position, bool fromTouch = false);
+    // Queues letting go of the pointer where it is, with no click (the window lost focus).
+    void QueueCancel() { Queue(Phase::Cancel, _lastPosition, _touch); }
+    void PointerDown(Vec2 position) { Queue(Phase::Down, position); }
+    void PointerMove(Vec2 position) { Queue(Phase::Move, position); }
+    void PointerUp(Vec2 position) { Queue(Phase::Up, position); }
+
+    // The primary button went down in this frame.
+    bool PressedThisFrame() const { return _pressed; }
+    // The primary button is down (after this frame's events).
+    bool Held() const { return _held; }
+    // The primary button came up in this frame.
+    bool ReleasedThisFrame() const { return _released; }
+    Vec2 PointerPosition() const { return _position; }
+
+    // The object that catches a press at `screen`: the topmost interface element, else the world
+    // PointerTarget under it through the main camera; null if none.
+    SceneObject* Pick(Vec2 screen) const;
+
+private:
+    struct Queued {
+        Phase phase;
+        Vec2 position;
+        bool touch;
+    };
+    void Dispatch();
+    void Handle(const Queued& q);
+    void Release(Vec2 position, bool click);
+    PointerEvent MakeEvent(Vec2 position);
+
+    Engine& _engine;
+    std::vector<Queued> _queue;
+    bool _pressed = false;
+    bool _released = false;
+    bool _held = false;
+    bool _touch = false;
+    bool _dragging = false;
+    Vec2 _position;
+    Vec2 _lastPosition;
+    Vec2 _pressPosition;
+    Ref<Component> _pressHandler;
+    Ref<Component> _dragHandler;
+    Input* _previous = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// SDL pointer events to Input.
+#include "engine/input/SdlPointer.h"
+
+#include <SDL.h>
+
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+
+namespace {
+constexpr SDL_FingerID k_noFinger = -1;
+SDL_FingerID s_finger = k_noFinger;
+
+Vec2 FingerPosition(const SDL_TouchFingerEvent& f) {
+    return {f.x * static_cast<float>(Screen::Width()), f.y * static_cast<float>(Screen::Height())};
+}
+}  // namespace
+
+bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) return false;
+            input.Queue(ev.type == SDL_MOUSEBUTTONDOWN ? Input::Phase::Down : Input::Phase::Up,
+                        {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+            return true;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
+            input.Queue(Input::Phase::Move,
+                        {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+            return true;
+        case SDL_FINGERDOWN:
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || s_finger != k_noFinger) return false;
+            s_finger = ev.tfinger.fingerId;
+            input.Queue(Input::Phase::Down, FingerPosition(ev.tfinger), true);
+            return true;
+        case SDL_FINGERMOTION:
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || ev.tfinger.fingerId != s_finger) return false;
+            input.Queue(Input::Phase::Move, FingerPosition(ev.tfinger), true);
+            return true;
+        case SDL_FINGERUP:
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || ev.tfinger.fingerId != s_finger) return false;
+            s_finger = k_noFinger;
+            input.Queue(Input::Phase::Up, FingerPosition(ev.tfinger), true);
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+            s_finger = k_noFinger;
+            input.QueueCancel();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// A sprite atlas: one texture and its named sprites, loaded from NAME.json and the PNG it names.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class Assets;
+
+// File format (NAME.json):
+//   {"texture": "NAME.png",
+//    "sprites": {"name": {"rect": [x, y, w, h], "pivot": [px, py], "ppu": 100, "border": [l, b, r, t]}}}
+// `texture` is relative to the JSON file's folder; `rect` is in texture pixels from the top-left;
+// `pivot` (default [0.5, 0.5]) is normalised from the sprite's bottom-left; `ppu` (default 100) is
+// pixels per world unit; `border` (optional) gives nine-slice edges in pixels.
+class SpriteAtlas {
+public:
+    // Asset loader for "Atlas/NAME". Any fault names the file, the field and the reason.
+    static std::shared_ptr<SpriteAtlas> LoadAsset(Assets& assets, const std::string& path,
+                                                  std::string& error);
+    // Builds an atlas from JSON text already read; `file` and `folder` are for messages and for
+    // finding the texture through `assets`.
+    static std::shared_ptr<SpriteAtlas> FromJson(Assets& assets, const nlohmann::json& doc,
+                                                 const std::string& file, const std::string& folder,
+                                                 std::string& error);
+
+    // The sprite of that name, or null.
+    std::shared_ptr<const Sprite> Find(const std::string& name) const;
+    int Count() const { return static_cast<int>(_sprites.size()); }
+    // Every sprite name, in name order.
+    std::vector<std::string> Names() const;
+    const std::shared_ptr<const Texture>& GetTexture() const { return _texture; }
+
+private:
+    friend class Sprite;
+    std::shared_ptr<const Texture> _texture;
+    std::map<std::string, std::shared_ptr<Sprite>> _sprites;
+};
+
+}  // namespace engine

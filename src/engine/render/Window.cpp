@@ -1,0 +1,59 @@
+// Window creation, events and presenting.
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+
+#include "engine/input/Input.h"
+#include "engine/input/SdlPointer.h"
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = nullptr;
+    if (window) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // A display without acceleration still gets a picture.
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!window || !renderer) {
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    // Pointer events arrive in logical pixels from here on: SDL maps them through the letterbox.
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    return std::unique_ptr<Window>(new Window(window, renderer));
+}
+
+Window::~Window() {
+    SDL_DestroyRenderer(_renderer);
+    SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::PollEvents(Input* input) {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) open = false;
+        if (ev.type == SDL_WINDOWEVENT &&
+            (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            _needsRedraw = true;
+        if (input) FeedSdlEvent(*input, ev);
+    }
+    return open;
+}
+
+void Window::Present() {
+    SDL_RenderPresent(_renderer);
+    _needsRedraw = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,114 @@
+// A real window on an X display, driven by xdotool: drags arrive at a world object and the frame shows.
+// It moves the display's real pointer, so it runs only when SKERRY_WINDOW_TEST=1 and DISPLAY is set
+// (for instance under "Xvfb :99 -screen 0 1280x1024x24" with DISPLAY=:99).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/PointerTarget.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Window.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using namespace engine;
+
+class DragLog : public Component, public PointerHandler {
+public:
+    std::vector<std::pair<std::string, Vec2>> Calls;
+    void OnBeginDrag(const PointerEvent& e) override { Calls.push_back({"begin", e.Position}); }
+    void OnDrag(const PointerEvent& e) override { Calls.push_back({"drag", e.Position}); }
+    void OnEndDrag(const PointerEvent& e) override { Calls.push_back({"end", e.Position}); }
+};
+
+class WindowTest : public skerry_test::EngineFixture {};
+
+TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
+    const char* wanted = std::getenv("SKERRY_WINDOW_TEST");
+    const char* display = std::getenv("DISPLAY");
+    if (!wanted || std::string(wanted) != "1" || !display || !*display)
+        GTEST_SKIP() << "set SKERRY_WINDOW_TEST=1 and DISPLAY to run against a real (virtual) display";
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+
+    Screen::SetSize(540, 960);
+    std::string error;
+    auto window = Window::Open("Skerry window test", 540, 960, error);
+    ASSERT_TRUE(window) << error;
+    Input input(E());
+    Renderer renderer(E(), window->Sdl());
+    renderer.SetDrawEveryFrame(true);
+
+    SceneObject& cam = E().CreateObject("Camera");
+    cam.SetLocalPosition({0, 10, 0});
+    auto& camera = cam.AddComponent<Camera>();
+    camera.OrthographicSize = 4.8f;
+    camera.Background = {0.24f, 0.65f, 0.85f, 1};
+    SceneObject& piece = E().CreateObject("Piece");
+    piece.AddComponent<PointerTarget>();
+    std::vector<uint8_t> px(100 * 100 * 4, 255);
+    auto& sprite = piece.AddComponent<SpriteRenderer>();
+    sprite.SetSprite(std::make_shared<Sprite>("white", Texture::FromPixels(100, 100, px),
+                                              IntRect{0, 0, 100, 100}, Vec2{0.5f, 0.5f}, 100));
+    sprite.Color = {1, 0.5f, 0, 1};
+    auto& log = piece.AddComponent<DragLog>();
+
+    int wx = 0;
+    int wy = 0;
+    auto pump = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            window->PollEvents(&input);
+            Step();
+            window->Present();
+            SDL_Delay(15);
+        }
+    };
+    pump(20);
+    SDL_GetWindowPosition(window->Handle(), &wx, &wy);
+    auto at = [&](int x, int y) { return std::to_string(wx + x) + " " + std::to_string(wy + y); };
+    // Down on the piece at the screen's centre, three moves, up 150 pixels to the right and 100 up.
+    std::string cmd = "xdotool mousemove " + at(270, 480) + " sleep 0.2 mousedown 1 sleep 0.1 mousemove " +
+                      at(300, 460) + " sleep 0.1 mousemove " + at(360, 420) + " sleep 0.1 mousemove " +
+                      at(420, 380) + " sleep 0.1 mouseup 1";
+    std::thread driver([cmd] { (void)std::system(cmd.c_str()); });
+    pump(90);
+    driver.join();
+    pump(10);
+
+    // Resized to a wide window, the view is letterboxed and the pointer still reads in view pixels.
+    SDL_SetWindowSize(window->Handle(), 900, 700);
+    pump(20);
+    SDL_GetWindowPosition(window->Handle(), &wx, &wy);
+    float scale = std::min(900.0f / 540, 700.0f / 960);
+    int left = static_cast<int>(450 - 170 * scale);  // 100 view pixels from the left edge
+    (void)std::system(
+        ("xdotool mousemove " + std::to_string(wx + left) + " " + std::to_string(wy + 350)).c_str());
+    pump(20);
+    EXPECT_NEAR(input.PointerPosition().x, 100, 2);
+    EXPECT_NEAR(input.PointerPosition().y, 480, 2);
+    std::string shot = (_dir.Path() / "window.png").string();
+    if (const char* keep = std::getenv("SKERRY_WINDOW_SHOT")) shot = keep;
+    EXPECT_TRUE(renderer.SavePng(shot, error)) << error;
+
+    ASSERT_GE(log.Calls.size(), 3u);
+    EXPECT_EQ(log.Calls.front().first, "begin");
+    EXPECT_EQ(log.Calls.back().first, "end");
+    EXPECT_NEAR(log.Calls.back().second.x, 420, 2);
+    EXPECT_NEAR(log.Calls.back().second.y, 380, 2);
+    for (const auto& [what, where] : log.Calls)
+        std::printf("  %s at (%.0f, %.0f)\n", what.c_str(), static_cast<double>(where.x),
+                    static_cast<double>(where.y));
+}
+
+}  // namespace
