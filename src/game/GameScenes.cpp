@@ -1,13 +1,191 @@
-// The game's scenes.
+// The game's scenes and the game's fields of the run report.
 #include "game/GameScenes.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
+#include "managers/AgentManager.h"
+#include "managers/GameManager.h"
+#include "managers/PersistentObject.h"
+#include "ui/FollowWorldPoint.h"
+#include "util/Atlas.h"
+#include "util/CustomColor.h"
+#include "util/ExtensionTools.h"
 
 namespace skerry {
 
+namespace {
+
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+engine::UiRect& Rect(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position) {
+    auto& r = o.AddComponent<engine::UiRect>();
+    r.SetAnchors(anchor, anchor);
+    r.SetSize(size);
+    r.SetAnchoredPosition(position);
+    return r;
+}
+
+engine::Label& MakeLabel(SceneObject& o, float size, engine::Rgba color) {
+    auto& l = o.AddComponent<engine::Label>();
+    l.FontSize = size;
+    l.Color = color;
+    return l;
+}
+
+// The main camera, looking down from y = 10 at the whole map.
+void BuildCamera(engine::Engine& e) {
+    SceneObject& o = e.CreateObject("Main Camera");
+    o.SetPosition({0, 10, 0});
+    auto& cam = o.AddComponent<engine::Camera>();
+    cam.OrthographicSize = 7;
+    cam.Background = CustomColor::BackgroundColor;
+    engine::Camera::SetMain(&cam);
+}
+
+struct Hud {
+    engine::Label* coinLabel;
+    SceneObject* gameOver;
+    SceneObject* fight;
+};
+
+Hud BuildInterface(engine::Engine& e) {
+    SceneObject& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<engine::Canvas>();
+
+    SceneObject& counter = canvasObj.CreateChild("CoinCounter");
+    Rect(counter, {0.5f, 0}, {190, 62}, {0, 52});
+    counter.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "coin_counter"));
+    SceneObject& icon = counter.CreateChild("CoinIcon");
+    Rect(icon, {0, 0.5f}, {56, 56}, {34, 0});
+    icon.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "coin_icon"));
+    SceneObject& labelObj = counter.CreateChild("CoinLabel");
+    Rect(labelObj, {0.5f, 0.5f}, {110, 56}, {22, 0});
+    engine::Label& label = MakeLabel(labelObj, 34, engine::Rgba::White());
+    label.Text = "0";
+
+    // Opened by the game-over and fight-banner work; hidden until then.
+    SceneObject& gameOver = canvasObj.CreateChild("GameOverPanel");
+    Rect(gameOver, {0.5f, 0.5f}, {440, 420}, {0, 0});
+    gameOver.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "panel"));
+    gameOver.SetActive(false);
+    SceneObject& fight = canvasObj.CreateChild("FightWidget");
+    Rect(fight, {0.5f, 0.5f}, {360, 200}, {0, -120});
+    fight.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "fight_banner"));
+    fight.SetActive(false);
+    return {&label, &gameOver, &fight};
+}
+
+struct Shop {
+    SceneObject* panel;
+    SceneObject* slotA;
+    SceneObject* slotB;
+    engine::Label* priceA;
+    engine::Label* priceB;
+};
+
+// The shop panel below the map: at z -5.5 when open, -9 when closed.
+Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
+    SceneObject& panel = e.CreateObject("Shop");
+    panel.SetPosition({0, 0, -5.5f});
+    Shop shop{&panel, nullptr, nullptr, nullptr, nullptr};
+    const float xs[] = {-1.35f, 1.35f};
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& slot = panel.CreateChild(i == 0 ? "SlotA" : "SlotB");
+        slot.SetLocalPosition({xs[i], 0, 0});
+        SceneObject& frame = slot.CreateChild("Frame");
+        frame.SetLocalScale({1.05f, 1.05f, 1.05f});
+        auto& r = frame.AddComponent<engine::SpriteRenderer>();
+        r.SetSprite(Atlas::GetSprite("UI", "shop_slot"));
+        r.SortOrder = 26;
+        SceneObject& priceObj = canvas.CreateChild(i == 0 ? "PriceA" : "PriceB");
+        Rect(priceObj, {0, 0}, {120, 44}, {0, 0});
+        engine::Label& price = MakeLabel(priceObj, 28, engine::Rgba::White());
+        auto& follow = priceObj.AddComponent<FollowWorldPoint>();
+        follow.Target = &slot;
+        follow.ScreenOffset = {0, 58};
+        (i == 0 ? shop.slotA : shop.slotB) = &slot;
+        (i == 0 ? shop.priceA : shop.priceB) = &price;
+    }
+    return shop;
+}
+
+void BuildGameScene(engine::Engine& e) {
+    BuildCamera(e);
+    Hud hud = BuildInterface(e);
+    Shop shop = BuildShop(e, *e.ActiveScene().FindRoot("Canvas"));
+
+    SceneObject& agents = e.CreateObject("AgentManager");
+    agents.AddComponent<AgentManager>();
+
+    // Wired while inactive, so its creation hook sees every field.
+    SceneObject& controller = e.CreateObject("GameManager");
+    controller.SetActive(false);
+    auto& gm = controller.AddComponent<GameManager>();
+    gm.CoinLabel = hud.coinLabel;
+    gm.GameOverPanelObject = hud.gameOver;
+    gm.FightWidgetObject = hud.fight;
+    gm.ShopTransform = shop.panel;
+    gm.ShopPieceAParent = shop.slotA;
+    gm.ShopPieceBParent = shop.slotB;
+    gm.ShopPieceAPrice = shop.priceA;
+    gm.ShopPieceBPrice = shop.priceB;
+    gm.DontDestroyTemplate = MakePersistentObjectTemplate();
+    controller.SetActive(true);
+}
+
+nlohmann::json Vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+void FillGameState(nlohmann::json& state) {
+    state["gameState"] = ToString(GameManager::s_GameState);
+    state["mapCount"] = GameManager::s_MapCount;
+    state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
+    GameManager* gm = GameManager::s_Instance.Get();
+    engine::Label* label = gm ? gm->CoinLabel.Get() : nullptr;
+    state["coinLabel"] = label ? label->Text : "";
+    state["coinCounterVisible"] = label && label->Object().Parent() && label->Object().Parent()->ActiveInHierarchy();
+    if (engine::Camera* cam = engine::Camera::Main())
+        state["camera"] = {{"pos", Vec(cam->Object().Position())}, {"orthoSize", cam->OrthographicSize}};
+    Map* map = gm ? gm->Map.Get() : nullptr;
+    if (!map) return;
+    if (Ship* ship = map->Ship.Get()) state["ship"] = {{"pos", Vec(ship->Object().Position())}};
+    state["map"] = {{"spawnPosition", Vec(map->SpawnPosition)},
+                    {"startPosition", Vec(map->StartPosition)},
+                    {"exitLeftPosition", Vec(map->ExitLeftPosition)},
+                    {"exitRightPosition", Vec(map->ExitRightPosition)}};
+    nlohmann::json tiles = nlohmann::json::array();
+    for (int y = 0; y < Map::k_mapSizeY; ++y)
+        for (int x = 0; x < Map::k_mapSizeX; ++x) {
+            Tile* t = map->TileAt({x, y});
+            if (!t) continue;
+            engine::SpriteRenderer* island = t->IslandRenderer.Get();
+            bool islandShown = island && island->Object().ActiveInHierarchy() && island->GetSprite();
+            tiles.push_back({{"x", x},
+                             {"y", y},
+                             {"type", ToString(t->Type)},
+                             {"contents", ToString(t->Contents)},
+                             {"difficulty", t->Difficulty},
+                             {"skulls", t->ShownSkulls()},
+                             {"chest", t->Chest && t->Chest->ActiveSelf()},
+                             {"island", islandShown ? nlohmann::json(island->GetSprite()->Name()) : nlohmann::json()},
+                             {"walkable", t->NavModifier && t->NavModifier->Area == engine::NavModifier::k_Walkable}});
+        }
+    state["tiles"] = std::move(tiles);
+}
+
+}  // namespace
+
 void RegisterGame(engine::Engine& engine) {
-    // The game scene; its objects are wired up by the game controller's issue of work.
-    engine.RegisterScene(k_FirstScene, [](engine::Engine&) {});
+    ExtensionTools::s_rng.Seed(engine.Seed());
+    engine.RegisterScene(k_FirstScene, BuildGameScene);
+    engine.GetReport().SetStateProvider("game", FillGameState);
 }
 
 }  // namespace skerry

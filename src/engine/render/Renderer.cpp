@@ -47,8 +47,19 @@ void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const SDL_Rect& src, Vec2 o
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
     SDL_SetTextureAlphaMod(texture, To8(alpha));
-    if (!mirrored && std::fabs(angle) < 0.01) {
-        SDL_RenderCopyF(r, texture, &src, &dst);
+    if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01) {
+        // Unturned quads snap their edges to whole pixels, so neighbours (the cells of one island) meet
+        // without a hairline gap from rounding each rectangle on its own.
+        int left = static_cast<int>(std::lround(dst.x));
+        int top = static_cast<int>(std::lround(dst.y));
+        SDL_Rect snapped{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
+                         static_cast<int>(std::lround(dst.y + dst.h)) - top};
+        bool flipX = mirrored != (std::fabs(angle) > 90.0);
+        bool flipY = std::fabs(angle) > 90.0;
+        SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
+                                                              (flipY ? SDL_FLIP_VERTICAL : 0));
+        if (flip == SDL_FLIP_NONE) SDL_RenderCopy(r, texture, &src, &snapped);
+        else SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
     } else {
         SDL_RenderCopyExF(r, texture, &src, &dst, angle, nullptr,
                           mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);

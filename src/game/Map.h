@@ -1,0 +1,63 @@
+// The playing field: a 6 × 9 grid of tiles, the navigation surface, the ship and the reference points.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/NavMeshSurface.h"
+#include "engine/Prefab.h"
+#include "engine/Ref.h"
+#include "game/Ship.h"
+#include "game/Tile.h"
+
+namespace skerry {
+
+class Map : public engine::Component {
+public:
+    static constexpr float k_tileSize = 1.0f;
+    static constexpr int k_mapSizeX = 6;
+    static constexpr int k_mapSizeY = 9;
+    static constexpr float k_padding = 0.25f;
+    static constexpr float k_mapOffsetZ = -1.2f;
+
+    // Tiles[X][Y]; an entry is empty when the map has no active tile there.
+    std::array<std::array<engine::Ref<Tile>, k_mapSizeY>, k_mapSizeX> Tiles;
+    engine::PrefabRef TileTemplate;
+    engine::Ref<engine::NavMeshSurface> NavSurface;
+    engine::Ref<engine::SceneObject> TileParent;
+    engine::Ref<engine::SceneObject> PieceParent;
+    engine::Vec3 SpawnPosition;
+    engine::Vec3 StartPosition;
+    engine::Vec3 ExitLeftPosition;
+    engine::Vec3 ExitRightPosition;
+    engine::Ref<skerry::Ship> Ship;
+    engine::Ref<engine::SceneObject> Dock;
+    std::vector<engine::Ref<Tile>> checkedTiles;
+
+    // Builds the grid, sets every tile up, builds the navigation mesh and brings the ship in;
+    // `onComplete` runs once, 1 s (real time) after the ship reaches the dock.
+    void Init(std::function<void()> onComplete);
+    // Rebuilds the grid from the map's active tiles, sets each up again and rebuilds the mesh at once.
+    void RefreshMap();
+    bool IsInsideMap(engine::Vec2i coords) const;
+    // The tile coordinates under a world position (y ignored); may lie outside the grid.
+    engine::Vec2i WorldToTileCoords(engine::Vec3 worldPos) const;
+    // The tile at coordinates inside the grid, or null.
+    Tile* TileAt(engine::Vec2i coords) const;
+
+private:
+    void CollectTiles(bool setUp);
+};
+
+// The 3 × 3 holder of a piece's tiles, row-major from the top-left (index = row × 3 + col).
+class Grid3x3Reference : public engine::Component {
+public:
+    std::array<engine::Ref<Tile>, 9> references;
+    // `row` and `col` in 0..2.
+    Tile* GetAt(int row, int col) const { return references.at(static_cast<size_t>(row * 3 + col)).Get(); }
+};
+
+}  // namespace skerry

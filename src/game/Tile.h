@@ -1,0 +1,62 @@
+// One cell of the map or of a piece: its kind, what it holds, its coordinates and how it is drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/NavModifier.h"
+#include "engine/Ref.h"
+#include "engine/render/SortGroup.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/AgentData.h"
+#include "game/TileType.h"
+
+namespace skerry {
+
+class Tile : public engine::Component {
+public:
+    engine::Ref<engine::SpriteRenderer> BackRenderer;
+    engine::Ref<engine::SpriteRenderer> IslandRenderer;
+    engine::Ref<engine::SpriteRenderer> Shadow;
+    engine::Ref<engine::SpriteRenderer> FogRenderer;  // may be unset
+    engine::Ref<engine::NavModifier> NavModifier;
+    engine::Vec2i Coordinates;
+    TileType Type = TileType::empty;
+    TileContents Contents = TileContents::empty;
+    std::string SpriteNamePrefix;
+    std::string SpriteNameSuffix;
+    bool Unlocked = false;
+    bool Explored = false;
+    int Difficulty = 5;
+    engine::Ref<engine::SceneObject> Chest;
+    engine::Ref<engine::SceneObject> Boss;
+    engine::Ref<engine::SceneObject> DropPS;
+    std::vector<engine::Ref<engine::SceneObject>> Skulls;
+    engine::Ref<engine::SortGroup> _propsGroup;
+    std::vector<engine::Ref<engine::SpriteRenderer>> _props;
+    // The kind of enemy each shown skull becomes, by skull number.
+    const std::vector<AgentType> _skullEnemies{AgentType::EnemyMelee1, AgentType::EnemyMelee1, AgentType::EnemyMelee1,
+                                               AgentType::EnemyRange1, AgentType::EnemyRange1};
+
+    // Applies coordinates, type and contents to the tile's visuals and walkability (the walkability takes
+    // effect at the next navigation rebuild).
+    void Setup(int x, int y, TileType type, TileContents content);
+    // Draws the props again at random.
+    void SetProps();
+    // Marks the tile explored and lifts its fog, once.
+    void RevealFoW();
+    // Shows a template tile the way the game would (for the authoring command).
+    void UpdateVisuals();
+    // The island sprite's name at a stage ("_00" in the shop, "_01" on the map).
+    std::string IslandSpriteName(const std::string& stage) const;
+    // The number of skulls shown.
+    int ShownSkulls() const;
+
+    // Builds the standard tile under `o` (back layer, island with its shadow, props, chest, boss marker
+    // and five skulls, navigation modifier) and returns its Tile. Used by map and piece templates.
+    static Tile& BuildTemplate(engine::SceneObject& o);
+};
+
+}  // namespace skerry

@@ -1,0 +1,65 @@
+// The game controller: starts a game on a map, owns the game's shared state and ends it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Prefab.h"
+#include "engine/Ref.h"
+#include "engine/Tasks.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Label.h"
+#include "game/GameState.h"
+#include "game/Map.h"
+#include "game/PlayerInfo.h"
+
+namespace skerry {
+
+class GameManager : public engine::Component {
+public:
+    static engine::Ref<GameManager> s_Instance;
+    static engine::Ref<engine::Camera> s_MainCamera;
+    static GameState s_GameState;
+    static std::shared_ptr<PlayerInfo> s_Player;
+    static int32_t s_MapCount;
+
+    static constexpr float k_tabletOrtho = 5.0f;
+    static constexpr float k_tabletY = 0.0f;
+    static constexpr float k_BananaOrtho = 11.0f;
+    static constexpr float k_BananaY = 4.8f;
+
+    engine::Ref<engine::Label> CoinLabel;
+    engine::Ref<engine::SceneObject> ShopTransform;
+    engine::Ref<engine::SceneObject> ShopPieceAParent;
+    engine::Ref<engine::Label> ShopPieceAPrice;
+    engine::Ref<engine::SceneObject> ShopPieceBParent;
+    engine::Ref<engine::Label> ShopPieceBPrice;
+    engine::Ref<engine::SceneObject> GameOverPanelObject;
+    engine::Ref<engine::SceneObject> FightWidgetObject;
+    engine::PrefabRef DontDestroyTemplate;
+    engine::Ref<skerry::Map> Map;
+    engine::PrefabRef ZoneEffectTemplate;
+    engine::TaskHandle _gameover;
+    int32_t _drawIndex = 0;
+
+    // Every write of the game state goes through here, so the report sees each one.
+    static void SetGameState(GameState state);
+
+    // Ends the game by loading the game scene again; the persistent object survives.
+    void ExitGame();
+    // Fills the shop with the next pair of pieces. The shop arrives with the pieces' work; until then a
+    // draw leaves the shop empty.
+    void Draw() {}
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    engine::Task GameStart();
+    engine::Task LoadMap();
+    void Init();
+};
+
+}  // namespace skerry

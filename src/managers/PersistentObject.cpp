@@ -1,0 +1,63 @@
+// The persistent object's template.
+#include "managers/PersistentObject.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/ParticleEffect.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "managers/FXManager.h"
+#include "managers/SoundManager.h"
+#include "tools/KeepAlive.h"
+
+namespace skerry {
+
+namespace {
+// At most this many effects sound at once; more in one moment are dropped.
+constexpr int k_sfxSources = 6;
+
+engine::PrefabRef EffectTemplate(const std::string& name) {
+    auto p = std::make_shared<engine::Prefab>();
+    p->Name = name;
+    p->Build = [name](engine::SceneObject& o) {
+        auto& fx = o.AddComponent<engine::ParticleEffect>();
+        // A missing or broken effect file is reported by the loader; the effect then shows nothing and
+        // ends at once, so its pool still works.
+        fx.Data = engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/" + name);
+    };
+    return p;
+}
+}  // namespace
+
+engine::PrefabRef MakePersistentObjectTemplate() {
+    auto p = std::make_shared<engine::Prefab>();
+    p->Name = "DontDestroy";
+    p->Build = [](engine::SceneObject& root) {
+        root.AddComponent<KeepAlive>();
+
+        engine::SceneObject& sound = root.CreateChild("SoundManager");
+        auto& music = sound.CreateChild("Music").AddComponent<engine::AudioSource>();
+        music.SetLoop(true);
+        auto& sm = sound.AddComponent<SoundManager>();
+        sm.MusicSource = &music;
+        for (int i = 0; i < k_sfxSources; ++i)
+            sm.SfxSources.emplace_back(&sound.CreateChild("Sfx" + std::to_string(i)).AddComponent<engine::AudioSource>());
+
+        engine::SceneObject& fxRoot = root.CreateChild("FXManager");
+        auto& canvas = fxRoot.CreateChild("Canvas").AddComponent<engine::Canvas>();
+        canvas.RenderMode = engine::Canvas::Mode::ScreenCamera;
+        auto& fx = fxRoot.AddComponent<FXManager>();
+        fx.canvas = &canvas;
+        fx._deathPS = EffectTemplate("Death");
+        fx._fireExplosionPS = EffectTemplate("FireExplosion");
+        fx._upgradePS = EffectTemplate("Upgrade");
+        fx._fusionPS = EffectTemplate("Fusion");
+        fx._novaPS = EffectTemplate("Nova");
+    };
+    return p;
+}
+
+}  // namespace skerry

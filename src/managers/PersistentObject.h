@@ -1,0 +1,12 @@
+// The template of the persistent object: the managers that outlive the game scene.
+#pragma once
+
+#include "engine/Prefab.h"
+
+namespace skerry {
+
+// Sound manager (one music source, six effect sources), effects manager (five effect templates and its
+// canvas) and KeepAlive, which moves the clone into the persistent scene.
+engine::PrefabRef MakePersistentObjectTemplate();
+
+}  // namespace skerry

@@ -1,0 +1,30 @@
+// Sprite atlas lookup.
+#include "util/Atlas.h"
+
+#include "engine/Engine.h"
+
+namespace skerry {
+
+std::map<std::string, std::shared_ptr<engine::SpriteAtlas>> Atlas::atlasDictionary;
+std::shared_ptr<const engine::Sprite> Atlas::_nullSprite;
+
+std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasName, const std::string& spriteName) {
+    engine::Engine* e = engine::Engine::Current();
+    auto it = atlasDictionary.find(atlasName);
+    if (it == atlasDictionary.end() && e) {
+        // A failed load is not remembered: the next call tries again.
+        if (auto atlas = e->GetAssets().Load<engine::SpriteAtlas>("Atlas/" + atlasName))
+            it = atlasDictionary.emplace(atlasName, atlas).first;
+    }
+    if (it != atlasDictionary.end())
+        if (auto sprite = it->second->Find(spriteName)) return sprite;
+    if (!_nullSprite && e) _nullSprite = e->GetAssets().Load<engine::Sprite>("Atlas/nullSpriteRelease");
+    return _nullSprite;
+}
+
+void Atlas::ClearCache() {
+    atlasDictionary.clear();
+    _nullSprite.reset();
+}
+
+}  // namespace skerry

@@ -1,0 +1,25 @@
+// Sprites by atlas name and sprite name, with atlases loaded once and a fallback sprite for misses.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
+
+namespace skerry {
+
+class Atlas {
+public:
+    // The sprite `spriteName` of the atlas "Atlas/" + `atlasName`; the fallback sprite
+    // "Atlas/nullSpriteRelease" for a missing atlas or sprite (null only if the fallback is missing too).
+    static std::shared_ptr<const engine::Sprite> GetSprite(const std::string& atlasName, const std::string& spriteName);
+    // Forgets every atlas and the fallback; for tests that change the assets under a running program.
+    static void ClearCache();
+
+    static std::map<std::string, std::shared_ptr<engine::SpriteAtlas>> atlasDictionary;
+    static std::shared_ptr<const engine::Sprite> _nullSprite;
+};
+
+}  // namespace skerry
