@@ -7,6 +7,8 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace engine {
 
@@ -128,6 +130,10 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
 }
 
 void ParticleEffect::OnEnable() {
+    if (Data) SortOrder = Data->SortOrder;
+    if (Data && !_sprite)
+        if (Engine* e = Engine::Current())
+            if (auto atlas = e->GetAssets().Load<SpriteAtlas>("Atlas/" + Data->Atlas)) _sprite = atlas->Find(Data->Sprite);
     _particles.clear();
     _time = 0;
     _emitDebt = 0;
@@ -186,6 +192,33 @@ void ParticleEffect::Simulate(float dt) {
     if (_time >= Data->Duration && _particles.empty()) {
         _playing = false;
         Object().SetActive(false);
+    }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ParticleEffect::Emit(const Camera& camera, std::vector<DrawCommand>& out) const {
+    for (const Particle& p : _particles) {
+        if (p.Color.a <= 0 || p.Size <= 0) continue;
+        float rad = p.Rotation * k_pi / 180.0f;
+        float c = std::cos(rad) * p.Size, s = std::sin(rad) * p.Size;
+        // Image (u, v) over the unit square from its top-left, v downwards, turned in the x–z plane.
+        auto at = [&](float u, float v) {
+            float x = u - 0.5f, z = 0.5f - v;
+            return camera.WorldToScreen(p.Position + Vec3{x * c - z * s, 0, x * s + z * c});
+        };
+        Vec2 origin = at(0, 0);
+        DrawCommand cmd;
+        if (_sprite) {
+            cmd.Tex = _sprite->GetTexture();
+            cmd.Source = _sprite->Rect();
+        }
+        cmd.Rect = {0, 0, 1, 1};
+        cmd.ToScreen = {origin, at(1, 0) - origin, at(0, 1) - origin};
+        cmd.Color = p.Color;
+        out.push_back(std::move(cmd));
     }
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 
@@ -65,7 +66,7 @@ struct Particle {
 // Starts from scratch every time its object becomes active; when it has emitted for Duration and its
 // last particle has died, it deactivates its own object (which is how pools get it back). Particles are
 // simulated in world space with the frame's game step and the engine's random generator.
-class ParticleEffect : public Component {
+class ParticleEffect : public Drawable {
 public:
     std::shared_ptr<const ParticleEffectData> Data;
 
@@ -73,6 +74,8 @@ public:
     bool IsPlaying() const { return _playing; }
     // Advances the effect by `dt` seconds (called by the frame hook; public for tools and tests).
     void Simulate(float dt);
+    // Each live particle as a square of its size, turned by its rotation, in its colour.
+    void Emit(const Camera& camera, std::vector<DrawCommand>& out) const override;
 
 protected:
     void OnEnable() override;
@@ -82,6 +85,7 @@ private:
     void Emit(int count);
 
     std::vector<Particle> _particles;
+    std::shared_ptr<const Sprite> _sprite;  // looked up from Data when the effect starts
     float _time = 0;
     float _emitDebt = 0;
     bool _playing = false;
