@@ -69,9 +69,11 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
             tile.Difficulty = spec.Difficulty;
             tile.SpriteNamePrefix = spec.SpritePrefix;
             tile.SpriteNameSuffix = spec.SpriteSuffix;
-            // Islands on the map show the map stage of their sprite.
-            if (spec.Type != TileType::empty)
-                tile.IslandRenderer->SetSprite(Atlas::GetSprite("Islands", tile.IslandSpriteName("_01")));
+            // As the editor would leave a template tile: sea shows only a faint back layer, islands
+            // show the map stage of their sprite.
+            tile.BackRenderer->Color = {1, 1, 1, 0.05f};
+            if (spec.Type == TileType::empty) tile.IslandRenderer->Object().SetActive(false);
+            else tile.IslandRenderer->SetSprite(Atlas::GetSprite("Islands", tile.IslandSpriteName("_01")));
         }
         map.PieceParent = &root.CreateChild("Pieces");
 

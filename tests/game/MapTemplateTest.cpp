@@ -1,0 +1,83 @@
+// Map template files: the two game maps, and the messages for broken ones.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/Assets.h"
+#include "game/MapTemplate.h"
+
+using namespace skerry;
+
+namespace {
+
+std::string Valid(const std::string& rows, const std::string& extra = "") {
+    return R"({"spawnPosition": [0, 0, -3.1], "startPosition": [0, 0, -2.2],
+               "exitLeftPosition": [-2, 0, 5.2], "exitRightPosition": [-2, 0, 5.2],
+               "legend": {".": {"type": "empty"}, "#": {"type": "land"},
+                          "e": {"type": "hidden", "contents": "exit_l"}, "s": {"type": "hidden", "contents": "enemies", "difficulty": 1})" +
+           extra + R"(}, "rows": )" + rows + "}";
+}
+const std::string k_rows = R"(["ee....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])";
+
+TEST(MapTemplateTest, BothGameMapsLoadWithEveryKindOfContent) {
+    engine::Assets assets(SKERRY_TEST_ASSETS);
+    for (const char* path : {"Map/Map_Start", "Map/Map"}) {
+        std::string error;
+        auto map = assets.Load<MapTemplate>(path, error);
+        ASSERT_TRUE(map) << error;
+        ASSERT_EQ(map->Tiles.size(), 54u);
+        std::set<TileContents> contents;
+        std::set<int> difficulties;
+        for (const auto& t : map->Tiles) {
+            contents.insert(t.Contents);
+            if (t.Contents == TileContents::enemies) difficulties.insert(t.Difficulty);
+        }
+        EXPECT_TRUE(contents.count(TileContents::reward)) << path;
+        EXPECT_TRUE(contents.count(TileContents::boss)) << path;
+        EXPECT_TRUE(contents.count(TileContents::exit_l) || contents.count(TileContents::exit_r)) << path;
+        EXPECT_GE(difficulties.size(), 3u) << path;
+        // The boss stands at (0, 0, 2.5): the tiles either side of x = 0 on that row are its island.
+        EXPECT_EQ(map->At(2, 5).Contents, TileContents::boss) << path;
+        EXPECT_EQ(map->At(3, 5).Contents, TileContents::boss) << path;
+        // A little land by the dock for the first pieces.
+        EXPECT_EQ(map->At(2, 0).Type, TileType::land) << path;
+        EXPECT_EQ(map->At(3, 0).Type, TileType::land) << path;
+        EXPECT_TRUE(map->Template);
+    }
+}
+
+TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
+    struct Case {
+        std::string text;
+        std::string needle;
+    };
+    const Case cases[] = {
+        {Valid(R"(["ee...", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
+         "rows[0] (row 8): has 5 tiles; a row has 6 (cells missing)"},
+        {Valid(R"(["ee.....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
+         "tiles outside the grid"},
+        {Valid(R"(["ee....", "......", "......", "......", ".s....", "......", "..##..", "..##.."])"), "has 8 rows"},
+        {Valid(R"(["ee....", "......", "......", "......", ".s..q.", "......", "......", "..##..", "..##.."])"),
+         "tile (4, 4): letter 'q' is not in the legend"},
+        {Valid(k_rows, R"(, "f": {"type": "forest"})"), "legend \"f\".type: unknown type \"forest\""},
+        {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"), "legend \"g\".contents: unknown contents"},
+        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"), "0 to 4"},
+        {Valid(R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
+         "spawnPosition: must lie on land"},
+        {"{\"rows\": []}", "spawnPosition: missing"},
+        {"[1,", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(MapTemplate::FromJson("Map/Broken.json", c.text, error), nullptr) << c.needle;
+        EXPECT_NE(error.find("Map/Broken.json: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+    }
+    std::string error;
+    auto ok = MapTemplate::FromJson("Map/Good.json", Valid(k_rows), error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->Picture().substr(0, 7), "ee....\n");
+    EXPECT_EQ(ok->At(1, 4).Difficulty, 1);
+}
+
+}  // namespace

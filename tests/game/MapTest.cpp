@@ -1,0 +1,105 @@
+// The map grid: inside test, world to tile coordinates, start-up and its completion.
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "game/Map.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using skerry::Map;
+using skerry::Tile;
+using skerry_test::EngineFixture;
+
+namespace {
+
+class MapTest : public EngineFixture {
+protected:
+    // A map with every cell a bare tile (no visuals) and a ship.
+    Map& MakeMap(Vec3 at = {}) {
+        SceneObject& root = E().CreateObject("Map");
+        root.SetPosition(at);
+        auto& map = root.AddComponent<Map>();
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 6; ++x) {
+                SceneObject& o = root.CreateChild("Tile");
+                o.SetLocalPosition({-2.5f + x, 0, -2.8f + y});
+                auto& t = o.AddComponent<Tile>();
+                t.Coordinates = {x, y};
+            }
+        map.Ship = &root.CreateChild("Ship").AddComponent<skerry::Ship>();
+        return map;
+    }
+};
+
+TEST_F(MapTest, InsideMapCoversExactlyTheGrid) {
+    Map& map = MakeMap();
+    const std::pair<Vec2i, bool> cases[] = {{{0, 0}, true},  {{5, 8}, true},   {{6, 0}, false},
+                                            {{0, 9}, false}, {{-1, 3}, false}, {{3, -1}, false}};
+    for (auto [c, inside] : cases) EXPECT_EQ(map.IsInsideMap(c), inside) << c.X << "," << c.Y;
+}
+
+TEST_F(MapTest, WorldToTileCoordsUsesTheBiasedLattice) {
+    Map& map = MakeMap();
+    struct Case {
+        Vec3 world;
+        Vec2i tile;
+    };
+    const Case cases[] = {
+        {{-2.5f, 0, -2.8f}, {0, 0}},   {{-2.5f, 7, -2.8f}, {0, 0}},  // height is ignored
+        {{0.24f, 0, -2.8f}, {2, 0}},   {{0.26f, 0, -2.8f}, {3, 0}},  // dx 2.74 and 2.76
+        {{-2.6f, 0, -2.8f}, {-1, 0}},  // just left of column 0's reference point
+        {{-2.5f, 0, -1.8f}, {0, 1}},   {{-3.2f, 0, -3.5f}, {-1, -1}}, {{-3.3f, 0, -2.8f}, {-2, 0}},
+        {{2.5f, 0, 5.2f}, {5, 8}},
+    };
+    for (const Case& c : cases) {
+        Vec2i got = map.WorldToTileCoords(c.world);
+        EXPECT_EQ(got, c.tile) << c.world.x << "," << c.world.z << " -> " << got.X << "," << got.Y;
+    }
+    // Only the map's position counts, not its rotation or scale.
+    map.Object().SetPosition({1, 0, 1});
+    map.Object().SetLocalScale({2, 2, 2});
+    map.Object().SetLocalRotation(Quat::Euler({0, 45, 0}));
+    EXPECT_EQ(map.WorldToTileCoords({-1.5f, 0, -1.8f}), (Vec2i{0, 0}));
+}
+
+TEST_F(MapTest, InitFillsTheGridSkipsInactiveTilesAndCompletesOnceAfterThreeSeconds) {
+    Map& map = MakeMap();
+    Tile* inactive = map.Object().Child(7)->GetComponent<Tile>();  // coordinates (1, 1)
+    inactive->Object().SetActive(false);
+    inactive->Unlocked = true;
+    int completions = 0;
+    map.Init([&] { ++completions; });
+    EXPECT_EQ(map.TileAt({0, 0}), map.Object().Child(0)->GetComponent<Tile>());
+    EXPECT_EQ(map.TileAt({1, 1}), nullptr);
+    EXPECT_TRUE(inactive->Unlocked);  // never set up
+    StepSeconds(2.9);
+    EXPECT_EQ(completions, 0);
+    StepSeconds(0.2);
+    EXPECT_EQ(completions, 1);
+    StepSeconds(5);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST(Grid3x3ReferenceTest, GetAtIsRowMajor) {
+    skerry_test::TempDir dir;
+    Engine::Options o;
+    o.AssetsRoot = dir.Path();
+    o.SettingsDirectory = dir.Path();
+    Engine e(o);
+    e.RegisterScene("S", [](Engine&) {});
+    e.LoadScene("S");
+    SceneObject& piece = e.CreateObject("Piece");
+    auto& grid = piece.AddComponent<skerry::Grid3x3Reference>();
+    std::vector<Tile*> tiles;
+    for (int i = 0; i < 9; ++i) {
+        tiles.push_back(&piece.CreateChild("T").AddComponent<Tile>());
+        grid.references[static_cast<size_t>(i)] = tiles.back();
+    }
+    EXPECT_EQ(grid.GetAt(0, 0), tiles[0]);
+    EXPECT_EQ(grid.GetAt(1, 1), tiles[4]);
+    EXPECT_EQ(grid.GetAt(2, 2), tiles[8]);
+    grid.references[4].Reset();
+    EXPECT_EQ(grid.GetAt(1, 1), nullptr);
+}
+
+}  // namespace

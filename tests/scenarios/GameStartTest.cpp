@@ -1,0 +1,110 @@
+// The game start, headless: state machine timeline, purse, ship, tiles, and a new game after ExitGame.
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "game/GameScenes.h"
+#include "managers/FXManager.h"
+#include "managers/GameManager.h"
+#include "managers/SoundManager.h"
+#include "support/EngineFixture.h"
+#include "util/Atlas.h"
+
+using namespace engine;
+using skerry::GameManager;
+
+namespace {
+
+class GameStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skerry::Atlas::ClearCache();
+        Engine::Options o;
+        o.AssetsRoot = SKERRY_TEST_ASSETS;
+        o.SettingsDirectory = _dir.Path();
+        o.Seed = 3;
+        _engine = std::make_unique<Engine>(o);
+        skerry::RegisterGame(*_engine);
+        _engine->LoadScene(skerry::k_FirstScene);
+    }
+    void TearDown() override {
+        _engine.reset();
+        skerry::Atlas::ClearCache();
+    }
+    void StepSeconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
+    }
+    // Real time of the n-th "state" event with this value, or -1.
+    double StateTime(const std::string& value, int nth = 0) const {
+        for (auto& e : _engine->GetReport().Events())
+            if (e["kind"] == "state" && e["value"] == value && nth-- == 0) return e["t"].get<double>();
+        return -1;
+    }
+    template <class T>
+    int CountInPersistent() {
+        int n = 0;
+        for (int i = 0; i < _engine->PersistentScene().RootCount(); ++i)
+            n += static_cast<int>(_engine->PersistentScene().Root(i)->GetComponentsInChildren<T>(true).size());
+        return n;
+    }
+
+    skerry_test::TempDir _dir;
+    std::unique_ptr<Engine> _engine;
+};
+
+TEST_F(GameStartTest, InitThenDockingThenExploreWithThirtyCoins) {
+    StepSeconds(0.5);
+    double init = StateTime("Init");
+    ASSERT_GE(init, 0);
+    EXPECT_EQ(GameManager::s_GameState, skerry::GameState::Init);
+    nlohmann::json s = _engine->StateSnapshot();
+    EXPECT_EQ(s["coins"], 30);
+    EXPECT_EQ(s["coinLabel"], "30");
+    EXPECT_TRUE(s["coinCounterVisible"].get<bool>());
+    EXPECT_EQ(s["camera"]["orthoSize"], 7.0);
+    ASSERT_EQ(s["tiles"].size(), 54u);
+
+    // The ship docks 2 s after the map's start-up, Explore follows 1 s later.
+    while (_engine->GetTime().RealTime() < init + 2.0 - 1e-6) _engine->Frame();
+    s = _engine->StateSnapshot();
+    EXPECT_NEAR(s["ship"]["pos"][0].get<double>(), 0.0, 1e-4);
+    EXPECT_NEAR(s["ship"]["pos"][2].get<double>(), -4.6, 1e-4);
+    EXPECT_LT(StateTime("Explore"), 0);
+    StepSeconds(1.1);
+    EXPECT_NEAR(StateTime("Explore"), init + 3.0, 1.0 / 30 + 1e-6);
+    EXPECT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+}
+
+TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
+    StepSeconds(0.5);
+    nlohmann::json s = _engine->StateSnapshot();
+    auto tile = [&](int x, int y) { return s["tiles"][static_cast<size_t>(y * 6 + x)]; };
+    EXPECT_EQ(tile(2, 0)["type"], "land");
+    EXPECT_TRUE(tile(2, 0)["walkable"].get<bool>());
+    EXPECT_EQ(tile(2, 0)["island"], "2x1_01_0");
+    EXPECT_EQ(tile(0, 0)["type"], "empty");
+    EXPECT_TRUE(tile(0, 0)["island"].is_null());
+    EXPECT_FALSE(tile(0, 0)["walkable"].get<bool>());
+    EXPECT_EQ(tile(0, 3)["contents"], "enemies");
+    EXPECT_EQ(tile(0, 3)["skulls"], 1);
+    EXPECT_EQ(tile(1, 6)["skulls"], 3);
+    EXPECT_EQ(tile(4, 6)["contents"], "reward");
+    EXPECT_TRUE(tile(4, 6)["chest"].get<bool>());
+    EXPECT_EQ(tile(3, 5)["contents"], "boss");
+    EXPECT_EQ(tile(0, 8)["contents"], "exit_l");
+}
+
+TEST_F(GameStartTest, ExitGameStartsAFreshGameAndKeepsOnePersistentObject) {
+    StepSeconds(4);
+    EXPECT_EQ(CountInPersistent<skerry::SoundManager>(), 1);
+    GameManager::s_Player->SoftCoins = 12;
+    GameManager::s_Instance->ExitGame();
+    StepSeconds(0.5);
+    EXPECT_EQ(CountInPersistent<skerry::SoundManager>(), 1);
+    EXPECT_EQ(CountInPersistent<skerry::FXManager>(), 1);
+    EXPECT_EQ(GameManager::s_GameState, skerry::GameState::Init);
+    EXPECT_EQ(GameManager::s_Player->SoftCoins, 30);
+    EXPECT_EQ(GameManager::s_MapCount, 0);
+    EXPECT_GE(StateTime("Init", 1), 4.0);
+}
+
+}  // namespace
