@@ -1,0 +1,32 @@
+// Loading the troop models of the whole roster.
+#include "managers/ModelLoader.h"
+
+#include "engine/Engine.h"
+#include "game/TroopModel.h"
+
+namespace skerry {
+
+engine::Ref<ModelLoader> ModelLoader::s_instance;
+
+void ModelLoader::OnCreate() {
+    s_instance = this;
+    LoadAllModels();
+}
+
+engine::PrefabRef ModelLoader::GetModelTemplate(AgentType type) const {
+    auto it = _models.find(type);
+    return it == _models.end() ? nullptr : it->second;
+}
+
+void ModelLoader::LoadAllModels() {
+    engine::Engine* e = engine::Engine::Current();
+    if (!e) return;
+    for (const AgentData& record : AgentData::Agents()) {
+        if (_models.count(record.Type)) continue;
+        // A missing or broken file is reported by the asset loader; the kind just stays without a model.
+        if (auto model = e->GetAssets().Load<TroopModel>("Models/" + record.InternalName))
+            _models.emplace(record.Type, model->Template);
+    }
+}
+
+}  // namespace skerry
