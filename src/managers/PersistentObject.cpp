@@ -9,9 +9,13 @@
 #include "engine/ParticleEffect.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
 #include "managers/FXManager.h"
+#include "managers/ResourcesManager.h"
 #include "managers/SoundManager.h"
 #include "tools/KeepAlive.h"
+#include "util/Atlas.h"
 
 namespace skerry {
 
@@ -27,6 +31,23 @@ engine::PrefabRef EffectTemplate(const std::string& name) {
         // A missing or broken effect file is reported by the loader; the effect then shows nothing and
         // ends at once, so its pool still works.
         fx.Data = engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/" + name);
+    };
+    return p;
+}
+
+// Reward icons fly over every other interface.
+constexpr int k_rewardCanvasOrder = 100;
+// Pixels of a reward icon at scale 1; the coin reward shows it at half that.
+constexpr float k_rewardIconSize = 100;
+
+engine::PrefabRef RewardIconTemplate() {
+    auto p = std::make_shared<engine::Prefab>();
+    p->Name = "RewardIcon";
+    p->Build = [](engine::SceneObject& o) {
+        auto& rect = o.AddComponent<engine::UiRect>();
+        rect.SizeDelta = {k_rewardIconSize, k_rewardIconSize};
+        // A flying coin must not swallow a press meant for the piece or button beneath it.
+        o.AddComponent<engine::Image>().RaycastTarget = false;
     };
     return p;
 }
@@ -56,6 +77,15 @@ engine::PrefabRef MakePersistentObjectTemplate() {
         fx._upgradePS = EffectTemplate("Upgrade");
         fx._fusionPS = EffectTemplate("Fusion");
         fx._novaPS = EffectTemplate("Nova");
+
+        engine::SceneObject& rewards = root.CreateChild("ResourcesManager");
+        auto& rewardCanvas = rewards.AddComponent<engine::Canvas>();
+        rewardCanvas.RenderMode = engine::Canvas::Mode::ScreenCamera;
+        rewardCanvas.SortOrder = k_rewardCanvasOrder;
+        auto& rm = rewards.AddComponent<ResourcesManager>();
+        rm.Canvas = &rewardCanvas;
+        rm.RewardTemplate = RewardIconTemplate();
+        rm.CoinSprite = Atlas::GetSprite("UI", "coin_icon");
     };
     return p;
 }

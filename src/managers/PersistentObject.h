@@ -6,7 +6,8 @@
 namespace skerry {
 
 // Sound manager (one music source, six effect sources), effects manager (five effect templates and its
-// canvas) and KeepAlive, which moves the clone into the persistent scene.
+// canvas), reward manager (its canvas above the game's, the icon template and the coin sprite) and
+// KeepAlive, which moves the clone into the persistent scene.
 engine::PrefabRef MakePersistentObjectTemplate();
 
 }  // namespace skerry
