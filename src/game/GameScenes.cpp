@@ -1,6 +1,8 @@
 // The game's scenes and the game's fields of the run report.
 #include "game/GameScenes.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -10,6 +12,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "managers/AgentManager.h"
+#include "managers/ModelLoader.h"
+#include "managers/ProjectileManager.h"
 #include "managers/GameManager.h"
 #include "managers/PersistentObject.h"
 #include "ui/FollowWorldPoint.h"
@@ -52,8 +56,8 @@ void BuildCamera(engine::Engine& e) {
 
 struct Hud {
     engine::Label* coinLabel;
-    SceneObject* gameOver;
-    SceneObject* fight;
+    GameOverPanel* gameOver;
+    FightWidget* fight;
 };
 
 Hud BuildInterface(engine::Engine& e) {
@@ -71,16 +75,7 @@ Hud BuildInterface(engine::Engine& e) {
     engine::Label& label = MakeLabel(labelObj, 34, engine::Rgba::White());
     label.Text = "0";
 
-    // Opened by the game-over and fight-banner work; hidden until then.
-    SceneObject& gameOver = canvasObj.CreateChild("GameOverPanel");
-    Rect(gameOver, {0.5f, 0.5f}, {440, 420}, {0, 0});
-    gameOver.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "panel"));
-    gameOver.SetActive(false);
-    SceneObject& fight = canvasObj.CreateChild("FightWidget");
-    Rect(fight, {0.5f, 0.5f}, {360, 200}, {0, -120});
-    fight.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "fight_banner"));
-    fight.SetActive(false);
-    return {&label, &gameOver, &fight};
+    return {&label, nullptr, nullptr};
 }
 
 struct Shop {
@@ -117,21 +112,39 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
     return shop;
 }
 
+nlohmann::json Vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
 void BuildGameScene(engine::Engine& e) {
     BuildCamera(e);
     Hud hud = BuildInterface(e);
-    Shop shop = BuildShop(e, *e.ActiveScene().FindRoot("Canvas"));
+    SceneObject& canvas = *e.ActiveScene().FindRoot("Canvas");
+    Shop shop = BuildShop(e, canvas);
+    // Both hidden until the game opens them; built last so they draw over everything else.
+    hud.fight = &BuildFightWidget(canvas);
+    hud.gameOver = &BuildGameOverPanel(canvas);
 
+    e.CreateObject("ModelLoader").AddComponent<ModelLoader>();
+    e.CreateObject("ProjectileManager").AddComponent<ProjectileManager>();
+    // Wired while inactive, so its creation hook finds its pool with the troop template.
     SceneObject& agents = e.CreateObject("AgentManager");
-    agents.AddComponent<AgentManager>();
+    agents.SetActive(false);
+    auto& manager = agents.AddComponent<AgentManager>();
+    auto& pool = agents.CreateChild("TroopPool").AddComponent<PoolAgent>();
+    auto troop = std::make_shared<engine::Prefab>();
+    troop->Name = "Troop";
+    troop->Build = [](SceneObject& o) { Agent::BuildTemplate(o); };
+    pool.Template = troop;
+    manager.Pool = &pool;
+    agents.SetActive(true);
+    e.CreateObject("Spawners").AddComponent<Spawners>();
 
     // Wired while inactive, so its creation hook sees every field.
     SceneObject& controller = e.CreateObject("GameManager");
     controller.SetActive(false);
     auto& gm = controller.AddComponent<GameManager>();
     gm.CoinLabel = hud.coinLabel;
-    gm.GameOverPanelObject = hud.gameOver;
-    gm.FightWidgetObject = hud.fight;
+    gm.GameOverPanel = hud.gameOver;
+    gm.FightWidget = hud.fight;
     gm.ShopTransform = shop.panel;
     gm.ShopPieceAParent = shop.slotA;
     gm.ShopPieceBParent = shop.slotB;
@@ -141,9 +154,40 @@ void BuildGameScene(engine::Engine& e) {
     controller.SetActive(true);
 }
 
-nlohmann::json Vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+// Every troop object that is active or listed, in pool order, then the lists' sizes and the boss.
+void FillTroops(nlohmann::json& state) {
+    AgentManager* m = AgentManager::s_Instance.Get();
+    if (!m) return;
+    auto listed = [m](const Agent* a) {
+        return std::any_of(m->Agents.begin(), m->Agents.end(), [a](const engine::Ref<Agent>& r) { return r.Get() == a; });
+    };
+    nlohmann::json troops = nlohmann::json::array();
+    if (PoolAgent* pool = m->Pool.Get()) {
+        for (auto& ref : pool->poolObjects) {
+            Agent* a = ref.Get();
+            if (!a) continue;
+            bool isListed = listed(a);
+            if (!a->Object().ActiveInHierarchy() && !isListed) continue;
+            troops.push_back({{"id", a->Object().Id()},
+                              {"type", ToString(a->Data.Type)},
+                              {"isPlayer", a->IsPlayer},
+                              {"listed", isListed},
+                              {"active", a->IsActive},
+                              {"targetable", a->IsTargeteable},
+                              {"state", ToString(a->State())},
+                              {"health", a->Health},
+                              {"pos", Vec(a->Object().Position())},
+                              {"scale", Vec(a->Object().LocalScale())},
+                              {"facing", a->FacingDirection}});
+        }
+    }
+    state["troops"] = std::move(troops);
+    state["lists"] = {{"agents", m->Agents.size()}, {"player", m->AgentsPlayer.size()}, {"opp", m->AgentsOpp.size()}};
+    state["boss"] = m->Boss ? nlohmann::json(m->Boss->Object().Id()) : nlohmann::json();
+}
 
 void FillGameState(nlohmann::json& state) {
+    FillTroops(state);
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;

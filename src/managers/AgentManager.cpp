@@ -1,8 +1,133 @@
-// The troop manager.
+// The troop manager and its watch over the lists.
 #include "managers/AgentManager.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/NavMeshSurface.h"
+#include "engine/SceneObject.h"
+#include "managers/GameManager.h"
+#include "managers/SoundManager.h"
+#include "ui/GameOverPanel.h"
 
 namespace skerry {
 
 engine::Ref<AgentManager> AgentManager::s_Instance;
+engine::Ref<Spawners> Spawners::s_Instance;
+
+namespace {
+engine::Engine& E() { return *engine::Engine::Current(); }
+
+void EraseFirst(std::vector<engine::Ref<Agent>>& list, const engine::Ref<Agent>& troop) {
+    auto it = std::find(list.begin(), list.end(), troop);
+    if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+void AgentManager::OnCreate() {
+    s_Instance = this;
+    engine::NavMeshSurface::SetPathfindingIterationsPerFrame(500);
+    engine::NavMeshSurface::SetAvoidancePredictionTime(5.0f);
+    if (PoolAgent* pool = Pool.Get()) pool->Setup(PoolAgent::k_InitialPoolCount);
+    AgentsPlayer.clear();
+    AgentsOpp.clear();
+    Agents.clear();
+    AgentsToRemove.clear();
+}
+
+void AgentManager::Init() {
+    if (const AgentData* boss = AgentData::Find(AgentType::EnemyBoss))
+        Boss = Spawn(*boss, false, {0, 0, 2.5f}, false, false, false);
+}
+
+void AgentManager::OnFrame() {
+    for (size_t i = 0; i < Agents.size(); ++i)
+        if (Agent* a = Agents[i].Get(); a && a->IsActive && a->Health > 0) a->DoUpdate();
+}
+
+void AgentManager::OnLateFrame() {
+    if (GameManager::s_GameState == GameState::Init) return;
+    for (const Removal& r : AgentsToRemove) {
+        EraseFirst(Agents, r.Troop);
+        EraseFirst(r.WasPlayer ? AgentsPlayer : AgentsOpp, r.Troop);
+    }
+    AgentsToRemove.clear();
+    if (AgentsPlayer.empty() && GameManager::s_GameState != GameState::GameOver) {
+        GameManager::SetGameState(GameState::GameOver);
+        E().Delay(this, 1.0f, [] {
+            GameManager::SetGameState(GameState::GameOver);
+            if (GameManager* gm = GameManager::s_Instance.Get())
+                if (GameOverPanel* panel = gm->GameOverPanel.Get()) panel->Open(false);
+        });
+    }
+    if (GameManager::s_GameState == GameState::Combat && AgentsOpp.empty()) {
+        GameManager::SetGameState(GameState::Explore);
+        E().Delay(this, 2.0f, [] {
+            if (GameManager* gm = GameManager::s_Instance.Get()) gm->ResetCamera();
+        });
+    }
+}
+
+void AgentManager::QueueRemoval(Agent& troop, bool wasPlayer) { AgentsToRemove.push_back({&troop, wasPlayer}); }
+
+Agent* AgentManager::Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,
+                           bool enableAgent, bool fromShip) {
+    PoolAgent* pool = Pool.Get();
+    Agent* troop = pool ? pool->Retrieve() : nullptr;
+    if (!troop) return nullptr;
+    troop->Setup(data, isPlayer, spawnPos, enableAgent, fromShip);
+    if (addToAgents) {
+        if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("plop1", 0.5f, 1.2f);
+        Agents.emplace_back(troop);
+        (isPlayer ? AgentsPlayer : AgentsOpp).emplace_back(troop);
+    }
+    E().GetReport().LogEvent("spawn", {{"id", troop->Object().Id()},
+                                       {"type", ToString(data.Type)},
+                                       {"isPlayer", isPlayer},
+                                       {"listed", addToAgents}});
+    return troop;
+}
+
+void AgentManager::SetDestination(engine::Vec3 pos, bool movingToShip) {
+    for (size_t i = 0; i < AgentsPlayer.size(); ++i)
+        if (Agent* a = AgentsPlayer[i].Get()) a->SetDestination(pos, movingToShip, true);
+}
+
+void AgentManager::SpawnFromShip(engine::Vec3 spawnPos) { E().StartTask(Object(), SpawnFromShipCR(spawnPos)); }
+
+engine::Task AgentManager::SpawnFromShipCR(engine::Vec3 spawnPos) {
+    for (AgentType kind : _startAgents) {
+        if (const AgentData* record = AgentData::Find(kind)) Spawn(*record, true, spawnPos, true, false, true);
+        co_await engine::WaitSeconds{0.3f};
+    }
+}
+
+void AgentManager::EnterShip(Agent& a) {
+    Agent* troop = &a;
+    E().Tweens().Scale(a.Object(), {0, 0, 0}, 0.1f).OnComplete([troop] {
+        if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("plop1", 0.5f, 0.8f);
+        troop->Object().SetActive(false);
+        troop->IsActive = false;
+    });
+}
+
+void AgentManager::ActivateBoss() {
+    if (!Boss) return;
+    Agents.push_back(Boss);
+    AgentsOpp.push_back(Boss);
+}
+
+void AgentManager::SpawnFromHole(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos) {
+    engine::Vec3 r = E().Rng().InsideUnitSphere();
+    Spawn(data, isPlayer, {spawnPos.x + 0.5f * r.x, 0, spawnPos.z + 0.5f * r.z}, true, true, false);
+}
+
+void Spawners::SpawnFromHole(const AgentData& /*data*/, bool /*isPlayer*/) {
+    E().StartTask(Object(), SpawnFromHoleCR());
+}
+
+engine::Task Spawners::SpawnFromHoleCR() {
+    for (int i = 0; i < 6; ++i) co_await engine::WaitSeconds{0.05f};
+}
 
 }  // namespace skerry

@@ -1,25 +1,77 @@
 // The troop manager: creates, lists and drives every troop, and watches for the end of a fight or game.
 #pragma once
 
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Tasks.h"
+#include "game/Agent.h"
+#include "game/AgentData.h"
+#include "game/pools/PoolAgent.h"
 
 namespace skerry {
 
-// The troops themselves arrive with the troop work; for now the manager only takes its place in the
-// game scene so the game start can call it.
 class AgentManager : public engine::Component {
 public:
     static engine::Ref<AgentManager> s_Instance;
 
-    // Sets up the troop lists and places the boss; called by the game start.
-    void Init() {}
-    // Starts unloading the starting troops at `spawnPos` (the docked ship calls it).
-    void SpawnFromShip(engine::Vec3 /*spawnPos*/) {}
+    // A troop waiting to be taken off the lists, with the side it was listed on when it left.
+    struct Removal {
+        engine::Ref<Agent> Troop;
+        bool WasPlayer = false;
+    };
+
+    engine::Ref<PoolAgent> Pool;
+    std::vector<engine::Ref<Agent>> AgentsPlayer;
+    std::vector<engine::Ref<Agent>> AgentsOpp;
+    // Every listed troop of both sides, in update order.
+    std::vector<engine::Ref<Agent>> Agents;
+    std::vector<Removal> AgentsToRemove;
+    engine::Ref<Agent> Boss;
+    const std::vector<AgentType> _startAgents{AgentType::PlayerMelee1, AgentType::PlayerRange1};
+
+    // Places the boss, idle and unlisted, at (0, 0, 2.5); called at every game start.
+    void Init();
+    // A troop from the pool set up as `data` at `spawnPos`; listed (and announced) when `addToAgents`.
+    // Null when the pool hands out nothing.
+    Agent* Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents, bool enableAgent,
+                 bool fromShip);
+    // Sends every listed player troop to `pos`.
+    void SetDestination(engine::Vec3 pos, bool movingToShip);
+    // Unloads the starting troops at `spawnPos`, one every 0.3 s.
+    void SpawnFromShip(engine::Vec3 spawnPos);
+    // Boards a troop that has reached the ship: it shrinks away but stays listed.
+    void EnterShip(Agent& a);
+    void ActivateBoss();
+    void SpawnFromHole(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos);
+    // Queues a troop that died or left for the next late-frame pass. `wasPlayer` is its side then: a
+    // troop handed out again by the pool before that pass may be on the other side by the time it runs.
+    void QueueRemoval(Agent& troop, bool wasPlayer);
+
+protected:
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+
+private:
+    engine::Task SpawnFromShipCR(engine::Vec3 spawnPos);
+};
+
+// A second, small component of the game scene; its one operation spawns nothing.
+class Spawners : public engine::Component {
+public:
+    static engine::Ref<Spawners> s_Instance;
+    engine::PrefabRef _agentTemplate;
+    engine::Ref<engine::SceneObject> _spawnPos;
+    void SpawnFromHole(const AgentData& data, bool isPlayer);
 
 protected:
     void OnCreate() override { s_Instance = this; }
+
+private:
+    engine::Task SpawnFromHoleCR();
 };
 
 }  // namespace skerry

@@ -3,11 +3,14 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/render/RenderTweens.h"
 #include "game/GameScenes.h"
 #include "game/MapTemplate.h"
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
+#include "managers/ResourcesManager.h"
 #include "managers/SoundManager.h"
+#include "util/ExtensionTools.h"
 #include "util/PauseStatus.h"
 
 namespace skerry {
@@ -31,8 +34,8 @@ void GameManager::OnCreate() {
     s_MapCount = 0;
     if (engine::Label* label = CoinLabel.Get())
         if (engine::SceneObject* counter = label->Object().Parent()) counter->SetActive(false);
-    // The reward fly-out manager joins this check when it exists.
-    if ((!SoundManager::s_Instance || !FXManager::s_Instance) && DontDestroyTemplate) e.Instantiate(*DontDestroyTemplate);
+    if ((!SoundManager::s_Instance || !ResourcesManager::s_Instance || !FXManager::s_Instance) && DontDestroyTemplate)
+        e.Instantiate(*DontDestroyTemplate);
 }
 
 void GameManager::OnFirstFrame() { engine::Engine::Current()->StartTask(Object(), GameStart()); }
@@ -67,6 +70,52 @@ void GameManager::Init() {
         Draw();
         SetGameState(GameState::Explore);
     });
+}
+
+void GameManager::AddSoftCoin(int qty) {
+    engine::Engine& e = *engine::Engine::Current();
+    e.GetReport().LogEvent("coin", {{"qty", qty}});
+    if (!s_Player) return;
+    s_Player->SoftCoins += qty;
+    if (engine::Label* label = CoinLabel.Get()) ExtensionTools::AnimateNumberLabel(s_Player->SoftCoins, *label, 0.5f);
+}
+
+engine::Task GameManager::GameoverTask(bool win) {
+    co_await engine::WaitSeconds{1.0f};
+    if (skerry::GameOverPanel* panel = GameOverPanel.Get()) panel->Open(win);
+}
+
+void GameManager::ResetCamera() {
+    engine::Engine& e = *engine::Engine::Current();
+    if (engine::Camera* cam = s_MainCamera.Get()) {
+        e.Tweens().Move(cam->Object(), {0, 10, 0}, 0.3f);
+        engine::TweenOrthoSize(e.Tweens(), *cam, 7.0f, 0.3f);
+    }
+    if (AgentManager* m = AgentManager::s_Instance.Get()) {
+        for (auto& ref : m->Agents) {
+            Agent* a = ref.Get();
+            if (!a) continue;
+            float s = a->Data.Scale * Agent::k_BaseScaleX;
+            // Keeps the side the troop faces; a troop still growing in (x scale 0) faces +x.
+            float x = a->Object().LocalScale().x >= 0 ? s : -s;
+            e.Tweens().Scale(a->Object(), {x, s, s}, 0.1f);
+        }
+    }
+}
+
+void GameManager::SetAspectRatio() {
+    engine::Camera* cam = s_MainCamera.Get();
+    if (!cam) return;
+    float a = static_cast<float>(cam->PixelWidth()) / static_cast<float>(cam->PixelHeight());
+    constexpr float k_bananaAspect = 0.3611738f;
+    constexpr float k_tabletAspect = 0.8f;
+    if (a >= k_tabletAspect) cam->OrthographicSize = k_tabletOrtho;
+    else if (a > k_bananaAspect)
+        cam->OrthographicSize =
+            k_BananaOrtho - (k_BananaOrtho - k_tabletOrtho) * (a - k_bananaAspect) / (k_tabletAspect - k_bananaAspect);
+    else if (a <= k_bananaAspect) cam->OrthographicSize = k_BananaOrtho;
+    // A zero-sized screen gives NaN and leaves the size as it is.
+    cam->Object().SetPosition({0, 10, 0});
 }
 
 void GameManager::ExitGame() {

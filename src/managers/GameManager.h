@@ -13,6 +13,8 @@
 #include "game/GameState.h"
 #include "game/Map.h"
 #include "game/PlayerInfo.h"
+#include "ui/FightWidget.h"
+#include "ui/GameOverPanel.h"
 
 namespace skerry {
 
@@ -29,14 +31,14 @@ public:
     static constexpr float k_BananaOrtho = 11.0f;
     static constexpr float k_BananaY = 4.8f;
 
+    engine::Ref<skerry::FightWidget> FightWidget;
+    engine::Ref<skerry::GameOverPanel> GameOverPanel;
     engine::Ref<engine::Label> CoinLabel;
     engine::Ref<engine::SceneObject> ShopTransform;
     engine::Ref<engine::SceneObject> ShopPieceAParent;
     engine::Ref<engine::Label> ShopPieceAPrice;
     engine::Ref<engine::SceneObject> ShopPieceBParent;
     engine::Ref<engine::Label> ShopPieceBPrice;
-    engine::Ref<engine::SceneObject> GameOverPanelObject;
-    engine::Ref<engine::SceneObject> FightWidgetObject;
     engine::PrefabRef DontDestroyTemplate;
     engine::Ref<skerry::Map> Map;
     engine::PrefabRef ZoneEffectTemplate;
@@ -48,6 +50,15 @@ public:
 
     // Ends the game by loading the game scene again; the persistent object survives.
     void ExitGame();
+    // Waits 1 s of game time, then opens the game-over panel. The game's own flows use delayed calls.
+    engine::Task GameoverTask(bool win);
+    // Back to the whole map: camera to (0, 10, 0) and size 7 over 0.3 s, troops to full size in 0.1 s.
+    void ResetCamera();
+    // Fits the overview to the screen's shape (nothing in the game calls it).
+    void SetAspectRatio();
+    // Adds `qty` coins (negative: takes them) to the purse at once, and counts the coin counter from the
+    // number it shows to the new total over 0.5 s. Needs a purse (made at the game start).
+    void AddSoftCoin(int qty);
     // Fills the shop with the next pair of pieces. The shop arrives with the pieces' work; until then a
     // draw leaves the shop empty.
     void Draw() {}

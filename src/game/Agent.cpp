@@ -1,0 +1,406 @@
+// Troop behaviour and movement.
+#include "game/Agent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/ModelAnimator.h"
+#include "engine/SceneObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiRect.h"
+#include "managers/AgentManager.h"
+#include "managers/FXManager.h"
+#include "managers/GameManager.h"
+#include "managers/ModelLoader.h"
+#include "managers/ProjectileManager.h"
+#include "managers/ResourcesManager.h"
+
+namespace skerry {
+
+namespace {
+const char* const k_Move = "1_Move";
+const char* const k_Attack = "2_Attack";
+const char* const k_Damaged = "3_Damaged";
+const char* const k_Death = "4_Death";
+
+bool IsMelee(AgentType t) {
+    return t == AgentType::PlayerMelee1 || t == AgentType::PlayerMelee2 || t == AgentType::EnemyMelee1 ||
+           t == AgentType::EnemyMelee2 || t == AgentType::EnemyBoss;
+}
+bool IsRanged(AgentType t) {
+    return t == AgentType::PlayerRange1 || t == AgentType::PlayerRange2 || t == AgentType::EnemyRange1 ||
+           t == AgentType::EnemyRange2;
+}
+engine::Engine& E() { return *engine::Engine::Current(); }
+}  // namespace
+
+const char* ToString(TroopState s) {
+    switch (s) {
+        case TroopState::Spawn: return "Spawn";
+        case TroopState::Idle: return "Idle";
+        case TroopState::Move: return "Move";
+        case TroopState::Attack: return "Attack";
+        case TroopState::Die: return "Die";
+    }
+    return "?";
+}
+
+void Targetable::NotifyDeath() {
+    _target.Reset();
+    auto attackers = Attackers;  // ClearTarget may touch lists
+    for (auto& ref : attackers)
+        if (Targetable* a = ref.Get(); a && a->_target.Get() == this) a->ClearTarget();
+    Attackers.clear();
+}
+
+void Agent::SetMoveFlag(bool moving) {
+    if (auto* a = _animator.Get()) a->SetBool(k_Move, moving);
+}
+
+void Agent::Trigger(const char* name) {
+    if (auto* a = _animator.Get()) a->SetTrigger(name);
+}
+
+void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool enableAgent, bool fromShip) {
+    engine::SceneObject* holder = _modelParent.Get();
+    if (holder)
+        for (int i = 0; i < holder->ChildCount(); ++i) holder->Child(i)->Destroy();
+    ModelLoader* models = ModelLoader::Instance();
+    engine::PrefabRef model = models ? models->GetModelTemplate(data.Type) : nullptr;
+    if (!model || !holder) return;
+
+    Data = AgentData(data);
+    IsTargeteable = false;
+    _state = TroopState::Spawn;
+    _movingToShip = false;
+    _movingFromShip = fromShip;
+    Attack = Data.Attack;
+    Health = Data.Health;
+    AttackRange = Data.AttackRange;
+    Area = Data.Area;
+    AttackCooldown = Data.AttackCooldown;
+    if (enableAgent || !fromShip) {
+        EnableAgent();
+    } else {
+        E().Delay(this, 0.25f, [this] { EnableAgent(); });
+    }
+
+    engine::SceneObject& clone = E().Instantiate(*model, *holder);
+    _block = std::make_shared<engine::ShaderParams>();
+    engine::SetShaderParamsInChildren(clone, _block);
+    _animator = clone.GetComponentInChildren<engine::ModelAnimator>(true);
+    _sortGroup = clone.GetComponentInChildren<engine::SortGroup>(true);
+    SetMoveFlag(false);
+
+    engine::SceneObject& o = Object();
+    engine::Random& rng = E().Rng();
+    engine::Vec3 p = o.Position();
+    p.x += rng.Range(-0.1f, 0.1f);
+    p.z += rng.Range(-0.1f, 0.1f);
+    o.SetPosition(p);
+    IsPlayer = isPlayer;
+    if (auto* c = _collider.Get()) c->SetEnabled(true);
+    _pathDistance = 0;
+    o.SetLocalScale({0, 0, 0});
+    if (auto* g = _sortGroup.Get()) g->SortOrder = static_cast<int>(((IsPlayer ? -p.z : p.z) + 25) * 10);
+    float s = Data.Scale * k_BaseScaleX;
+    E().Tweens().Scale(o, {s, s, s}, 0.25f).OnComplete([this] {
+        IsActive = true;
+        IsTargeteable = true;
+        _state = TroopState::Idle;
+    });
+    o.SetPosition(spawnPos);
+    _destination = spawnPos;
+    _attackElapsed = Data.AttackCooldown * 0.5f;
+    if (const auto& shot = Data.ProjectileSettings) {
+        _projectileInfo = {shot->Type, Data.Attack, Data.Area, shot->Speed, shot->Height, shot->Scale, shot->LifeTime};
+    }
+    NotifyDeath();
+    o.SetActive(true);
+}
+
+void Agent::EnableAgent() {
+    engine::NavAgent* nav = _agent.Get();
+    if (!nav) return;
+    nav->SetEnabled(true);
+    nav->SetObstacleAvoidance(engine::AvoidanceQuality::High);
+    nav->UpdateRotation = false;
+    Speed = Data.Speed;
+    nav->SetSpeed(Speed);
+}
+
+void Agent::DoUpdate() {
+    if (!IsActive || Health <= 0) return;
+    FindTarget();
+    CheckState();
+    DoRotate();
+    DoMove();
+    DoAttack(E().GetTime().DeltaTime());
+}
+
+void Agent::FindTarget() {
+    if (GameManager::s_GameState != GameState::Combat) return;
+    Targetable* current = _target.Get();
+    if (current && current->IsTargeteable) return;
+    AgentManager* manager = AgentManager::s_Instance.Get();
+    std::vector<Targetable*> candidates;
+    if (manager) {
+        for (auto& ref : IsPlayer ? manager->AgentsOpp : manager->AgentsPlayer)
+            if (Agent* a = ref.Get(); a && a->IsActive && a->IsTargeteable && a->IsPlayer != IsPlayer)
+                candidates.push_back(a);
+    }
+    if (current) {
+        auto& list = current->Attackers;
+        auto it = std::find(list.begin(), list.end(), engine::Ref<Targetable>(this));
+        if (it != list.end()) list.erase(it);
+    }
+    Targetable* found = TryGetTarget(candidates);
+    _target = found;
+    if (found) found->Attackers.emplace_back(this);
+    else _state = TroopState::Idle;
+}
+
+Targetable* Agent::TryGetTarget(const std::vector<Targetable*>& troops) const {
+    Targetable* best = nullptr;
+    float bestDistance = 0;
+    engine::Vec3 here = Object().Position();
+    for (Targetable* t : troops) {
+        float d = (t->Object().Position() - here).SqrMagnitude();
+        if (!best || d < bestDistance) {
+            best = t;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool Agent::CheckAttackRange() const {
+    return engine::Vec3::Distance(Object().Position(), _target->Object().Position()) <= Data.AttackRange;
+}
+
+void Agent::CheckState() {
+    if (_state == TroopState::Spawn) return;
+    if (GameManager::s_GameState != GameState::Combat) {
+        _state = TroopState::Move;
+        return;
+    }
+    if (_target && CheckAttackRange()) {
+        _state = TroopState::Attack;
+    } else if (!_target) {
+        _state = TroopState::Idle;
+        SetMoveFlag(false);
+    } else {
+        _state = TroopState::Move;
+    }
+}
+
+void Agent::DoAttack(float delta) {
+    if (_state != TroopState::Attack || !_target) return;
+    _attackElapsed += delta;
+    if (_attackElapsed < Data.AttackCooldown) return;
+    _attackElapsed = 0;
+    if (engine::Tween* previous = _attackSequence.Get(); previous && previous->IsPlaying()) return;
+    if (engine::NavAgent* nav = _agent.Get(); nav && nav->IsOnNavMesh()) nav->ResetPath();
+    engine::Sequence& seq = E().Tweens().NewSequence();
+    seq.SetOwner(this);
+    seq.AppendCallback([this] { SetMoveFlag(false); });
+    seq.AppendCallback([this] { Trigger(k_Attack); });
+    _attackSequence = &seq;
+    if (IsMelee(Data.Type)) {
+        _target->TakeDamage(Data.Attack);
+    } else if (IsRanged(Data.Type)) {
+        seq.InsertCallback(0, [this] {
+            if (ProjectileManager* pm = ProjectileManager::s_Instance.Get())
+                pm->Spawn(_projectileInfo, IsPlayer, Object().Position(), _target.Get());
+        });
+    }
+}
+
+bool Agent::TakeDamage(int dmg) {
+    Trigger(k_Damaged);
+    Health = std::max(0, Health - dmg);
+    auto flash = std::make_shared<float>(0.0f);
+    std::shared_ptr<engine::ShaderParams> block = _block;
+    E().Tweens()
+        .To(this, [flash] { return *flash; },
+            [flash, block](float v) {
+                *flash = v;
+                if (block) block->SetFloat(engine::k_HitEffectBlend, v);
+            },
+            0.75f, 0.15f)
+        .SetEase(engine::Ease::InOutSine)
+        .SetLoops(2, engine::LoopType::Yoyo);
+    if (Health <= 0) Die();
+    return Health <= 0;
+}
+
+void Agent::Die() {
+    NotifyDeath();
+    if (auto* c = _collider.Get()) c->SetEnabled(false);
+    if (engine::NavAgent* nav = _agent.Get()) {
+        nav->SetSpeed(0);
+        if (nav->IsOnNavMesh()) nav->ResetPath();
+    }
+    Trigger(k_Death);
+    IsTargeteable = false;
+    _attackElapsed = 0;
+    _state = TroopState::Die;
+    IsActive = false;
+    E().GetReport().LogEvent("death", {{"id", Object().Id()}});
+    bool wasPlayer = IsPlayer;
+    E().Delay(this, 0.5f, [this, wasPlayer] {
+        engine::Vec3 at = Object().Position();
+        Object().SetActive(false);
+        if (AgentManager* m = AgentManager::s_Instance.Get()) m->QueueRemoval(*this, wasPlayer);
+        if (FXManager* fx = FXManager::s_Instance.Get()) fx->DieFX(at);
+        if (!wasPlayer) {
+            ResourcesManager* rewards = ResourcesManager::s_Instance.Get();
+            GameManager* gm = GameManager::s_Instance.Get();
+            if (rewards && gm && gm->CoinLabel) {
+                rewards->ShowResources(rewards->CoinSprite, 1, gm->CoinLabel->Object().GetComponent<engine::UiRect>(),
+                                       at, 0.5f, "", 0.0f, [] {
+                    if (GameManager* g = GameManager::s_Instance.Get()) g->AddSoftCoin(1);
+                });
+            }
+        }
+    });
+}
+
+void Agent::Remove() {
+    if (auto* c = _collider.Get()) c->SetEnabled(false);
+    IsTargeteable = false;
+    _attackElapsed = 0;
+    _state = TroopState::Die;
+    IsActive = false;
+    bool wasPlayer = IsPlayer;
+    Object().SetActive(false);
+    if (AgentManager* m = AgentManager::s_Instance.Get()) m->QueueRemoval(*this, wasPlayer);
+}
+
+void Agent::LevelUp() {
+    if (Data.Level != 0) return;
+    engine::Vec3 at = Object().Position();
+    const AgentData* next = AgentData::Find(
+        [this](const AgentData& d) { return static_cast<int>(d.Type) == static_cast<int>(Data.Type) + 1; });
+    if (!next) return;
+    if (FXManager* fx = FXManager::s_Instance.Get()) fx->FusionFX(at);
+    Setup(*next, IsPlayer, at, true, false);
+}
+
+void Agent::ClearTarget() {
+    _target.Reset();
+    if (engine::NavAgent* nav = _agent.Get(); nav && nav->IsOnNavMesh()) nav->ResetPath();
+    _state = TroopState::Idle;
+    SetMoveFlag(false);
+}
+
+// ---- movement and facing
+
+void Agent::DoRotate() {
+    float dx;
+    if (_state == TroopState::Attack && _target) {
+        dx = _target->Object().Position().x - Object().Position().x;
+    } else {
+        engine::NavAgent* nav = _agent.Get();
+        dx = nav ? nav->Velocity().x : 0.0f;
+    }
+    float wanted = FacingDirection;
+    if (std::fabs(dx) > flipDeadZone) wanted = dx > 0 ? -1.0f : 1.0f;
+    if (wanted == FacingDirection) return;
+    float now = static_cast<float>(E().GetTime().GameTime());
+    if (!(now - _lastFlipTime > flipCooldown)) return;
+    FacingDirection = wanted;
+    _lastFlipTime = now;
+    engine::Vec3 s = Object().LocalScale();
+    Object().SetLocalScale({FacingDirection * std::fabs(s.x), s.y, s.z});
+}
+
+void Agent::DoMove() {
+    if (_state != TroopState::Move) return;
+    engine::SceneObject& o = Object();
+    if (auto* g = _sortGroup.Get()) g->SortOrder = static_cast<int>((20 - o.Position().z) * 10);
+    engine::NavAgent* nav = _agent.Get();
+    if (!nav) return;
+    if (nav->Velocity().SqrMagnitude() > 0.01f) {
+        SetMoveFlag(true);
+    } else {
+        SetMoveFlag(false);
+        if (nav->IsOnNavMesh() && nav->RemainingDistance() <= _pathDistance * 0.25f) nav->ResetPath();
+    }
+    if (_target) {
+        SetDestination(_target->Object().Position(), false, true);
+        return;
+    }
+    if (_movingToShip && nav->IsOnNavMesh() && !nav->PathPending() &&
+        nav->RemainingDistance() <= nav->StoppingDistance()) {
+        _movingToShip = false;
+        IsTargeteable = false;
+        _state = TroopState::Spawn;
+        nav->ResetPath();
+        nav->SetEnabled(false);
+        if (auto* c = _collider.Get()) c->SetEnabled(false);
+        if (AgentManager* m = AgentManager::s_Instance.Get()) m->EnterShip(*this);
+        return;
+    }
+    if (_movingFromShip) {
+        engine::Vec3 r = E().Rng().InsideUnitSphere();
+        engine::Vec3 start;
+        if (GameManager* gm = GameManager::s_Instance.Get(); gm && gm->Map) start = gm->Map->StartPosition;
+        SetDestination(start + engine::Vec3{0.2f * r.x, 0, 0.2f * r.z}, false, true);
+        _movingFromShip = false;
+    }
+}
+
+void Agent::SetDestination(engine::Vec3 pos, bool movingToShip, bool updateTotalDist) {
+    _movingToShip = movingToShip;
+    _destination = pos;
+    engine::NavAgent* nav = _agent.Get();
+    if (nav && nav->IsOnNavMesh()) {
+        nav->SetDestination({pos.x, Object().Position().y, pos.z});
+        if (updateTotalDist) _pathDistance = nav->RemainingDistance();
+    } else if (!_destinationCR.IsRunning()) {
+        // A handle whose task was ended by a deactivation (a troop that died and came back from the
+        // pool) no longer counts: a new task starts, or the troop would never get its destination.
+        _destinationCR = E().StartTask(Object(), SetDestinationCR(updateTotalDist));
+    }
+}
+
+engine::Task Agent::SetDestinationCR(bool updateTotalDist) {
+    for (;;) {
+        engine::NavAgent* nav = _agent.Get();
+        if (!nav || nav->IsOnNavMesh()) break;
+        nav->SetEnabled(!nav->Enabled());
+        co_await engine::NextFrame{};
+    }
+    if (engine::NavAgent* nav = _agent.Get()) {
+        nav->SetEnabled(true);
+        nav->SetDestination({_destination.x, Object().Position().y, _destination.z});
+        if (updateTotalDist) _pathDistance = nav->RemainingDistance();
+    }
+    _destinationCR = {};
+}
+
+void Agent::CloneDestination(const Agent& other) { SetDestination(other._destination, other._movingToShip, true); }
+
+engine::Vec3 Agent::Destination() const {
+    engine::NavAgent* nav = _agent.Get();
+    return nav ? nav->Destination() : Object().Position();
+}
+
+Agent& Agent::BuildTemplate(engine::SceneObject& o) {
+    Agent& agent = o.AddComponent<Agent>();
+    auto& collider = o.AddComponent<engine::SphereCollider>();
+    collider.Radius = 0.2f;
+    agent._collider = &collider;
+    auto& nav = o.AddComponent<engine::NavAgent>();
+    nav.SetRadius(0.14f);
+    nav.SetAcceleration(8.0f);
+    nav.SetStoppingDistance(0.1f);
+    nav.SetEnabled(false);  // set-up decides when it walks
+    agent._agent = &nav;
+    agent._modelParent = &o.CreateChild("Model");
+    return agent;
+}
+
+}  // namespace skerry

@@ -1,0 +1,135 @@
+// The game-over panel's opening, closing and construction.
+#include "ui/GameOverPanel.h"
+
+#include "engine/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiTweens.h"
+#include "managers/GameManager.h"
+#include "managers/SoundManager.h"
+#include "util/Atlas.h"
+
+namespace skerry {
+
+bool GameOverPanel::isOpen = false;
+
+namespace {
+
+constexpr float k_openSeconds = 0.3f;
+
+void PlaySound(const char* name, float volume) {
+    if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play(name, volume, 1);
+}
+
+}  // namespace
+
+void GameOverPanel::Open(bool win) {
+    if (isOpen) return;
+    isOpen = true;
+    Object().SetActive(true);
+    engine::TweenService& tweens = engine::Engine::Current()->Tweens();
+
+    // Unscaled, so the panel appears even when the game has been stopped with time scale 0.
+    if (engine::CanvasGroup* group = CanvasGroup.Get()) {
+        group->Alpha = 0;
+        engine::TweenAlpha(tweens, *group, 1, k_openSeconds).SetUnscaled(true);
+    }
+    engine::SceneObject* button = HomeButton ? &HomeButton->Object() : nullptr;
+    if (button) button->SetLocalScale({0, 0, 0});
+    if (engine::SceneObject* top = Top.Get()) {
+        top->SetLocalScale({0, 0, 0});
+        tweens.Scale(*top, 1, k_openSeconds).SetUnscaled(true);
+    }
+    if (engine::UiRect* victory = Victory.Get()) victory->Object().SetActive(win);
+    if (engine::UiRect* defeat = Defeat.Get()) defeat->Object().SetActive(!win);
+    if (button) tweens.Scale(*button, 1, k_openSeconds).SetUnscaled(true);
+    if (engine::Label* caption = HomeText.Get()) caption->Text = win ? "Continue" : "Retry";
+    if (engine::Button* b = HomeButton.Get()) {
+        b->RemoveAllListeners();
+        b->AddListener([this] { Close(); }, this);
+    }
+    PlaySound(win ? "victory" : "defeat", 0.2f);
+}
+
+void GameOverPanel::Close() {
+    PlaySound("Button_Press", 1);
+    isOpen = false;
+    if (GameManager* gm = GameManager::s_Instance.Get()) gm->ExitGame();
+}
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec2;
+
+engine::UiRect& Place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position) {
+    auto& r = o.AddComponent<engine::UiRect>();
+    r.SetAnchors(anchor, anchor);
+    r.SetSize(size);
+    r.SetAnchoredPosition(position);
+    return r;
+}
+
+engine::UiRect& Stretch(SceneObject& o) {
+    auto& r = o.AddComponent<engine::UiRect>();
+    r.AnchorMin = {0, 0};
+    r.AnchorMax = {1, 1};
+    r.SizeDelta = {0, 0};
+    return r;
+}
+
+engine::Image& Picture(SceneObject& o, const char* sprite) {
+    auto& image = o.AddComponent<engine::Image>();
+    image.SetSprite(Atlas::GetSprite("UI", sprite));
+    image.RaycastTarget = false;
+    return image;
+}
+
+}  // namespace
+
+GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
+    SceneObject& root = canvas.CreateChild("GameOverPanel");
+    // Inactive while it is put together, so no hook sees it half made.
+    root.SetActive(false);
+    Stretch(root);
+    // The dimmer covers the screen and catches the pointer, so nothing of the game under the panel
+    // can be touched once the game is over.
+    auto& dimmer = root.AddComponent<engine::Image>();
+    dimmer.Color = {0.04f, 0.05f, 0.12f, 0.7f};
+    auto& group = root.AddComponent<engine::CanvasGroup>();
+    auto& panel = root.AddComponent<GameOverPanel>();
+    panel.CanvasGroup = &group;
+
+    SceneObject& top = root.CreateChild("Top");
+    Place(top, {0.5f, 0.5f}, {460, 360}, {0, -20});
+    panel.Top = &top;
+    SceneObject& plate = top.CreateChild("Panel");
+    Stretch(plate);
+    Picture(plate, "panel");
+    for (bool win : {true, false}) {
+        SceneObject& heading = top.CreateChild(win ? "Victory" : "Defeat");
+        engine::UiRect& rect = Place(heading, {0.5f, 0}, {500, 183}, {0, 8});
+        Picture(heading, win ? "heading_victory" : "heading_defeat");
+        (win ? panel.Victory : panel.Defeat) = &rect;
+    }
+    SceneObject& text = top.CreateChild("CoinsClearText");
+    Place(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
+    auto& clear = text.AddComponent<engine::Label>();
+    clear.Text = "A new map awaits";
+    clear.FontSize = 32;
+    clear.Color = {0.24f, 0.2f, 0.34f, 1};
+    panel.CoinsClearText = &clear;
+
+    SceneObject& button = root.CreateChild("HomeButton");
+    Place(button, {0.5f, 0.5f}, {260, 95}, {0, 88});
+    Picture(button, "button").RaycastTarget = true;
+    panel.HomeButton = &button.AddComponent<engine::Button>();
+    SceneObject& caption = button.CreateChild("HomeText");
+    Place(caption, {0.5f, 0.5f}, {240, 70}, {0, -4});
+    auto& label = caption.AddComponent<engine::Label>();
+    label.FontSize = 40;
+    label.Color = engine::Rgba::White();
+    panel.HomeText = &label;
+    return panel;
+}
+
+}  // namespace skerry

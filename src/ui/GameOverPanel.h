@@ -1,0 +1,50 @@
+// The game-over panel: shows victory or defeat, and its button starts a new game.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
+
+namespace skerry {
+
+class GameOverPanel : public engine::Component {
+public:
+    // Fades the whole panel in.
+    engine::Ref<engine::CanvasGroup> CanvasGroup;
+    // Shown for a victory, hidden for a defeat.
+    engine::Ref<engine::UiRect> Victory;
+    // Shown for a defeat, hidden for a victory.
+    engine::Ref<engine::UiRect> Defeat;
+    // The part of the panel that scales in when it opens.
+    engine::Ref<engine::SceneObject> Top;
+    // Wired for the look of the panel; nothing writes it.
+    engine::Ref<engine::Label> CoinsClearText;
+    // The button's caption.
+    engine::Ref<engine::Label> HomeText;
+    engine::Ref<engine::Button> HomeButton;
+
+    // True from Open until Close; false at application start. It lives across scene loads, so a test
+    // that opens a panel must clear it afterwards.
+    static bool isOpen;
+
+    // Shows the panel for a victory (`win`) or a defeat: activates it, fades and scales it in over
+    // 0.3 s in real time (so it plays at time scale 0), captions the button "Continue" or "Retry",
+    // wires the button to Close and plays "victory" or "defeat" at volume 0.2. Does nothing while
+    // isOpen is set, so the first result of a game stays on screen.
+    void Open(bool win);
+    // Plays "Button_Press", clears isOpen and ends the game through the game controller, which
+    // reloads the game scene (this panel goes with it at the end of the frame).
+    void Close();
+};
+
+// Makes the panel under `canvas` (an object with a Canvas): a full-screen dimmer that holds the panel
+// picture, both headings and the caption text (the scaled-in Top), and the button with its label.
+// Wires every field and leaves the panel's object inactive. Build it after the canvas's other
+// elements, since later siblings draw on top.
+GameOverPanel& BuildGameOverPanel(engine::SceneObject& canvas);
+
+}  // namespace skerry

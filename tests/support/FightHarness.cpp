@@ -1,0 +1,85 @@
+// The fight harness.
+#include "support/FightHarness.h"
+
+#include "game/GameScenes.h"
+#include "managers/AgentManager.h"
+#include "managers/GameManager.h"
+#include "util/Atlas.h"
+
+namespace skerry_test {
+
+using namespace skerry;
+
+FightHarness::FightHarness(uint64_t seed) {
+    Atlas::ClearCache();
+    engine::Engine::Options o;
+    o.AssetsRoot = SKERRY_TEST_ASSETS;
+    o.SettingsDirectory = _dir.Path();
+    o.Seed = seed;
+    _engine = std::make_unique<engine::Engine>(o);
+    // A run of the program starts in Init; an earlier test's game may have left the static elsewhere.
+    GameManager::s_GameState = GameState::Init;
+    RegisterGame(*_engine);
+    _engine->LoadScene(k_FirstScene);
+    for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
+    Map* map = GameManager::s_Instance->Map.Get();
+    for (int y = 0; y < Map::k_mapSizeY; ++y)
+        for (int x = 0; x < Map::k_mapSizeX; ++x) {
+            Tile* t = map->TileAt({x, y});
+            t->Setup(x, y, TileType::land, TileContents::empty);
+        }
+    map->NavSurface->BuildNavMesh();
+}
+
+FightHarness::~FightHarness() {
+    _engine.reset();
+    Atlas::ClearCache();
+}
+
+Agent* FightHarness::Add(AgentType type, bool isPlayer, engine::Vec3 pos) {
+    AgentManager* m = AgentManager::s_Instance.Get();
+    Agent* a = m->Spawn(*AgentData::Find(type), isPlayer, pos, true, true, false);
+    if (!_startersGone) {
+        _startersGone = true;
+        std::vector<Agent*> starters;
+        for (auto& r : m->AgentsPlayer)
+            if (r.Get() != a) starters.push_back(r.Get());
+        for (Agent* s : starters) s->Remove();
+    }
+    return a;
+}
+
+void FightHarness::HandOutNext(Agent* troop) {
+    AgentManager* m = AgentManager::s_Instance.Get();
+    PoolAgent* pool = m->Pool.Get();
+    // Unlisted troops fill every free object ahead of `troop`, as if the pool had handed them out.
+    for (;;) {
+        Agent* next = nullptr;
+        for (auto& r : pool->poolObjects)
+            if (Agent* a = r.Get(); a && !a->Object().ActiveInHierarchy()) {
+                next = a;
+                break;
+            }
+        if (!next || next == troop) return;
+        m->Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {2.4f, 0, -3}, false, false, false);
+    }
+}
+
+void FightHarness::StartFight() {
+    StepSeconds(0.3);  // the scale-in of 0.25 s
+    GameManager::SetGameState(GameState::Combat);
+}
+
+void FightHarness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) _engine->Frame();
+}
+
+void FightHarness::StepSeconds(double seconds) { Step(static_cast<int>(seconds * 30 + 0.5)); }
+
+int FightHarness::CountEvents(const std::string& kind) const {
+    int n = 0;
+    for (auto& e : _engine->GetReport().Events()) n += e["kind"] == kind;
+    return n;
+}
+
+}  // namespace skerry_test

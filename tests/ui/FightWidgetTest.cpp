@@ -1,0 +1,227 @@
+// The fight banner: its timeline in game time, the callback's moment, restarts and the brightening.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/render/ShaderParams.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/InterfacePass.h"
+#include "engine/ui/UiRect.h"
+#include "managers/PersistentObject.h"
+#include "support/EngineFixture.h"
+#include "ui/FightWidget.h"
+#include "util/Atlas.h"
+
+using namespace engine;
+using skerry::FightWidget;
+
+namespace {
+
+class FightWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skerry::Atlas::ClearCache();
+        Engine::Options o;
+        o.AssetsRoot = SKERRY_TEST_ASSETS;
+        o.SettingsDirectory = _dir.Path();
+        _engine = std::make_unique<Engine>(o);
+        _engine->RegisterScene("S", [](Engine&) {});
+        _engine->LoadScene("S");
+        // The real persistent object, for its sound manager and the generated clips.
+        _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+        SceneObject& canvas = _engine->CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        _widget = &skerry::BuildFightWidget(canvas);
+        _original = _widget->fightImage->GetMaterial().get();
+    }
+    void TearDown() override {
+        _engine.reset();
+        skerry::Atlas::ClearCache();
+    }
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) _engine->Frame();
+    }
+    // A callback that counts its calls and notes the real time of the last one.
+    std::function<void()> Counter(int& calls, double& at) {
+        return [this, &calls, &at] {
+            ++calls;
+            at = _engine->GetTime().RealTime();
+        };
+    }
+    std::vector<nlohmann::json> Swoops() const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : _engine->GetReport().Events())
+            if (e["kind"] == "sound" && e["name"] == "swoop") out.push_back(e);
+        return out;
+    }
+    FightWidget& W() { return *_widget.Get(); }
+    SceneObject& Banner() { return W().fightImage->Object(); }
+    float Brightness() { return W().fightImageMaterial->GetFloat(k_Brightness, -1); }
+    float Tilt() {
+        float z = Banner().LocalRotation().EulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    }
+    void ExpectHiddenPose() {
+        EXPECT_EQ(Banner().LocalScale().x, 0.0f);
+        EXPECT_EQ(Banner().LocalScale().y, 0.0f);
+        EXPECT_EQ(W().fightImage->Color, (Rgba{1, 1, 1, 0}));
+        EXPECT_EQ(Banner().GetComponent<UiRect>()->AnchoredPosition(), (Vec2{0, 0}));
+        EXPECT_NEAR(Tilt(), 7.0f, 1e-3f);
+        EXPECT_EQ(Brightness(), 0.0f);
+    }
+    // The brightness the interface pass hands the renderer for the banner, or -1 if it is not drawn.
+    float DrawnBrightness() {
+        std::vector<DrawCommand> commands;
+        CollectInterface(*_engine, commands);
+        for (auto& c : commands)
+            if (c.Tex == W().fightImage->GetSprite()->GetTexture()) return c.Brightness;
+        return -1;
+    }
+
+    skerry_test::TempDir _dir;
+    std::unique_ptr<Engine> _engine;
+    Ref<FightWidget> _widget;
+    const Material* _original = nullptr;
+};
+
+TEST_F(FightWidgetTest, BuiltHiddenAndLetsThePointerThrough) {
+    EXPECT_FALSE(W().Object().ActiveSelf());
+    ASSERT_TRUE(W().fightImage);
+    EXPECT_FALSE(W().fightImage->RaycastTarget);
+    EXPECT_FALSE(W()._initialized);
+}
+
+TEST_F(FightWidgetTest, InitGivesTheBannerItsOwnMaterialInTheHiddenPose) {
+    W().Init();
+    EXPECT_TRUE(W()._initialized);
+    ASSERT_TRUE(W().fightImageMaterial);
+    EXPECT_NE(W().fightImageMaterial.get(), _original);
+    EXPECT_EQ(W().fightImage->GetMaterial(), W().fightImageMaterial);
+    ExpectHiddenPose();
+}
+
+TEST_F(FightWidgetTest, PlaysInSwoopsHoldsThenStreaksAwayAndCallsBackOnceAtTheEnd) {
+    struct Case {
+        float wait;
+        int endFrame;  // 1.3 s + wait at 30 frames a second
+    };
+    for (const Case& c : {Case{1, 69}, Case{0.5f, 54}}) {
+        SCOPED_TRACE(c.wait);
+        TearDown();
+        SetUp();
+        int calls = 0;
+        double at = -1;
+        double start = _engine->GetTime().RealTime();
+        W().Animate(c.wait, Counter(calls, at));
+        EXPECT_TRUE(W().Object().ActiveSelf());
+        ExpectHiddenPose();
+
+        Step(14);  // the start delay has not passed
+        EXPECT_TRUE(Swoops().empty());
+        EXPECT_EQ(Banner().LocalScale().x, 0.0f);
+        Step(1);  // 0.5 s
+        auto swoop = Swoops();
+        ASSERT_EQ(swoop.size(), 1u);
+        EXPECT_FLOAT_EQ(swoop[0]["volume"].get<float>(), 1.0f);
+        EXPECT_FLOAT_EQ(swoop[0]["pitch"].get<float>(), 0.8f);
+        // Over the next half second it pops in past full size and shakes about its anchor.
+        float biggest = 0, farthest = 0;
+        for (int i = 0; i < 15; ++i) {
+            Step(1);
+            Vec2 p = Banner().GetComponent<UiRect>()->AnchoredPosition();
+            biggest = std::max(biggest, Banner().LocalScale().x);
+            farthest = std::max(farthest, std::hypot(p.x, p.y));
+        }
+        EXPECT_GT(biggest, 1.05f);
+        EXPECT_GT(farthest, 5.0f);
+        EXPECT_LE(farthest, 30 * std::sqrt(2.0f) + 1e-3f);
+        // 1.0 s: in, and settled back at the anchor.
+        EXPECT_EQ(Banner().LocalScale(), (Vec3{1, 1, 1}));
+        EXPECT_EQ(W().fightImage->Color, Rgba::White());
+        EXPECT_EQ(Banner().GetComponent<UiRect>()->AnchoredPosition(), (Vec2{0, 0}));
+        EXPECT_EQ(Brightness(), 0.0f);
+        EXPECT_NEAR(Tilt(), 7.0f, 1e-3f);
+
+        int leave = 30 + static_cast<int>(c.wait * 30);
+        Step(leave - 30 + 3);  // 0.1 s into the leaving: fully bright, still visible
+        EXPECT_FLOAT_EQ(Brightness(), 1.0f);
+        EXPECT_NEAR(DrawnBrightness(), 1.0f, 1e-6f);
+        Step(3);  // 0.2 s: flat and turned the other way
+        EXPECT_FLOAT_EQ(Banner().LocalScale().y, 0.0f);
+        EXPECT_NEAR(Tilt(), -3.0f, 1e-3f);
+        EXPECT_GT(Banner().LocalScale().x, 1.0f);
+        Step(c.endFrame - leave - 7);
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(W().Object().ActiveSelf());
+        Step(1);
+        EXPECT_EQ(calls, 1);
+        EXPECT_NEAR(at - start, 1.3 + c.wait, 1e-4);
+        EXPECT_FALSE(W().Object().ActiveSelf());
+        EXPECT_FLOAT_EQ(Banner().LocalScale().x, 5.0f);
+        EXPECT_EQ(W().fightImage->Color.a, 0.0f);
+        Step(30);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST_F(FightWidgetTest, ASecondAnimateRestartsFromTheHiddenPoseAndDropsTheFirstCallback) {
+    // Restart during the start delay, the shake, the hold, and the leaving.
+    for (int restartFrame : {6, 20, 45, 63}) {
+        SCOPED_TRACE(restartFrame);
+        TearDown();
+        SetUp();
+        int first = 0, second = 0;
+        double firstAt = -1, secondAt = -1;
+        W().Animate(1, Counter(first, firstAt));
+        Step(restartFrame);
+        double restart = _engine->GetTime().RealTime();
+        W().Animate(1, Counter(second, secondAt));
+        ExpectHiddenPose();
+        Step(30);  // the new banner is fully in, whatever the old one would be doing now
+        EXPECT_EQ(Banner().LocalScale(), (Vec3{1, 1, 1}));
+        EXPECT_EQ(W().fightImage->Color.a, 1.0f);
+        EXPECT_TRUE(W().Object().ActiveSelf());
+        Step(60);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(second, 1);
+        EXPECT_NEAR(secondAt - restart, 2.3, 1e-4);
+        EXPECT_FALSE(W().Object().ActiveSelf());
+        // A first banner stopped before its delay never made its sound.
+        EXPECT_EQ(Swoops().size(), restartFrame < 15 ? 1u : 2u);
+    }
+}
+
+TEST_F(FightWidgetTest, RunsInGameTimeSoAFrozenGameHoldsIt) {
+    _engine->GetTime().SetTimeScale(0);
+    W().Animate(0, nullptr);
+    Step(60);
+    EXPECT_TRUE(Swoops().empty());
+    EXPECT_EQ(Banner().LocalScale().x, 0.0f);
+    _engine->GetTime().SetTimeScale(1);
+    Step(38);
+    EXPECT_EQ(Swoops().size(), 1u);
+    EXPECT_TRUE(W().Object().ActiveSelf());
+    Step(1);  // with no hold the whole play lasts 1.3 s
+    EXPECT_FALSE(W().Object().ActiveSelf());
+}
+
+TEST_F(FightWidgetTest, ACallbackThatStartsAnotherBannerKeepsItOnScreen) {
+    int calls = 0;
+    W().Animate(0, [&] {
+        ++calls;
+        W().Animate(0, nullptr);
+    });
+    Step(39);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(W().Object().ActiveSelf());
+    ExpectHiddenPose();
+    Step(39);
+    EXPECT_FALSE(W().Object().ActiveSelf());
+}
+
+}  // namespace
