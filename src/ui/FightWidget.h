@@ -21,7 +21,6 @@ public:
     std::shared_ptr<engine::Material> fightImageMaterial;
     // The animation now playing, if any.
     engine::Ref<engine::Sequence> sequence;
-    bool _initialized = false;
 
     // Gives the image a private material and puts the banner in its hidden start pose (transparent
     // white, scale 0, anchored at (0, 0), turned 7° about z, "_Brightness" 0). Animate calls it on
@@ -30,15 +29,20 @@ public:
     // Plays the banner once in game time: after 0.5 s it scales and fades in with a shake and the
     // "swoop" sound, holds for `wait` seconds, then brightens, flattens and fades over 0.3 s; then
     // `onComplete` (may be empty) runs and the banner's object is deactivated, 1.3 + `wait` s after
-    // the call. A call while one plays stops the old one where it stands, without its callbacks.
+    // the call (a negative `wait` counts as 0). A call while one plays stops the old one where it
+    // stands, without its callbacks.
     void Animate(float wait, std::function<void()> onComplete);
 
 private:
     void ResetPose();
+
+    // Init has run.
+    bool _initialized = false;
 };
 
 // Makes the banner under `canvas` (an object with a Canvas): a full-screen holder with the banner
-// picture at the middle of the screen, which lets the pointer through. Leaves its object inactive.
+// picture a little above the middle of the screen, which lets the pointer through. Leaves its object
+// inactive.
 FightWidget& BuildFightWidget(engine::SceneObject& canvas);
 
 }  // namespace skerry

@@ -1,6 +1,8 @@
 // The game start, headless: state machine timeline, purse, ship, tiles, and a new game after ExitGame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "game/GameScenes.h"
 #include "managers/FXManager.h"
@@ -91,6 +93,44 @@ TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
     EXPECT_TRUE(tile(4, 6)["chest"].get<bool>());
     EXPECT_EQ(tile(3, 5)["contents"], "boss");
     EXPECT_EQ(tile(0, 8)["contents"], "exit_l");
+}
+
+TEST_F(GameStartTest, BossWaitsUnlistedAndTheShipUnloadsTwoTroopsThatWalkToTheStart) {
+    StepSeconds(0.5);
+    nlohmann::json s = _engine->StateSnapshot();
+    ASSERT_FALSE(s["boss"].is_null());
+    EXPECT_EQ(s["lists"]["agents"], 0);
+    ASSERT_EQ(s["troops"].size(), 1u);
+    EXPECT_EQ(s["troops"][0]["type"], "EnemyBoss");
+    EXPECT_FALSE(s["troops"][0]["listed"].get<bool>());
+    EXPECT_EQ(s["troops"][0]["pos"], nlohmann::json::array({0.0, 0.0, 2.5}));
+
+    StepSeconds(6);
+    std::vector<nlohmann::json> spawns;
+    std::vector<double> plops;
+    for (auto& e : _engine->GetReport().Events()) {
+        if (e["kind"] == "spawn" && e["listed"].get<bool>()) spawns.push_back(e);
+        if (e["kind"] == "sound" && e["name"] == "plop1") {
+            EXPECT_NEAR(e["pitch"].get<double>(), 1.2, 1e-6);
+            plops.push_back(e["t"].get<double>());
+        }
+    }
+    ASSERT_EQ(spawns.size(), 2u);
+    EXPECT_EQ(spawns[0]["type"], "PlayerMelee1");
+    EXPECT_EQ(spawns[1]["type"], "PlayerRange1");
+    EXPECT_NEAR(spawns[1]["t"].get<double>() - spawns[0]["t"].get<double>(), 0.3, 1.0 / 30 + 1e-6);
+    ASSERT_EQ(plops.size(), 2u);
+    EXPECT_EQ(plops[0], spawns[0]["t"].get<double>());
+
+    s = _engine->StateSnapshot();
+    EXPECT_EQ(s["lists"]["player"], 2);
+    for (auto& t : s["troops"]) {
+        if (!t["isPlayer"].get<bool>()) continue;
+        double dx = t["pos"][0].get<double>() - 0.0, dz = t["pos"][2].get<double>() - (-2.2);
+        // Each heads for its own point within 0.2 of the start; the agents' spacing may push them a bit.
+        EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.2 + 0.3) << t.dump();
+        EXPECT_EQ(t["state"], "Move");
+    }
 }
 
 TEST_F(GameStartTest, ExitGameStartsAFreshGameAndKeepsOnePersistentObject) {

@@ -27,6 +27,7 @@ FightHarness::FightHarness(uint64_t seed) {
         for (int x = 0; x < Map::k_mapSizeX; ++x) {
             Tile* t = map->TileAt({x, y});
             t->Setup(x, y, TileType::land, TileContents::empty);
+            t->IslandRenderer->SetSprite(Atlas::GetSprite("Islands", "1x1_01"));
         }
     map->NavSurface->BuildNavMesh();
 }

@@ -93,12 +93,11 @@ TEST_F(FightWidgetTest, BuiltHiddenAndLetsThePointerThrough) {
     EXPECT_FALSE(W().Object().ActiveSelf());
     ASSERT_TRUE(W().fightImage);
     EXPECT_FALSE(W().fightImage->RaycastTarget);
-    EXPECT_FALSE(W()._initialized);
+    EXPECT_FALSE(W().fightImageMaterial);  // made on first use
 }
 
 TEST_F(FightWidgetTest, InitGivesTheBannerItsOwnMaterialInTheHiddenPose) {
     W().Init();
-    EXPECT_TRUE(W()._initialized);
     ASSERT_TRUE(W().fightImageMaterial);
     EXPECT_NE(W().fightImageMaterial.get(), _original);
     EXPECT_EQ(W().fightImage->GetMaterial(), W().fightImageMaterial);
