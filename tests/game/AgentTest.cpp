@@ -211,3 +211,27 @@ TEST(AgentTest, AReusedTroopStillGetsItsDestinationAfterAnEndedTask) {
 }
 
 }  // namespace
+
+namespace {
+
+// A troop that has almost stopped gives up its path once what is left is at most a quarter of it.
+TEST(AgentMoveTest, ANearlyStoppedTroopGivesUpTheLastQuarterOfItsPath) {
+    for (bool giveUp : {true, false}) {
+        FightHarness h;
+        Agent* a = h.Add(AgentType::PlayerMelee1, true, {-2, 0, -2});
+        h.StepSeconds(0.5);
+        a->SetDestination({2, 0, 3}, false, true);
+        float left = a->_pathDistance;
+        ASSERT_GT(left, 5.0f);
+        // Standing still at the start, all of the path is left: it counts as the last quarter only
+        // when the yardstick is at least four times as long.
+        a->_pathDistance = giveUp ? left * 4.0f + 0.01f : left * 4.0f - 0.5f;
+        Vec3 start = a->Object().Position();
+        h.StepSeconds(0.5);
+        float moved = (a->Object().Position() - start).Magnitude();
+        if (giveUp) EXPECT_LT(moved, 0.05f);
+        else EXPECT_GT(moved, 0.2f);
+    }
+}
+
+}  // namespace
