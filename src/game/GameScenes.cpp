@@ -29,14 +29,6 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 
-engine::UiRect& Rect(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position) {
-    auto& r = o.AddComponent<engine::UiRect>();
-    r.SetAnchors(anchor, anchor);
-    r.SetSize(size);
-    r.SetAnchoredPosition(position);
-    return r;
-}
-
 engine::Label& MakeLabel(SceneObject& o, float size, engine::Rgba color) {
     auto& l = o.AddComponent<engine::Label>();
     l.FontSize = size;
@@ -65,13 +57,13 @@ Hud BuildInterface(engine::Engine& e) {
     canvasObj.AddComponent<engine::Canvas>();
 
     SceneObject& counter = canvasObj.CreateChild("CoinCounter");
-    Rect(counter, {0.5f, 0}, {190, 62}, {0, 52});
+    engine::AddFixedRect(counter, {0.5f, 0}, {190, 62}, {0, 52});
     counter.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "coin_counter"));
     SceneObject& icon = counter.CreateChild("CoinIcon");
-    Rect(icon, {0, 0.5f}, {56, 56}, {34, 0});
+    engine::AddFixedRect(icon, {0, 0.5f}, {56, 56}, {34, 0});
     icon.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", "coin_icon"));
     SceneObject& labelObj = counter.CreateChild("CoinLabel");
-    Rect(labelObj, {0.5f, 0.5f}, {110, 56}, {22, 0});
+    engine::AddFixedRect(labelObj, {0.5f, 0.5f}, {110, 56}, {22, 0});
     engine::Label& label = MakeLabel(labelObj, 34, engine::Rgba::White());
     label.Text = "0";
 
@@ -101,7 +93,7 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
         r.SetSprite(Atlas::GetSprite("UI", "shop_slot"));
         r.SortOrder = 26;
         SceneObject& priceObj = canvas.CreateChild(i == 0 ? "PriceA" : "PriceB");
-        Rect(priceObj, {0, 0}, {120, 44}, {0, 0});
+        engine::AddFixedRect(priceObj, {0, 0}, {120, 44}, {0, 0});
         engine::Label& price = MakeLabel(priceObj, 28, engine::Rgba::White());
         auto& follow = priceObj.AddComponent<FollowWorldPoint>();
         follow.Target = &slot;

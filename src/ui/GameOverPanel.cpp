@@ -61,14 +61,6 @@ namespace {
 using engine::SceneObject;
 using engine::Vec2;
 
-engine::UiRect& Place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position) {
-    auto& r = o.AddComponent<engine::UiRect>();
-    r.SetAnchors(anchor, anchor);
-    r.SetSize(size);
-    r.SetAnchoredPosition(position);
-    return r;
-}
-
 engine::UiRect& Stretch(SceneObject& o) {
     auto& r = o.AddComponent<engine::UiRect>();
     r.AnchorMin = {0, 0};
@@ -100,19 +92,19 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     panel.CanvasGroup = &group;
 
     SceneObject& top = root.CreateChild("Top");
-    Place(top, {0.5f, 0.5f}, {460, 360}, {0, -20});
+    engine::AddFixedRect(top, {0.5f, 0.5f}, {460, 360}, {0, -20});
     panel.Top = &top;
     SceneObject& plate = top.CreateChild("Panel");
     Stretch(plate);
     Picture(plate, "panel");
     for (bool win : {true, false}) {
         SceneObject& heading = top.CreateChild(win ? "Victory" : "Defeat");
-        engine::UiRect& rect = Place(heading, {0.5f, 0}, {500, 183}, {0, 8});
+        engine::UiRect& rect = engine::AddFixedRect(heading, {0.5f, 0}, {500, 183}, {0, 8});
         Picture(heading, win ? "heading_victory" : "heading_defeat");
         (win ? panel.Victory : panel.Defeat) = &rect;
     }
     SceneObject& text = top.CreateChild("CoinsClearText");
-    Place(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
+    engine::AddFixedRect(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
     auto& clear = text.AddComponent<engine::Label>();
     clear.Text = "A new map awaits";
     clear.FontSize = 32;
@@ -120,11 +112,11 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     panel.CoinsClearText = &clear;
 
     SceneObject& button = root.CreateChild("HomeButton");
-    Place(button, {0.5f, 0.5f}, {260, 95}, {0, 88});
+    engine::AddFixedRect(button, {0.5f, 0.5f}, {260, 95}, {0, 88});
     Picture(button, "button").RaycastTarget = true;
     panel.HomeButton = &button.AddComponent<engine::Button>();
     SceneObject& caption = button.CreateChild("HomeText");
-    Place(caption, {0.5f, 0.5f}, {240, 70}, {0, -4});
+    engine::AddFixedRect(caption, {0.5f, 0.5f}, {240, 70}, {0, -4});
     auto& label = caption.AddComponent<engine::Label>();
     label.FontSize = 40;
     label.Color = engine::Rgba::White();

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "game/Tile.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 #include "util/Atlas.h"
 
 using namespace engine;
@@ -18,18 +19,13 @@ namespace {
 class TileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry::Atlas::ClearCache();
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _dir.Path();
-        o.Seed = 11;
-        _engine = std::make_unique<Engine>(o);
+        _engine = skerry_test::MakeGameEngine(_dir.Path(), 11, false);
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
     }
     void TearDown() override {
         _engine.reset();
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
     }
     Tile& MakeTile() { return Tile::BuildTemplate(_engine->CreateObject("Tile")); }
     static std::vector<bool> SkullsShown(const Tile& t) {

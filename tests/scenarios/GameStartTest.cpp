@@ -9,6 +9,7 @@
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 #include "util/Atlas.h"
 
 using namespace engine;
@@ -18,19 +19,10 @@ namespace {
 
 class GameStartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        skerry::Atlas::ClearCache();
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _dir.Path();
-        o.Seed = 3;
-        _engine = std::make_unique<Engine>(o);
-        skerry::RegisterGame(*_engine);
-        _engine->LoadScene(skerry::k_FirstScene);
-    }
+    void SetUp() override { _engine = skerry_test::MakeGameEngine(_dir.Path(), 3); }
     void TearDown() override {
         _engine.reset();
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
     }
     void StepSeconds(double s) {
         for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();

@@ -10,34 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineFixture.h"
+#include "support/RunProgram.h"
 
+using skerry_test::ReadAll;
+using skerry_test::RunResult;
+using skerry_test::RunSkerry;
 using skerry_test::TempDir;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-RunResult RunSkerry(const std::string& args) {
-    std::string cmd = std::string(SKERRY_EXECUTABLE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     TempDir dir;

@@ -10,28 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "support/EngineFixture.h"
+#include "support/RunProgram.h"
 
 namespace {
 
+using skerry_test::ReadAll;
+using skerry_test::RunResult;
+using skerry_test::RunSkerry;
 using skerry_test::TempDir;
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunSkerry(const std::string& args) {
-    std::string cmd = std::string(SKERRY_EXECUTABLE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 // Width and height from a PNG's header, or (0, 0) if the file is not a PNG.
 std::pair<int, int> PngSize(const fs::path& file) {
@@ -42,13 +29,6 @@ std::pair<int, int> PngSize(const fs::path& file) {
     if (!in || !std::equal(signature, signature + 8, h)) return {0, 0};
     auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
     return {be(16), be(20)};
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(ScreenshotRunTest, HeadlessRunWritesTheFramesAskedFor) {

@@ -1,6 +1,8 @@
 // The fight harness.
 #include "support/FightHarness.h"
 
+#include "support/GameEngine.h"
+
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -11,16 +13,7 @@ namespace skerry_test {
 using namespace skerry;
 
 FightHarness::FightHarness(uint64_t seed) {
-    Atlas::ClearCache();
-    engine::Engine::Options o;
-    o.AssetsRoot = SKERRY_TEST_ASSETS;
-    o.SettingsDirectory = _dir.Path();
-    o.Seed = seed;
-    _engine = std::make_unique<engine::Engine>(o);
-    // A run of the program starts in Init; an earlier test's game may have left the static elsewhere.
-    GameManager::s_GameState = GameState::Init;
-    RegisterGame(*_engine);
-    _engine->LoadScene(k_FirstScene);
+    _engine = MakeGameEngine(_dir.Path(), seed);
     for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
     Map* map = GameManager::s_Instance->Map.Get();
     for (int y = 0; y < Map::k_mapSizeY; ++y)
@@ -34,7 +27,7 @@ FightHarness::FightHarness(uint64_t seed) {
 
 FightHarness::~FightHarness() {
     _engine.reset();
-    Atlas::ClearCache();
+    ResetGameStatics();
 }
 
 Agent* FightHarness::Add(AgentType type, bool isPlayer, engine::Vec3 pos) {

@@ -122,4 +122,12 @@ bool UiRect::ContainsScreenPoint(Vec2 screen) const {
     return f.Rect.Contains(inverse.Apply(screen));
 }
 
+UiRect& AddFixedRect(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position) {
+    auto& r = o.AddComponent<UiRect>();
+    r.SetAnchors(anchor, anchor);
+    r.SetSize(size);
+    r.SetAnchoredPosition(position);
+    return r;
+}
+
 }  // namespace engine

@@ -49,6 +49,10 @@ public:
     bool ContainsScreenPoint(Vec2 screen) const;
 };
 
+// Adds a fixed-size rectangle to `o`, anchored at one point of its parent (both anchors at `anchor`),
+// with its pivot `position` pixels from there. The usual way to lay out an element.
+UiRect& AddFixedRect(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 position);
+
 // Where an element lies: its local rectangle and the map from its local plane to the screen.
 struct UiFrame {
     LocalRect Rect;

@@ -1,0 +1,31 @@
+// Fresh game engines for tests.
+#include "support/GameEngine.h"
+
+#include "game/GameScenes.h"
+#include "managers/GameManager.h"
+#include "ui/GameOverPanel.h"
+#include "util/Atlas.h"
+
+namespace skerry_test {
+
+void ResetGameStatics() {
+    skerry::Atlas::ClearCache();
+    skerry::GameManager::s_GameState = skerry::GameState::Init;
+    skerry::GameOverPanel::isOpen = false;
+}
+
+std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed, bool startGame) {
+    ResetGameStatics();
+    engine::Engine::Options o;
+    o.AssetsRoot = SKERRY_TEST_ASSETS;
+    o.SettingsDirectory = settings;
+    o.Seed = seed;
+    auto e = std::make_unique<engine::Engine>(o);
+    if (startGame) {
+        skerry::RegisterGame(*e);
+        e->LoadScene(skerry::k_FirstScene);
+    }
+    return e;
+}
+
+}  // namespace skerry_test

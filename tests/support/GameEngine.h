@@ -1,0 +1,20 @@
+// An engine on the game's real generated assets, started as a fresh run of the program would be.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/Engine.h"
+
+namespace skerry_test {
+
+// Settings live in `settings`. The game's statics that a real run starts with (state Init, no open
+// game-over panel, empty sprite caches) are reset, so tests do not see each other's games. With
+// `startGame`, the game is registered and its scene loaded.
+std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed = 1,
+                                               bool startGame = true);
+// Clears the caches again once a test's engine is gone.
+void ResetGameStatics();
+
+}  // namespace skerry_test
