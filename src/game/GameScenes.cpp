@@ -17,6 +17,7 @@
 #include "managers/GameManager.h"
 #include "managers/PersistentObject.h"
 #include "ui/FollowWorldPoint.h"
+#include "ui/SoundToggles.h"
 #include "util/Atlas.h"
 #include "util/CustomColor.h"
 #include "util/ExtensionTools.h"
@@ -111,6 +112,7 @@ void BuildGameScene(engine::Engine& e) {
     Hud hud = BuildInterface(e);
     SceneObject& canvas = *e.ActiveScene().FindRoot("Canvas");
     Shop shop = BuildShop(e, canvas);
+    BuildSoundToggles(canvas);
     // Both hidden until the game opens them; built last so they draw over everything else.
     hud.fight = &BuildFightWidget(canvas);
     hud.gameOver = &BuildGameOverPanel(canvas);
