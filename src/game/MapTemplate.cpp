@@ -192,7 +192,8 @@ std::shared_ptr<MapTemplate> MapTemplate::LoadAsset(engine::Assets& assets, cons
     auto t = FromJson(file.string(), buffer.str(), error);
     if (!t) return nullptr;
     t->Name = path.substr(path.find_last_of('/') + 1);
-    t->Template = BuildPrefab(t);
+    // The prefab keeps its own copy of the data: holding `t` itself would make a cycle through Template.
+    t->Template = BuildPrefab(std::make_shared<const MapTemplate>(*t));
     return t;
 }
 

@@ -155,7 +155,6 @@ TEST_F(TweenTest, ZeroLengthSequenceRunsItsCallbacksOnNextUpdate) {
     EXPECT_TRUE(log.empty());
     Step();
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
-    EXPECT_FALSE(seq.IsPlaying() && false);
 }
 
 TEST_F(TweenTest, ObjectFormsMoveScalePunchAndShakeEndWhereTheyShould) {

@@ -80,8 +80,9 @@ TEST_F(FXManagerTest, SixOverlappingCallsGrowThePoolByOneInTheSameContainer) {
     EXPECT_EQ(fx->_deathList[5]->Object().Parent(), fx->_deathList[0]->Object().Parent());
     EXPECT_TRUE(fx->_deathList[5]->Object().ActiveSelf());
     EXPECT_EQ(FxEvents(), 6);
-    using Op = void (FXManager::*)(Vec3);
-    for (Op op : {&FXManager::FireExplosionFX, &FXManager::UpgradeFX, &FXManager::CreateFX}) (fx->*op)({0, 0, 0});
+    fx->FireExplosionFX({0, 0, 0});
+    fx->UpgradeFX({0, 0, 0});
+    fx->CreateFX({0, 0, 0});
     EXPECT_EQ(FxEvents(), 9);
 }
 

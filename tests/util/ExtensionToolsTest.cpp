@@ -333,8 +333,8 @@ TEST_F(ExtensionToolsFollowTest, MoveFollowsAMovingTargetAndEndsAtItsOffset) {
     obj->SetPosition({0, 0, 0});
     target->SetPosition({10, 0, 0});
     const Vec3 offset{0, 1, -2};
-    engine::Tween& tween = ExtensionTools::MoveInTargetLocalSpace(*obj, *target, offset, 1.0f);
-    EXPECT_TRUE(tween.IsPlaying());
+    engine::Ref<engine::Tween> tween(&ExtensionTools::MoveInTargetLocalSpace(*obj, *target, offset, 1.0f));
+    EXPECT_TRUE(tween->IsPlaying());
 
     // The offset from the target eases from (-10, 0, 0) to `offset` whatever the target does.
     const Vec3 startOffset{-10, 0, 0};
@@ -350,7 +350,7 @@ TEST_F(ExtensionToolsFollowTest, MoveFollowsAMovingTargetAndEndsAtItsOffset) {
     }
     ExpectVecNear(obj->Position(), target->Position() + offset, 1e-4f, "end");
     ExpectVecNear(target->Position(), {24.5f, 7.25f, 0}, 1e-4f, "target moved");
-    EXPECT_FALSE(tween.IsPlaying());
+    EXPECT_FALSE(tween);  // finished and gone from the service
     Vec3 final = obj->Position();
     target->SetPosition({-5, -5, -5});
     Step(3);
