@@ -93,7 +93,9 @@ TEST_F(FXManagerTest, ASecondManagerBuildsNothing) {
     for (int i = 0; i < _engine->PersistentScene().RootCount(); ++i)
         for (FXManager* m : _engine->PersistentScene().Root(i)->GetComponentsInChildren<FXManager>(true)) {
             ++managers;
-            if (m != fx) EXPECT_TRUE(m->_deathList.empty());
+            if (m != fx) {
+                EXPECT_TRUE(m->_deathList.empty());
+            }
         }
     EXPECT_EQ(managers, 2);
 }
