@@ -27,7 +27,8 @@ std::unique_ptr<engine::Engine> StartFight() {
     for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) e->Frame();
     Map* map = GameManager::s_Instance->Map.Get();
     for (int y = 0; y < Map::k_mapSizeY; ++y)
-        for (int x = 0; x < Map::k_mapSizeX; ++x) map->TileAt({x, y})->Setup(x, y, TileType::land, TileContents::empty);
+        for (int x = 0; x < Map::k_mapSizeX; ++x)
+            map->TileAt({x, y})->Setup(x, y, TileType::land, TileContents::empty);
     map->NavSurface->BuildNavMesh();
     AgentManager& m = *AgentManager::s_Instance;
     const AgentType sides[2][2] = {{AgentType::PlayerMelee1, AgentType::PlayerRange1},

@@ -57,16 +57,19 @@ std::string CheckDrag(const nlohmann::json& p) {
     return "";
 }
 
-engine::Vec2 PointOf(const nlohmann::json& p) { return {p[0].get<float>(), p[1].get<float>()}; }
+engine::Vec2 PointOf(const nlohmann::json& p) {
+    return {p[0].get<float>(), p[1].get<float>()};
+}
 }  // namespace
 
 Runner::Runner(CommandLine options) : _options(std::move(options)) {
-    _kinds["snapshot"] = {[](const nlohmann::json& p) -> std::string {
-                              return p.is_string() && !p.get<std::string>().empty() ? "" : "must be a non-empty name";
-                          },
-                          [this](const ScriptAction& a) {
-                              _snapshots[a.Payload.get<std::string>()] = _engine->StateSnapshot();
-                          }};
+    _kinds["snapshot"] = {
+        [](const nlohmann::json& p) -> std::string {
+            return p.is_string() && !p.get<std::string>().empty() ? "" : "must be a non-empty name";
+        },
+        [this](const ScriptAction& a) {
+            _snapshots[a.Payload.get<std::string>()] = _engine->StateSnapshot();
+        }};
     // Pointer actions go through the same queue as a window's mouse and touch events. A click is a
     // press in the next frame and a release in the one after; a drag presses at "from", moves one
     // step a frame for "frames" frames to "to", and releases there in the frame after.
@@ -151,7 +154,9 @@ int Runner::Run() {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((!display || !*display) && (!wayland || !*wayland)) {
-            std::fprintf(stderr, "skerry: no display to open a window on; run \"skerry --headless\" to play without one\n");
+            std::fprintf(
+                stderr,
+                "skerry: no display to open a window on; run \"skerry --headless\" to play without one\n");
             return 1;
         }
     }
@@ -312,7 +317,8 @@ bool Runner::WriteReport() {
     std::error_code ec;
     fs::rename(tmp, out, ec);
     if (ec) {
-        std::fprintf(stderr, "skerry: %s: cannot write the report (%s)\n", out.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "skerry: %s: cannot write the report (%s)\n", out.string().c_str(),
+                     ec.message().c_str());
         return false;
     }
     return true;

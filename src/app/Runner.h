@@ -67,7 +67,7 @@ private:
     double _seconds = -1;  // below 0: until the window closes
     size_t _nextAction = 0;
     size_t _nextScreenshot = 0;
-    std::vector<Screenshot> _screenshots;  // by time
+    std::vector<Screenshot> _screenshots;      // by time
     std::vector<PlannedPointer> _pointerPlan;  // by frame
     std::map<std::string, ActionKind> _kinds;
     nlohmann::json _snapshots = nlohmann::json::object();

@@ -20,8 +20,8 @@ bool LoadScript(const std::string& file, const std::map<std::string, ActionValid
     return ParseScript(file, buffer.str(), kinds, out, error);
 }
 
-bool ParseScript(const std::string& name, const std::string& text, const std::map<std::string, ActionValidator>& kinds,
-                 Script& out, std::string& error) {
+bool ParseScript(const std::string& name, const std::string& text,
+                 const std::map<std::string, ActionValidator>& kinds, Script& out, std::string& error) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     auto fail = [&](const std::string& field, const std::string& reason) {
         error = name + ": " + field + ": " + reason;
@@ -58,7 +58,8 @@ bool ParseScript(const std::string& name, const std::string& text, const std::ma
             action.Index = static_cast<int>(i);
             for (auto& [key, value] : a.items()) {
                 if (key == "at") continue;
-                if (!action.Kind.empty()) return fail(field, "has two actions (\"" + action.Kind + "\" and \"" + key + "\")");
+                if (!action.Kind.empty())
+                    return fail(field, "has two actions (\"" + action.Kind + "\" and \"" + key + "\")");
                 auto kind = kinds.find(key);
                 if (kind == kinds.end()) {
                     std::string known;

@@ -34,7 +34,7 @@ using ActionValidator = std::function<std::string(const nlohmann::json& payload)
 bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
                 std::string& error);
 // The same for script text already in memory (`name` is used in messages).
-bool ParseScript(const std::string& name, const std::string& text, const std::map<std::string, ActionValidator>& kinds,
-                 Script& out, std::string& error);
+bool ParseScript(const std::string& name, const std::string& text,
+                 const std::map<std::string, ActionValidator>& kinds, Script& out, std::string& error);
 
 }  // namespace skerry_app

@@ -54,7 +54,8 @@ nlohmann::json Assets::ReadJson(const std::string& assetPath, std::string& error
         long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
         size_t lastNl = text.rfind('\n', offset == 0 ? 0 : offset - 1);
         size_t column = lastNl == std::string::npos ? offset + 1 : offset - lastNl;
-        error = file.string() + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON";
+        error =
+            file.string() + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON";
         return nlohmann::json(nlohmann::json::value_t::discarded);
     }
 }

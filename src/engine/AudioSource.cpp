@@ -52,6 +52,8 @@ void AudioSource::Stop() {
     if (_voice) _voice->Stop();
 }
 
-bool AudioSource::IsPlaying() const { return _voice && _voice->IsPlaying(); }
+bool AudioSource::IsPlaying() const {
+    return _voice && _voice->IsPlaying();
+}
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-bool Component::IsActiveAndEnabled() const { return _enabled && !_destroyed && _object->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return _enabled && !_destroyed && _object->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

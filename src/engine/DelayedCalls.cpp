@@ -8,11 +8,12 @@ namespace engine {
 namespace {
 // Fixed steps of 1/30 s do not add up exactly; a call due "now" must not slip a frame.
 constexpr double k_epsilon = 1e-6;
-}
+}  // namespace
 
 uint64_t DelayedCalls::Schedule(const Tracked* owner, float seconds, std::function<void()> fn) {
     uint64_t id = _nextId++;
-    _calls.push_back({id, Ref<Tracked>(owner), owner != nullptr, _now + std::max(0.0f, seconds), std::move(fn)});
+    _calls.push_back(
+        {id, Ref<Tracked>(owner), owner != nullptr, _now + std::max(0.0f, seconds), std::move(fn)});
     return id;
 }
 

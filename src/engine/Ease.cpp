@@ -11,21 +11,28 @@ float Evaluate(Ease ease, float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::InQuart: return t * t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InQuart:
+            return t * t * t * t;
         case Ease::OutQuart: {
             float u = t - 1;
             return 1 - u * u * u * u;
         }
-        case Ease::InBack: return t * t * ((k_back + 1) * t - k_back);
+        case Ease::InBack:
+            return t * t * ((k_back + 1) * t - k_back);
         case Ease::OutBack: {
             float u = t - 1;
             return u * u * ((k_back + 1) * u + k_back) + 1;
         }
-        case Ease::InOutSine: return -0.5f * (std::cos(k_pi * t) - 1);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(k_pi * t) - 1);
     }
     return t;
 }

@@ -38,7 +38,9 @@ Engine::~Engine() {
     if (s_current == this) s_current = _previous;
 }
 
-Engine* Engine::Current() { return s_current; }
+Engine* Engine::Current() {
+    return s_current;
+}
 
 // ---- objects
 

@@ -77,7 +77,9 @@ public:
     void OnSceneChanged(const Tracked* owner, std::function<void(const std::string&)> fn);
 
     // ---- conveniences over the services
-    TaskHandle StartTask(const SceneObject& owner, Task task) { return _tasks->Start(&owner, std::move(task)); }
+    TaskHandle StartTask(const SceneObject& owner, Task task) {
+        return _tasks->Start(&owner, std::move(task));
+    }
     uint64_t Delay(const Tracked* owner, float seconds, std::function<void()> fn) {
         return _calls.Schedule(owner, seconds, std::move(fn));
     }

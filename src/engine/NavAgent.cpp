@@ -46,13 +46,17 @@ void NavAgent::Unbind() {
     _surface.Reset();
 }
 
-void NavAgent::OnEnable() { Bind(); }
+void NavAgent::OnEnable() {
+    Bind();
+}
 
 void NavAgent::OnDisable() {
     if (Bound()) Crowd()->SetEnabled(_id, false);
 }
 
-void NavAgent::OnDestroy() { Unbind(); }
+void NavAgent::OnDestroy() {
+    Unbind();
+}
 
 void NavAgent::SetSpeed(float speed) {
     _params.Speed = speed;
@@ -82,10 +86,18 @@ bool NavAgent::SetDestination(Vec3 target) {
     return Bound() && Crowd()->SetDestination(_id, target);
 }
 
-Vec3 NavAgent::Destination() const { return Bound() ? Crowd()->Destination(_id) : Object().Position(); }
-float NavAgent::RemainingDistance() const { return Bound() ? Crowd()->RemainingDistance(_id) : 0.0f; }
-bool NavAgent::PathPending() const { return Bound() && Crowd()->IsPathPending(_id); }
-Vec3 NavAgent::Velocity() const { return Bound() ? Crowd()->Velocity(_id) : Vec3{}; }
+Vec3 NavAgent::Destination() const {
+    return Bound() ? Crowd()->Destination(_id) : Object().Position();
+}
+float NavAgent::RemainingDistance() const {
+    return Bound() ? Crowd()->RemainingDistance(_id) : 0.0f;
+}
+bool NavAgent::PathPending() const {
+    return Bound() && Crowd()->IsPathPending(_id);
+}
+Vec3 NavAgent::Velocity() const {
+    return Bound() ? Crowd()->Velocity(_id) : Vec3{};
+}
 
 bool NavAgent::IsOnNavMesh() const {
     if (!IsActiveAndEnabled()) return false;

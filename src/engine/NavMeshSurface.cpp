@@ -18,7 +18,9 @@ float NavMeshSurface::s_predictionTime = NavCrowd::k_defaultAvoidancePredictionT
 NavMeshSurface::NavMeshSurface() = default;
 NavMeshSurface::~NavMeshSurface() = default;
 
-NavMeshSurface* NavMeshSurface::Active() { return s_active.Get(); }
+NavMeshSurface* NavMeshSurface::Active() {
+    return s_active.Get();
+}
 
 void NavMeshSurface::SetPathfindingIterationsPerFrame(int iterations) {
     s_pathIterations = iterations;
@@ -36,7 +38,9 @@ void NavMeshSurface::OnCreate() {
     });
 }
 
-void NavMeshSurface::OnEnable() { s_active = this; }
+void NavMeshSurface::OnEnable() {
+    s_active = this;
+}
 
 void NavMeshSurface::BuildNavMesh() {
     std::vector<Vec3> squares;

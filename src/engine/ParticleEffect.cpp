@@ -23,8 +23,10 @@ Value Sample(const std::vector<Key>& keys, float t, Value fallback, Get get) {
         if (t <= keys[i].T) {
             float span = keys[i].T - keys[i - 1].T;
             float k = span > 0 ? (t - keys[i - 1].T) / span : 1.0f;
-            if constexpr (std::is_same_v<Value, Rgba>) return Rgba::Lerp(get(keys[i - 1]), get(keys[i]), k);
-            else return get(keys[i - 1]) + (get(keys[i]) - get(keys[i - 1])) * k;
+            if constexpr (std::is_same_v<Value, Rgba>)
+                return Rgba::Lerp(get(keys[i - 1]), get(keys[i]), k);
+            else
+                return get(keys[i - 1]) + (get(keys[i]) - get(keys[i - 1])) * k;
         }
     }
     return get(keys.back());
@@ -37,7 +39,8 @@ bool ReadRange(const nlohmann::json& j, const char* field, float& lo, float& hi,
         lo = hi = v.get<float>();
         return true;
     }
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() && v[0].get<float>() <= v[1].get<float>()) {
+    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
+        v[0].get<float>() <= v[1].get<float>()) {
         lo = v[0].get<float>();
         hi = v[1].get<float>();
         return true;
@@ -77,10 +80,12 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
         out = j[field].get<float>();
         return true;
     };
-    if (!number("duration", d->Duration, 0) || !number("rate", d->Rate, 0) || !number("gravity", d->Gravity, -1000) ||
-        !number("drag", d->Drag, 0) || !number("shapeRadius", d->ShapeRadius, 0) ||
+    if (!number("duration", d->Duration, 0) || !number("rate", d->Rate, 0) ||
+        !number("gravity", d->Gravity, -1000) || !number("drag", d->Drag, 0) ||
+        !number("shapeRadius", d->ShapeRadius, 0) ||
         !ReadRange(j, "lifetime", d->LifetimeMin, d->LifetimeMax, why) ||
-        !ReadRange(j, "speed", d->SpeedMin, d->SpeedMax, why) || !ReadRange(j, "spin", d->SpinMin, d->SpinMax, why))
+        !ReadRange(j, "speed", d->SpeedMin, d->SpeedMax, why) ||
+        !ReadRange(j, "spin", d->SpinMin, d->SpinMax, why))
         return fail(why);
     if (d->LifetimeMin <= 0) return fail("lifetime: must be above 0");
     if (j.contains("burst")) {
@@ -90,10 +95,14 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
     }
     if (j.contains("shape")) {
         std::string s = j["shape"].is_string() ? j["shape"].get<std::string>() : "";
-        if (s == "point") d->EmitShape = Shape::Point;
-        else if (s == "disc") d->EmitShape = Shape::Disc;
-        else if (s == "ring") d->EmitShape = Shape::Ring;
-        else return fail("shape: must be \"point\", \"disc\" or \"ring\"");
+        if (s == "point")
+            d->EmitShape = Shape::Point;
+        else if (s == "disc")
+            d->EmitShape = Shape::Disc;
+        else if (s == "ring")
+            d->EmitShape = Shape::Ring;
+        else
+            return fail("shape: must be \"point\", \"disc\" or \"ring\"");
     }
     if (j.contains("colorOverLife")) {
         const auto& keys = j["colorOverLife"];
@@ -101,9 +110,11 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
         d->ColorOverLife.clear();
         for (size_t i = 0; i < keys.size(); ++i) {
             const auto& k = keys[i];
-            if (!k.is_array() || k.size() != 5 || !std::all_of(k.begin(), k.end(), [](auto& v) { return v.is_number(); }))
+            if (!k.is_array() || k.size() != 5 ||
+                !std::all_of(k.begin(), k.end(), [](auto& v) { return v.is_number(); }))
                 return fail("colorOverLife[" + std::to_string(i) + "]: must be [t, r, g, b, a]");
-            d->ColorOverLife.push_back({k[0].get<float>(), Rgba(k[1].get<float>(), k[2].get<float>(), k[3].get<float>(), k[4].get<float>())});
+            d->ColorOverLife.push_back({k[0].get<float>(), Rgba(k[1].get<float>(), k[2].get<float>(),
+                                                                k[3].get<float>(), k[4].get<float>())});
         }
     }
     if (j.contains("sizeOverLife")) {
@@ -118,7 +129,8 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
         }
     }
     for (const char* field : {"atlas", "sprite"}) {
-        if (j.contains(field) && !j[field].is_string()) return fail(std::string(field) + ": must be a string");
+        if (j.contains(field) && !j[field].is_string())
+            return fail(std::string(field) + ": must be a string");
     }
     d->Atlas = j.value("atlas", d->Atlas);
     d->Sprite = j.value("sprite", d->Sprite);
@@ -133,7 +145,8 @@ void ParticleEffect::OnEnable() {
     if (Data) SortOrder = Data->SortOrder;
     if (Data && !_sprite)
         if (Engine* e = Engine::Current())
-            if (auto atlas = e->GetAssets().Load<SpriteAtlas>("Atlas/" + Data->Atlas)) _sprite = atlas->Find(Data->Sprite);
+            if (auto atlas = e->GetAssets().Load<SpriteAtlas>("Atlas/" + Data->Atlas))
+                _sprite = atlas->Find(Data->Sprite);
     _particles.clear();
     _time = 0;
     _emitDebt = 0;
@@ -155,8 +168,10 @@ void ParticleEffect::Emit(int count) {
         float angle = rng.Range(0.0f, 2 * k_pi);
         Vec3 dir{std::cos(angle), 0, std::sin(angle)};
         Vec3 offset;
-        if (Data->EmitShape == ParticleEffectData::Shape::Disc) offset = dir * (Data->ShapeRadius * std::sqrt(rng.Value()));
-        else if (Data->EmitShape == ParticleEffectData::Shape::Ring) offset = dir * Data->ShapeRadius;
+        if (Data->EmitShape == ParticleEffectData::Shape::Disc)
+            offset = dir * (Data->ShapeRadius * std::sqrt(rng.Value()));
+        else if (Data->EmitShape == ParticleEffectData::Shape::Ring)
+            offset = dir * Data->ShapeRadius;
         p.Position = origin + offset;
         p.Velocity = dir * rng.Range(Data->SpeedMin, Data->SpeedMax);
         p.Lifetime = rng.Range(Data->LifetimeMin, Data->LifetimeMax);

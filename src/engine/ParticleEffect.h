@@ -29,15 +29,15 @@ struct ParticleEffectData {
     enum class Shape { Point, Disc, Ring };
 
     std::string Name;
-    float Duration = 0.5f;     // seconds during which particles are emitted
-    int Burst = 10;            // particles emitted at once when the effect starts
-    float Rate = 0;            // further particles per second while emitting
+    float Duration = 0.5f;  // seconds during which particles are emitted
+    int Burst = 10;         // particles emitted at once when the effect starts
+    float Rate = 0;         // further particles per second while emitting
     float LifetimeMin = 0.5f, LifetimeMax = 1.0f;
     float SpeedMin = 0.5f, SpeedMax = 1.5f;
     Shape EmitShape = Shape::Point;
-    float ShapeRadius = 0;     // Disc: emit anywhere within; Ring: emit on the circle, moving outwards
-    float Gravity = 0;         // units per second squared towards −z
-    float Drag = 0;            // fraction of speed lost per second
+    float ShapeRadius = 0;           // Disc: emit anywhere within; Ring: emit on the circle, moving outwards
+    float Gravity = 0;               // units per second squared towards −z
+    float Drag = 0;                  // fraction of speed lost per second
     float SpinMin = 0, SpinMax = 0;  // degrees per second
     std::vector<ColorKey> ColorOverLife{{0, Rgba::White()}, {1, Rgba(1, 1, 1, 0)}};
     std::vector<SizeKey> SizeOverLife{{0, 0.3f}, {1, 0.1f}};
@@ -48,7 +48,8 @@ struct ParticleEffectData {
     Rgba ColorAt(float t) const;
     float SizeAt(float t) const;
 
-    static std::shared_ptr<ParticleEffectData> LoadAsset(Assets& assets, const std::string& path, std::string& error);
+    static std::shared_ptr<ParticleEffectData> LoadAsset(Assets& assets, const std::string& path,
+                                                         std::string& error);
 };
 
 struct Particle {

@@ -56,7 +56,9 @@ Tracked* Lookup(uint32_t slot, uint32_t generation) {
     return s.generation == generation ? s.target : nullptr;
 }
 
-int LiveCount() { return TheTable().live; }
+int LiveCount() {
+    return TheTable().live;
+}
 
 }  // namespace registry
 }  // namespace engine

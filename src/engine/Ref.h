@@ -54,7 +54,10 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return _slot == o._slot && _generation == o._generation; }
     bool operator==(const T* p) const { return Get() == p; }
-    void Reset() { _slot = k_none; _generation = 0; }
+    void Reset() {
+        _slot = k_none;
+        _generation = 0;
+    }
     // True when this reference was never set (as opposed to set and then destroyed).
     bool IsUnset() const { return _slot == k_none; }
 

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-double ReportTime(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double ReportTime(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
 
 void Report::FillState(nlohmann::json& state) const {
     for (auto& [name, provider] : _providers) provider(state);

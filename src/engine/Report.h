@@ -15,7 +15,9 @@ public:
     using Provider = std::function<void(nlohmann::json& state)>;
 
     // Adds (or replaces) a named provider; each adds its fields to every state snapshot.
-    void SetStateProvider(const std::string& name, Provider provider) { _providers[name] = std::move(provider); }
+    void SetStateProvider(const std::string& name, Provider provider) {
+        _providers[name] = std::move(provider);
+    }
     void RemoveStateProvider(const std::string& name) { _providers.erase(name); }
     // Runs every provider, in name order, on `state`.
     void FillState(nlohmann::json& state) const;

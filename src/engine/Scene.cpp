@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 SceneObject* Scene::FindRoot(const std::string& name) const {
     for (auto& r : _roots)

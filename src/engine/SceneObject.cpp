@@ -103,7 +103,8 @@ void SceneObject::RefreshActive() {
     _activeInHierarchy = now;
     if (now) {
         // Index loops: hooks may add components or children while we walk.
-        for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) _components[i]->ObjectActivated();
+        for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i)
+            _components[i]->ObjectActivated();
     } else {
         ++_activationEpoch;
         for (size_t i = 0; i < _components.size(); ++i) _components[i]->ObjectDeactivated();
@@ -160,13 +161,17 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
     return SafeDivide(_localRotation.Inverse().Rotate(inParent - _localPosition), _localScale);
 }
 
-Vec3 SceneObject::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+Vec3 SceneObject::Position() const {
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
 
 void SceneObject::SetPosition(Vec3 world) {
     _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
 }
 
-Quat SceneObject::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+Quat SceneObject::Rotation() const {
+    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+}
 
 void SceneObject::SetRotation(Quat world) {
     _localRotation = _parent ? _parent->Rotation().Inverse() * world : world;

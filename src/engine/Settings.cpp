@@ -15,7 +15,9 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Settings::Settings(fs::path directory) : _directory(std::move(directory)) { Load(); }
+Settings::Settings(fs::path directory) : _directory(std::move(directory)) {
+    Load();
+}
 
 fs::path Settings::DefaultDirectory() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -52,7 +54,8 @@ void Settings::Load() {
     nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         _keepBadFile = true;
-        Report(file.string() + ": not a JSON object of settings; starting with no settings (the file is kept as " +
+        Report(file.string() +
+               ": not a JSON object of settings; starting with no settings (the file is kept as " +
                file.filename().string() + ".bad when settings are next saved)");
         return;
     }
@@ -75,7 +78,8 @@ void Settings::SetInt(const std::string& key, int value) {
 
 bool Settings::Write() {
     if (_directory.empty()) {
-        Report("no settings folder (neither XDG_CONFIG_HOME nor HOME is set); settings last for this run only");
+        Report(
+            "no settings folder (neither XDG_CONFIG_HOME nor HOME is set); settings last for this run only");
         return false;
     }
     std::error_code ec;
@@ -98,7 +102,8 @@ bool Settings::Write() {
         size_t left = text.size();
         while (ok && left > 0) {
             ssize_t n = ::write(fd, p, left);
-            if (n < 0) ok = false;
+            if (n < 0)
+                ok = false;
             else {
                 p += n;
                 left -= static_cast<size_t>(n);

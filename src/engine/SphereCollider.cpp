@@ -14,7 +14,9 @@ float SphereCollider::WorldRadius() const {
     return Radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
-Vec3 SphereCollider::WorldCenter() const { return Object().Position(); }
+Vec3 SphereCollider::WorldCenter() const {
+    return Object().Position();
+}
 
 void SphereCollider::OnEnable() {
     if (Engine* e = Engine::Current()) e->GetPhysics().Add(*this);

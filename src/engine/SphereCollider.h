@@ -24,5 +24,4 @@ protected:
     void OnDisable() override;
 };
 
-
 }  // namespace engine

@@ -23,7 +23,7 @@ struct TaskScheduler::Entry {
     uint64_t seq = 0;       // when the current wait began
     long suspendFrame = 0;  // frame in which the current wait began
     bool finished = false;
-    bool running = false;   // inside resume()
+    bool running = false;  // inside resume()
 };
 
 void Task::promise_type::unhandled_exception() {
@@ -51,14 +51,18 @@ void WaitRealSeconds::await_suspend(Task::Handle h) const {
     h.promise().wait = {TaskWait::Kind::RealSeconds, (s ? s->RealTime() : 0) + seconds, 0, {}};
 }
 
-TaskScheduler::TaskScheduler() : _previous(s_current) { s_current = this; }
+TaskScheduler::TaskScheduler() : _previous(s_current) {
+    s_current = this;
+}
 
 TaskScheduler::~TaskScheduler() {
     Clear();
     if (s_current == this) s_current = _previous;
 }
 
-TaskScheduler* TaskScheduler::Current() { return s_current; }
+TaskScheduler* TaskScheduler::Current() {
+    return s_current;
+}
 
 void TaskScheduler::SetClock(double realTime, double gameTime, long frame) {
     _realTime = realTime;
@@ -151,11 +155,21 @@ void TaskScheduler::Run() {
         bool ready = false;
         switch (w.kind) {
             case TaskWait::Kind::None:
-            case TaskWait::Kind::Frame: ready = true; break;
-            case TaskWait::Kind::GameSeconds: ready = _gameTime + k_epsilon >= w.until; break;
-            case TaskWait::Kind::RealSeconds: ready = _realTime + k_epsilon >= w.until; break;
-            case TaskWait::Kind::Condition: ready = !w.condition || w.condition(); break;
-            case TaskWait::Kind::Task: ready = !IsRunning(w.taskId); break;
+            case TaskWait::Kind::Frame:
+                ready = true;
+                break;
+            case TaskWait::Kind::GameSeconds:
+                ready = _gameTime + k_epsilon >= w.until;
+                break;
+            case TaskWait::Kind::RealSeconds:
+                ready = _realTime + k_epsilon >= w.until;
+                break;
+            case TaskWait::Kind::Condition:
+                ready = !w.condition || w.condition();
+                break;
+            case TaskWait::Kind::Task:
+                ready = !IsRunning(w.taskId);
+                break;
         }
         if (ready) due.push_back(&e);
     }

@@ -64,9 +64,7 @@ public:
 
     // `co_await handle;` waits until that task has ended (at once if it already has).
     bool await_ready() const { return !IsRunning(); }
-    void await_suspend(Task::Handle h) const {
-        h.promise().wait = {TaskWait::Kind::Task, 0, _id, {}};
-    }
+    void await_suspend(Task::Handle h) const { h.promise().wait = {TaskWait::Kind::Task, 0, _id, {}}; }
     void await_resume() const {}
 
 private:

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <functional>
-#include <type_traits>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Ease.h"
@@ -23,16 +23,31 @@ class Tween : public Tracked {
 public:
     ~Tween() override = default;
 
-    Tween& SetEase(Ease ease) { _ease = ease; return *this; }
+    Tween& SetEase(Ease ease) {
+        _ease = ease;
+        return *this;
+    }
     // `loops` plays of the timeline (-1: forever); Yoyo plays every second loop backwards.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     // Seconds before the tween starts (its start values are taken when the delay has passed).
-    Tween& SetDelay(float seconds) { _delay = seconds < 0 ? 0 : seconds; return *this; }
+    Tween& SetDelay(float seconds) {
+        _delay = seconds < 0 ? 0 : seconds;
+        return *this;
+    }
     // Counts real time instead of game time, so it plays at time scale 0.
-    Tween& SetUnscaled(bool unscaled) { _unscaled = unscaled; return *this; }
-    Tween& OnComplete(std::function<void()> fn) { _onComplete = std::move(fn); return *this; }
+    Tween& SetUnscaled(bool unscaled) {
+        _unscaled = unscaled;
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> fn) {
+        _onComplete = std::move(fn);
+        return *this;
+    }
     // Runs after every step that changed the tween's values.
-    Tween& OnUpdate(std::function<void()> fn) { _onUpdate = std::move(fn); return *this; }
+    Tween& OnUpdate(std::function<void()> fn) {
+        _onUpdate = std::move(fn);
+        return *this;
+    }
     // Binds the tween to an object: when it is destroyed the tween dies silently, no callback runs.
     Tween& SetOwner(const Tracked* owner);
 
@@ -112,7 +127,9 @@ private:
 };
 
 template <>
-inline float ValueTween<float>::Lerp(const float& a, const float& b, float p) { return a + (b - a) * p; }
+inline float ValueTween<float>::Lerp(const float& a, const float& b, float p) {
+    return a + (b - a) * p;
+}
 template <>
 inline int ValueTween<int>::Lerp(const int& a, const int& b, float p) {
     // Truncates towards the start value, as a counting label expects (never shows the end early).

@@ -12,11 +12,16 @@ namespace engine {
 namespace {
 TweenService* s_current = nullptr;
 
-float Axis(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float Axis(Vec3 v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 Vec3 WithAxis(Vec3 v, int axis, float value) {
-    if (axis == 0) v.x = value;
-    else if (axis == 1) v.y = value;
-    else v.z = value;
+    if (axis == 0)
+        v.x = value;
+    else if (axis == 1)
+        v.y = value;
+    else
+        v.z = value;
     return v;
 }
 
@@ -45,8 +50,8 @@ struct ShakePath {
     }
 };
 
-std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato, float randomness, bool snapping,
-                                     bool fadeOut) {
+std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato, float randomness,
+                                     bool snapping, bool fadeOut) {
     auto path = std::make_shared<ShakePath>();
     int shakes = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
     Random& rng = SharedRandom();
@@ -66,14 +71,18 @@ std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato,
 }
 }  // namespace
 
-TweenService::TweenService() : _previous(s_current) { s_current = this; }
+TweenService::TweenService() : _previous(s_current) {
+    s_current = this;
+}
 
 TweenService::~TweenService() {
     Clear();
     if (s_current == this) s_current = _previous;
 }
 
-TweenService* TweenService::Current() { return s_current; }
+TweenService* TweenService::Current() {
+    return s_current;
+}
 
 void TweenService::SetCapacity(int tweens, int sequences) {
     _capacity = std::max(0, tweens) + std::max(0, sequences);
@@ -93,24 +102,28 @@ std::unique_ptr<Tween> TweenService::Take(Tween& tween) {
     return nullptr;
 }
 
-Tween& TweenService::To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set, float end,
-                        float duration) {
-    return Add(std::make_unique<ValueTween<float>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+Tween& TweenService::To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set,
+                        float end, float duration) {
+    return Add(std::make_unique<ValueTween<float>>(std::move(get), std::move(set), end, duration))
+        .SetOwner(owner);
 }
 Tween& TweenService::To(const Tracked* owner, std::function<int()> get, std::function<void(int)> set, int end,
                         float duration) {
-    return Add(std::make_unique<ValueTween<int>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+    return Add(std::make_unique<ValueTween<int>>(std::move(get), std::move(set), end, duration))
+        .SetOwner(owner);
 }
-Tween& TweenService::To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                        float duration) {
-    return Add(std::make_unique<ValueTween<Vec3>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+Tween& TweenService::To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                        Vec3 end, float duration) {
+    return Add(std::make_unique<ValueTween<Vec3>>(std::move(get), std::move(set), end, duration))
+        .SetOwner(owner);
 }
-Tween& TweenService::To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set, Rgba end,
-                        float duration) {
-    return Add(std::make_unique<ValueTween<Rgba>>(std::move(get), std::move(set), end, duration)).SetOwner(owner);
+Tween& TweenService::To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set,
+                        Rgba end, float duration) {
+    return Add(std::make_unique<ValueTween<Rgba>>(std::move(get), std::move(set), end, duration))
+        .SetOwner(owner);
 }
-Tween& TweenService::Curve(const Tracked* owner, std::function<void()> startup, std::function<void(float)> apply,
-                           float duration) {
+Tween& TweenService::Curve(const Tracked* owner, std::function<void()> startup,
+                           std::function<void(float)> apply, float duration) {
     return Add(std::make_unique<CurveTween>(std::move(startup), std::move(apply), duration)).SetOwner(owner);
 }
 
@@ -125,33 +138,39 @@ Sequence& TweenService::NewSequence() {
 
 Tween& TweenService::Move(SceneObject& o, Vec3 to, float duration) {
     SceneObject* p = &o;
-    return To(p, [p] { return p->Position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, duration);
+    return To(
+        p, [p] { return p->Position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, duration);
 }
 
 Tween& TweenService::LocalMove(SceneObject& o, Vec3 to, float duration) {
     SceneObject* p = &o;
-    return To(p, [p] { return p->LocalPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, duration);
+    return To(
+        p, [p] { return p->LocalPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, duration);
 }
 
 Tween& TweenService::MoveAxis(SceneObject& o, int axis, float to, float duration, bool local) {
     SceneObject* p = &o;
     if (local) {
-        return To(p, [p, axis] { return Axis(p->LocalPosition(), axis); },
-                  [p, axis](float v) { p->SetLocalPosition(WithAxis(p->LocalPosition(), axis, v)); }, to, duration);
+        return To(
+            p, [p, axis] { return Axis(p->LocalPosition(), axis); },
+            [p, axis](float v) { p->SetLocalPosition(WithAxis(p->LocalPosition(), axis, v)); }, to, duration);
     }
-    return To(p, [p, axis] { return Axis(p->Position(), axis); },
-              [p, axis](float v) { p->SetPosition(WithAxis(p->Position(), axis, v)); }, to, duration);
+    return To(
+        p, [p, axis] { return Axis(p->Position(), axis); },
+        [p, axis](float v) { p->SetPosition(WithAxis(p->Position(), axis, v)); }, to, duration);
 }
 
 Tween& TweenService::Scale(SceneObject& o, Vec3 to, float duration) {
     SceneObject* p = &o;
-    return To(p, [p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, duration);
+    return To(
+        p, [p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, duration);
 }
 
 Tween& TweenService::ScaleAxis(SceneObject& o, int axis, float to, float duration) {
     SceneObject* p = &o;
-    return To(p, [p, axis] { return Axis(p->LocalScale(), axis); },
-              [p, axis](float v) { p->SetLocalScale(WithAxis(p->LocalScale(), axis, v)); }, to, duration);
+    return To(
+        p, [p, axis] { return Axis(p->LocalScale(), axis); },
+        [p, axis](float v) { p->SetLocalScale(WithAxis(p->LocalScale(), axis, v)); }, to, duration);
 }
 
 Tween& TweenService::Rotate(SceneObject& o, Vec3 eulerTo, float duration, bool local) {
@@ -161,8 +180,10 @@ Tween& TweenService::Rotate(SceneObject& o, Vec3 eulerTo, float duration, bool l
         p, [p, start, local] { *start = (local ? p->LocalRotation() : p->Rotation()).EulerAngles(); },
         [p, start, eulerTo, local](float k) {
             Quat q = Quat::Euler(Vec3::Lerp(*start, eulerTo, k));
-            if (local) p->SetLocalRotation(q);
-            else p->SetRotation(q);
+            if (local)
+                p->SetLocalRotation(q);
+            else
+                p->SetRotation(q);
         },
         duration);
 }
@@ -171,50 +192,55 @@ Tween& TweenService::PunchScale(SceneObject& o, Vec3 punch, float duration, int 
     SceneObject* p = &o;
     auto start = std::make_shared<Vec3>();
     return Curve(
-        p, [p, start] { *start = p->LocalScale(); },
-        [p, start, punch, vibrato, elasticity](float k) {
-            p->SetLocalScale(*start + punch * PunchCurve(k, vibrato, elasticity));
-        },
-        duration).SetEase(Ease::Linear);
+               p, [p, start] { *start = p->LocalScale(); },
+               [p, start, punch, vibrato, elasticity](float k) {
+                   p->SetLocalScale(*start + punch * PunchCurve(k, vibrato, elasticity));
+               },
+               duration)
+        .SetEase(Ease::Linear);
 }
 
-Tween& TweenService::PunchPosition(SceneObject& o, Vec3 punch, float duration, int vibrato, float elasticity) {
+Tween& TweenService::PunchPosition(SceneObject& o, Vec3 punch, float duration, int vibrato,
+                                   float elasticity) {
     SceneObject* p = &o;
     auto start = std::make_shared<Vec3>();
     return Curve(
-        p, [p, start] { *start = p->LocalPosition(); },
-        [p, start, punch, vibrato, elasticity](float k) {
-            p->SetLocalPosition(*start + punch * PunchCurve(k, vibrato, elasticity));
-        },
-        duration).SetEase(Ease::Linear);
+               p, [p, start] { *start = p->LocalPosition(); },
+               [p, start, punch, vibrato, elasticity](float k) {
+                   p->SetLocalPosition(*start + punch * PunchCurve(k, vibrato, elasticity));
+               },
+               duration)
+        .SetEase(Ease::Linear);
 }
 
-Tween& TweenService::ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato, float randomness,
-                                   bool snapping, bool fadeOut) {
+Tween& TweenService::ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato,
+                                   float randomness, bool snapping, bool fadeOut) {
     SceneObject* p = &o;
     auto start = std::make_shared<Vec3>();
     auto path = std::make_shared<std::shared_ptr<ShakePath>>();
     return Curve(
-        p,
-        [=] {
-            *start = p->LocalPosition();
-            *path = MakeShake(duration, strength, vibrato, randomness, snapping, fadeOut);
-        },
-        [=](float k) { p->SetLocalPosition(*start + (*path)->At(k)); }, duration).SetEase(Ease::Linear);
+               p,
+               [=] {
+                   *start = p->LocalPosition();
+                   *path = MakeShake(duration, strength, vibrato, randomness, snapping, fadeOut);
+               },
+               [=](float k) { p->SetLocalPosition(*start + (*path)->At(k)); }, duration)
+        .SetEase(Ease::Linear);
 }
 
-Tween& TweenService::ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato, float randomness,
-                                   bool fadeOut) {
+Tween& TweenService::ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato,
+                                   float randomness, bool fadeOut) {
     SceneObject* p = &o;
     auto start = std::make_shared<Quat>();
     auto path = std::make_shared<std::shared_ptr<ShakePath>>();
     return Curve(
-        p,
-        [=] {
-            *start = p->LocalRotation();
-            *path = MakeShake(duration, strength, vibrato, randomness, false, fadeOut);
-        },
-        [=](float k) { p->SetLocalRotation(*start * Quat::Euler((*path)->At(k))); }, duration).SetEase(Ease::Linear);
+               p,
+               [=] {
+                   *start = p->LocalRotation();
+                   *path = MakeShake(duration, strength, vibrato, randomness, false, fadeOut);
+               },
+               [=](float k) { p->SetLocalRotation(*start * Quat::Euler((*path)->At(k))); }, duration)
+        .SetEase(Ease::Linear);
 }
 
 int TweenService::KillAll(const Tracked* owner, bool complete) {
@@ -231,7 +257,8 @@ int TweenService::KillAll(const Tracked* owner, bool complete) {
 }
 
 int TweenService::ActiveCount() const {
-    return static_cast<int>(std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return t && t->IsPlaying(); }));
+    return static_cast<int>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return t && t->IsPlaying(); }));
 }
 
 void TweenService::Update(float scaledDelta, float unscaledDelta) {
@@ -245,6 +272,8 @@ void TweenService::Update(float scaledDelta, float unscaledDelta) {
     std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) { return !t || !t->IsPlaying(); });
 }
 
-void TweenService::Clear() { _tweens.clear(); }
+void TweenService::Clear() {
+    _tweens.clear();
+}
 
 }  // namespace engine

@@ -30,12 +30,17 @@ public:
     int Capacity() const { return _capacity; }
 
     // ---- values through a getter and a setter; `owner` may be null
-    Tween& To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set, float end, float duration);
-    Tween& To(const Tracked* owner, std::function<int()> get, std::function<void(int)> set, int end, float duration);
-    Tween& To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration);
-    Tween& To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set, Rgba end, float duration);
+    Tween& To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set, float end,
+              float duration);
+    Tween& To(const Tracked* owner, std::function<int()> get, std::function<void(int)> set, int end,
+              float duration);
+    Tween& To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+              float duration);
+    Tween& To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set, Rgba end,
+              float duration);
     // A tween that hands its eased progress 0..1 to `apply`; `startup` (may be empty) runs when it starts.
-    Tween& Curve(const Tracked* owner, std::function<void()> startup, std::function<void(float)> apply, float duration);
+    Tween& Curve(const Tracked* owner, std::function<void()> startup, std::function<void(float)> apply,
+                 float duration);
     Sequence& NewSequence();
 
     // ---- scene objects
@@ -55,10 +60,10 @@ public:
     // Shakes the local position / local rotation (degrees) by up to `strength`, `vibrato` shakes a
     // second, each new direction turned by up to `randomness` degrees from the opposite of the last;
     // with fadeOut the shakes die down; with snapping offsets are whole units. Ends where it began.
-    Tween& ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
-                         bool snapping = false, bool fadeOut = true);
-    Tween& ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
-                         bool fadeOut = true);
+    Tween& ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato = 10,
+                         float randomness = 90, bool snapping = false, bool fadeOut = true);
+    Tween& ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato = 10,
+                         float randomness = 90, bool fadeOut = true);
 
     // ---- control
     // Kills every tween bound to `owner`; with `complete` they jump to their ends first.

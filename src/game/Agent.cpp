@@ -32,16 +32,23 @@ bool IsRanged(AgentType t) {
     return t == AgentType::PlayerRange1 || t == AgentType::PlayerRange2 || t == AgentType::EnemyRange1 ||
            t == AgentType::EnemyRange2;
 }
-engine::Engine& E() { return *engine::Engine::Current(); }
+engine::Engine& E() {
+    return *engine::Engine::Current();
+}
 }  // namespace
 
 const char* ToString(TroopState s) {
     switch (s) {
-        case TroopState::Spawn: return "Spawn";
-        case TroopState::Idle: return "Idle";
-        case TroopState::Move: return "Move";
-        case TroopState::Attack: return "Attack";
-        case TroopState::Die: return "Die";
+        case TroopState::Spawn:
+            return "Spawn";
+        case TroopState::Idle:
+            return "Idle";
+        case TroopState::Move:
+            return "Move";
+        case TroopState::Attack:
+            return "Attack";
+        case TroopState::Die:
+            return "Die";
     }
     return "?";
 }
@@ -62,7 +69,8 @@ void Agent::Trigger(const char* name) {
     if (auto* a = _animator.Get()) a->SetTrigger(name);
 }
 
-void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool enableAgent, bool fromShip) {
+void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool enableAgent,
+                  bool fromShip) {
     engine::SceneObject* holder = _modelParent.Get();
     if (holder)
         for (int i = 0; i < holder->ChildCount(); ++i) holder->Child(i)->Destroy();
@@ -114,7 +122,8 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     _destination = spawnPos;
     _attackElapsed = Data.AttackCooldown * 0.5f;
     if (const auto& shot = Data.ProjectileSettings) {
-        _projectileInfo = {shot->Type, Data.Attack, Data.Area, shot->Speed, shot->Height, shot->Scale, shot->LifeTime};
+        _projectileInfo = {shot->Type,   Data.Attack, Data.Area,     shot->Speed,
+                           shot->Height, shot->Scale, shot->LifeTime};
     }
     NotifyDeath();
     o.SetActive(true);
@@ -157,8 +166,10 @@ void Agent::FindTarget() {
     }
     Targetable* found = TryGetTarget(candidates);
     _target = found;
-    if (found) found->Attackers.emplace_back(this);
-    else _state = TroopState::Idle;
+    if (found)
+        found->Attackers.emplace_back(this);
+    else
+        _state = TroopState::Idle;
 }
 
 Targetable* Agent::TryGetTarget(const std::vector<Targetable*>& troops) const {
@@ -223,7 +234,8 @@ bool Agent::TakeDamage(int dmg) {
     auto flash = std::make_shared<float>(0.0f);
     std::shared_ptr<engine::ShaderParams> block = _block;
     E().Tweens()
-        .To(this, [flash] { return *flash; },
+        .To(
+            this, [flash] { return *flash; },
             [flash, block](float v) {
                 *flash = v;
                 if (block) block->SetFloat(engine::k_HitEffectBlend, v);
@@ -258,10 +270,12 @@ void Agent::Die() {
             ResourcesManager* rewards = ResourcesManager::s_Instance.Get();
             GameManager* gm = GameManager::s_Instance.Get();
             if (rewards && gm && gm->CoinLabel) {
-                rewards->ShowResources(rewards->CoinSprite, 1, gm->CoinLabel->Object().GetComponent<engine::UiRect>(),
-                                       at, 0.5f, "", 0.0f, [] {
-                    if (GameManager* g = GameManager::s_Instance.Get()) g->AddSoftCoin(1);
-                });
+                rewards->ShowResources(rewards->CoinSprite, 1,
+                                       gm->CoinLabel->Object().GetComponent<engine::UiRect>(), at, 0.5f, "",
+                                       0.0f, [] {
+                                           if (GameManager* g = GameManager::s_Instance.Get())
+                                               g->AddSoftCoin(1);
+                                       });
             }
         }
     });
@@ -381,7 +395,9 @@ engine::Task Agent::SetDestinationCR(bool updateTotalDist) {
     _destinationCR = {};
 }
 
-void Agent::CloneDestination(const Agent& other) { SetDestination(other._destination, other._movingToShip, true); }
+void Agent::CloneDestination(const Agent& other) {
+    SetDestination(other._destination, other._movingToShip, true);
+}
 
 engine::Vec3 Agent::Destination() const {
     engine::NavAgent* nav = _agent.Get();

@@ -5,20 +5,31 @@ namespace skerry {
 
 const char* ToString(AgentType type) {
     switch (type) {
-        case AgentType::PlayerMelee1: return "PlayerMelee1";
-        case AgentType::PlayerMelee2: return "PlayerMelee2";
-        case AgentType::PlayerRange1: return "PlayerRange1";
-        case AgentType::PlayerRange2: return "PlayerRange2";
-        case AgentType::EnemyMelee1: return "EnemyMelee1";
-        case AgentType::EnemyMelee2: return "EnemyMelee2";
-        case AgentType::EnemyRange1: return "EnemyRange1";
-        case AgentType::EnemyRange2: return "EnemyRange2";
-        case AgentType::EnemyBoss: return "EnemyBoss";
+        case AgentType::PlayerMelee1:
+            return "PlayerMelee1";
+        case AgentType::PlayerMelee2:
+            return "PlayerMelee2";
+        case AgentType::PlayerRange1:
+            return "PlayerRange1";
+        case AgentType::PlayerRange2:
+            return "PlayerRange2";
+        case AgentType::EnemyMelee1:
+            return "EnemyMelee1";
+        case AgentType::EnemyMelee2:
+            return "EnemyMelee2";
+        case AgentType::EnemyRange1:
+            return "EnemyRange1";
+        case AgentType::EnemyRange2:
+            return "EnemyRange2";
+        case AgentType::EnemyBoss:
+            return "EnemyBoss";
     }
     return "?";
 }
 
-AgentData::AgentData(const AgentData& other) { *this = other; }
+AgentData::AgentData(const AgentData& other) {
+    *this = other;
+}
 
 AgentData& AgentData::operator=(const AgentData& other) {
     Type = other.Type;
@@ -60,12 +71,16 @@ std::vector<AgentData> BuildRoster() {
     const Row rows[] = {
         {AgentType::PlayerMelee1, 20, 10, 1.0f, 0.6f, 0, 1.0f, 1.0f, 0, nullptr},
         {AgentType::PlayerMelee2, 50, 18, 1.0f, 0.6f, 0, 1.0f, 1.3f, 1, nullptr},
-        {AgentType::PlayerRange1, 15, 8, 1.0f, 1.5f, 0, 1.0f, 0.8f, 0, Shot(ProjectileType::Arrow, 4.0f, 1.5f, 0.15f, 1.0f)},
-        {AgentType::PlayerRange2, 30, 18, 1.0f, 1.5f, 0, 1.0f, 1.2f, 1, Shot(ProjectileType::Arrow, 4.0f, 1.5f, 0.2f, 1.0f)},
+        {AgentType::PlayerRange1, 15, 8, 1.0f, 1.5f, 0, 1.0f, 0.8f, 0,
+         Shot(ProjectileType::Arrow, 4.0f, 1.5f, 0.15f, 1.0f)},
+        {AgentType::PlayerRange2, 30, 18, 1.0f, 1.5f, 0, 1.0f, 1.2f, 1,
+         Shot(ProjectileType::Arrow, 4.0f, 1.5f, 0.2f, 1.0f)},
         {AgentType::EnemyMelee1, 18, 8, 1.0f, 0.6f, 0, 1.0f, 0.9f, 0, nullptr},
         {AgentType::EnemyMelee2, 36, 16, 1.0f, 0.6f, 0, 1.0f, 1.2f, 1, nullptr},
-        {AgentType::EnemyRange1, 12, 12, 1.0f, 1.2f, 1.0f, 1.0f, 0.8f, 0, Shot(ProjectileType::Magic, 5.0f, 0, 0.15f, 1.0f)},
-        {AgentType::EnemyRange2, 24, 18, 1.0f, 1.2f, 1.0f, 1.0f, 1.1f, 1, Shot(ProjectileType::Magic, 5.0f, 0, 0.2f, 1.0f)},
+        {AgentType::EnemyRange1, 12, 12, 1.0f, 1.2f, 1.0f, 1.0f, 0.8f, 0,
+         Shot(ProjectileType::Magic, 5.0f, 0, 0.15f, 1.0f)},
+        {AgentType::EnemyRange2, 24, 18, 1.0f, 1.2f, 1.0f, 1.0f, 1.1f, 1,
+         Shot(ProjectileType::Magic, 5.0f, 0, 0.2f, 1.0f)},
         {AgentType::EnemyBoss, 150, 30, 0.5f, 0.8f, 0, 1.0f, 3.0f, 0, nullptr},
     };
     std::vector<AgentData> roster;

@@ -12,10 +12,10 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "managers/AgentManager.h"
-#include "managers/ModelLoader.h"
-#include "managers/ProjectileManager.h"
 #include "managers/GameManager.h"
+#include "managers/ModelLoader.h"
 #include "managers/PersistentObject.h"
+#include "managers/ProjectileManager.h"
 #include "ui/FollowWorldPoint.h"
 #include "ui/SoundToggles.h"
 #include "util/Atlas.h"
@@ -105,7 +105,9 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
     return shop;
 }
 
-nlohmann::json Vec(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json Vec(Vec3 v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
 
 void BuildGameScene(engine::Engine& e) {
     BuildCamera(e);
@@ -153,7 +155,8 @@ void FillTroops(nlohmann::json& state) {
     AgentManager* m = AgentManager::s_Instance.Get();
     if (!m) return;
     auto listed = [m](const Agent* a) {
-        return std::any_of(m->Agents.begin(), m->Agents.end(), [a](const engine::Ref<Agent>& r) { return r.Get() == a; });
+        return std::any_of(m->Agents.begin(), m->Agents.end(),
+                           [a](const engine::Ref<Agent>& r) { return r.Get() == a; });
     };
     nlohmann::json troops = nlohmann::json::array();
     if (PoolAgent* pool = m->Pool.Get()) {
@@ -176,7 +179,8 @@ void FillTroops(nlohmann::json& state) {
         }
     }
     state["troops"] = std::move(troops);
-    state["lists"] = {{"agents", m->Agents.size()}, {"player", m->AgentsPlayer.size()}, {"opp", m->AgentsOpp.size()}};
+    state["lists"] = {
+        {"agents", m->Agents.size()}, {"player", m->AgentsPlayer.size()}, {"opp", m->AgentsOpp.size()}};
     state["boss"] = m->Boss ? nlohmann::json(m->Boss->Object().Id()) : nlohmann::json();
 }
 
@@ -188,7 +192,8 @@ void FillGameState(nlohmann::json& state) {
     GameManager* gm = GameManager::s_Instance.Get();
     engine::Label* label = gm ? gm->CoinLabel.Get() : nullptr;
     state["coinLabel"] = label ? label->Text : "";
-    state["coinCounterVisible"] = label && label->Object().Parent() && label->Object().Parent()->ActiveInHierarchy();
+    state["coinCounterVisible"] =
+        label && label->Object().Parent() && label->Object().Parent()->ActiveInHierarchy();
     if (engine::Camera* cam = engine::Camera::Main())
         state["camera"] = {{"pos", Vec(cam->Object().Position())}, {"orthoSize", cam->OrthographicSize}};
     Map* map = gm ? gm->Map.Get() : nullptr;
@@ -205,15 +210,16 @@ void FillGameState(nlohmann::json& state) {
             if (!t) continue;
             engine::SpriteRenderer* island = t->IslandRenderer.Get();
             bool islandShown = island && island->Object().ActiveInHierarchy() && island->GetSprite();
-            tiles.push_back({{"x", x},
-                             {"y", y},
-                             {"type", ToString(t->Type)},
-                             {"contents", ToString(t->Contents)},
-                             {"difficulty", t->Difficulty},
-                             {"skulls", t->ShownSkulls()},
-                             {"chest", t->Chest && t->Chest->ActiveSelf()},
-                             {"island", islandShown ? nlohmann::json(island->GetSprite()->Name()) : nlohmann::json()},
-                             {"walkable", t->NavModifier && t->NavModifier->Area == engine::NavModifier::k_Walkable}});
+            tiles.push_back(
+                {{"x", x},
+                 {"y", y},
+                 {"type", ToString(t->Type)},
+                 {"contents", ToString(t->Contents)},
+                 {"difficulty", t->Difficulty},
+                 {"skulls", t->ShownSkulls()},
+                 {"chest", t->Chest && t->Chest->ActiveSelf()},
+                 {"island", islandShown ? nlohmann::json(island->GetSprite()->Name()) : nlohmann::json()},
+                 {"walkable", t->NavModifier && t->NavModifier->Area == engine::NavModifier::k_Walkable}});
         }
     state["tiles"] = std::move(tiles);
 }

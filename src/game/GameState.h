@@ -9,10 +9,14 @@ enum class GameState : int32_t { Init = 0, Explore = 1, Combat = 2, GameOver = 3
 
 constexpr const char* ToString(GameState s) {
     switch (s) {
-        case GameState::Init: return "Init";
-        case GameState::Explore: return "Explore";
-        case GameState::Combat: return "Combat";
-        case GameState::GameOver: return "GameOver";
+        case GameState::Init:
+            return "Init";
+        case GameState::Explore:
+            return "Explore";
+        case GameState::Combat:
+            return "Combat";
+        case GameState::GameOver:
+            return "GameOver";
     }
     return "?";
 }

@@ -18,7 +18,9 @@
 
 namespace skerry {
 
-engine::Vec3 TileCenter(engine::Vec2i c) { return {-2.5f + static_cast<float>(c.X), 0, -2.8f + static_cast<float>(c.Y)}; }
+engine::Vec3 TileCenter(engine::Vec2i c) {
+    return {-2.5f + static_cast<float>(c.X), 0, -2.8f + static_cast<float>(c.Y)};
+}
 
 std::string MapTemplate::Picture() const {
     std::string out;
@@ -72,8 +74,10 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
             // As the editor would leave a template tile: sea shows only a faint back layer, islands
             // show the map stage of their sprite.
             tile.BackRenderer->Color = {1, 1, 1, 0.05f};
-            if (spec.Type == TileType::empty) tile.IslandRenderer->Object().SetActive(false);
-            else tile.IslandRenderer->SetSprite(Atlas::GetSprite("Islands", tile.IslandSpriteName("_01")));
+            if (spec.Type == TileType::empty)
+                tile.IslandRenderer->Object().SetActive(false);
+            else
+                tile.IslandRenderer->SetSprite(Atlas::GetSprite("Islands", tile.IslandSpriteName("_01")));
         }
         map.PieceParent = &root.CreateChild("Pieces");
 
@@ -96,7 +100,8 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 
 }  // namespace
 
-std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, const std::string& text, std::string& error) {
+std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, const std::string& text,
+                                                   std::string& error) {
     auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<MapTemplate> {
         error = file + ": " + where + ": " + why;
         return nullptr;
@@ -106,12 +111,14 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
     if (!doc.is_object()) return fail("(file)", "must be a JSON object");
     auto t = std::make_shared<MapTemplate>();
     std::string why;
-    for (auto [field, out] : {std::pair{"spawnPosition", &t->SpawnPosition}, std::pair{"startPosition", &t->StartPosition},
-                              std::pair{"exitLeftPosition", &t->ExitLeftPosition},
-                              std::pair{"exitRightPosition", &t->ExitRightPosition}})
+    for (auto [field, out] :
+         {std::pair{"spawnPosition", &t->SpawnPosition}, std::pair{"startPosition", &t->StartPosition},
+          std::pair{"exitLeftPosition", &t->ExitLeftPosition},
+          std::pair{"exitRightPosition", &t->ExitRightPosition}})
         if (!ReadVec3(doc, field, *out, why)) return fail(field, why.substr(why.find(':') + 2));
 
-    if (!doc.contains("legend") || !doc["legend"].is_object()) return fail("legend", "missing or not an object");
+    if (!doc.contains("legend") || !doc["legend"].is_object())
+        return fail("legend", "missing or not an object");
     std::map<char, TileSpec> legend;
     for (auto& [key, entry] : doc["legend"].items()) {
         std::string where = "legend \"" + key + "\"";
@@ -121,22 +128,28 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
         spec.Letter = key[0];
         if (!entry.contains("type") || !entry["type"].is_string()) return fail(where + ".type", "missing");
         auto type = ParseTileType(entry["type"].get<std::string>());
-        if (!type) return fail(where + ".type", "unknown type \"" + entry["type"].get<std::string>() + "\" (empty, land or hidden)");
+        if (!type)
+            return fail(where + ".type",
+                        "unknown type \"" + entry["type"].get<std::string>() + "\" (empty, land or hidden)");
         spec.Type = *type;
         if (entry.contains("contents")) {
-            auto contents = entry["contents"].is_string() ? ParseTileContents(entry["contents"].get<std::string>()) : std::nullopt;
+            auto contents = entry["contents"].is_string()
+                                ? ParseTileContents(entry["contents"].get<std::string>())
+                                : std::nullopt;
             if (!contents)
                 return fail(where + ".contents",
                             "unknown contents (empty, entrance, enemies, boss, reward, exit_r or exit_l)");
             spec.Contents = *contents;
         }
         if (entry.contains("difficulty")) {
-            if (!entry["difficulty"].is_number_integer()) return fail(where + ".difficulty", "must be a whole number");
+            if (!entry["difficulty"].is_number_integer())
+                return fail(where + ".difficulty", "must be a whole number");
             spec.Difficulty = entry["difficulty"].get<int>();
         }
         if (spec.Contents == TileContents::enemies && (spec.Difficulty < 0 || spec.Difficulty > 4))
             return fail(where + ".difficulty", "an enemies tile shows difficulty + 1 skulls, so 0 to 4");
-        for (auto [field, out] : {std::pair{"sprite", &spec.SpritePrefix}, std::pair{"suffix", &spec.SpriteSuffix}}) {
+        for (auto [field, out] :
+             {std::pair{"sprite", &spec.SpritePrefix}, std::pair{"suffix", &spec.SpriteSuffix}}) {
             if (!entry.contains(field)) continue;
             if (!entry[field].is_string()) return fail(where + "." + field, "must be a string");
             *out = entry[field].get<std::string>();
@@ -150,7 +163,8 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
     if (!doc.contains("rows") || !doc["rows"].is_array()) return fail("rows", "missing or not a list");
     const auto& rows = doc["rows"];
     if (rows.size() != 9)
-        return fail("rows", "has " + std::to_string(rows.size()) + " rows; a map has 9 (cells would be missing or outside the grid)");
+        return fail("rows", "has " + std::to_string(rows.size()) +
+                                " rows; a map has 9 (cells would be missing or outside the grid)");
     t->Tiles.resize(54);
     for (size_t i = 0; i < rows.size(); ++i) {
         int y = 8 - static_cast<int>(i);
@@ -171,9 +185,10 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
         }
     }
     // Troops are sent to each of these points, so each must be on walkable ground (land or an island).
-    for (auto [field, pos] : {std::pair{"spawnPosition", t->SpawnPosition}, std::pair{"startPosition", t->StartPosition},
-                              std::pair{"exitLeftPosition", t->ExitLeftPosition},
-                              std::pair{"exitRightPosition", t->ExitRightPosition}}) {
+    for (auto [field, pos] :
+         {std::pair{"spawnPosition", t->SpawnPosition}, std::pair{"startPosition", t->StartPosition},
+          std::pair{"exitLeftPosition", t->ExitLeftPosition},
+          std::pair{"exitRightPosition", t->ExitRightPosition}}) {
         int x = static_cast<int>(std::lround(pos.x + 2.5f));
         int y = static_cast<int>(std::lround(pos.z + 2.8f));
         bool onGrid = x >= 0 && x < 6 && y >= 0 && y < 9;
@@ -183,7 +198,8 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
     return t;
 }
 
-std::shared_ptr<MapTemplate> MapTemplate::LoadAsset(engine::Assets& assets, const std::string& path, std::string& error) {
+std::shared_ptr<MapTemplate> MapTemplate::LoadAsset(engine::Assets& assets, const std::string& path,
+                                                    std::string& error) {
     std::filesystem::path file = assets.Resolve(path, {".json"}, error);
     if (file.empty()) return nullptr;
     std::ifstream in(file, std::ios::binary);

@@ -16,9 +16,10 @@ class Assets;
 namespace skerry {
 
 // "Map/NAME.json":
-//   {"spawnPosition": [x, y, z], "startPosition": [...], "exitLeftPosition": [...], "exitRightPosition": [...],
-//    "legend": {"a": {"type": "hidden", "contents": "enemies", "difficulty": 1, "sprite": "2x1", "suffix": "_0"}},
-//    "rows": ["......", ...]}
+//   {"spawnPosition": [x, y, z], "startPosition": [...], "exitLeftPosition": [...], "exitRightPosition":
+//   [...],
+//    "legend": {"a": {"type": "hidden", "contents": "enemies", "difficulty": 1, "sprite": "2x1", "suffix":
+//    "_0"}}, "rows": ["......", ...]}
 // `rows` is the grid as seen on screen: 9 rows of 6 letters, the top row (row 8) first. Each letter names
 // a legend entry; "type" is required, "contents" defaults to "empty", "difficulty" to 5, "sprite" (the
 // island sprite's prefix) to "1x1" and "suffix" to "". Every fault is reported with the file and the
@@ -44,8 +45,10 @@ struct MapTemplate {
     // The grid as the file draws it (row 8 first), for tools and notes.
     std::string Picture() const;
 
-    static std::shared_ptr<MapTemplate> LoadAsset(engine::Assets& assets, const std::string& path, std::string& error);
-    static std::shared_ptr<MapTemplate> FromJson(const std::string& file, const std::string& text, std::string& error);
+    static std::shared_ptr<MapTemplate> LoadAsset(engine::Assets& assets, const std::string& path,
+                                                  std::string& error);
+    static std::shared_ptr<MapTemplate> FromJson(const std::string& file, const std::string& text,
+                                                 std::string& error);
 };
 
 // World position of a tile's centre on a map at the origin.

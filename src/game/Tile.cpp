@@ -44,7 +44,8 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
         island->Object().SetLocalScale({1, 1.2f, 1});
     }
     if (auto* fog = FogRenderer.Get()) fog->SortOrder = 30;
-    if (auto* chest = Chest.Get()) chest->SetActive(type == TileType::hidden && content == TileContents::reward);
+    if (auto* chest = Chest.Get())
+        chest->SetActive(type == TileType::hidden && content == TileContents::reward);
     if (auto* boss = Boss.Get()) boss->SetActive(false);
     if (type == TileType::hidden && content == TileContents::enemies) {
         for (size_t i = 0; i < Skulls.size(); ++i)
@@ -58,7 +59,8 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
     }
     if (auto* fog = FogRenderer.Get()) fog->SetEnabled(true);
     if (auto* nav = NavModifier.Get())
-        nav->Area = type == TileType::empty ? engine::NavModifier::k_NotWalkable : engine::NavModifier::k_Walkable;
+        nav->Area =
+            type == TileType::empty ? engine::NavModifier::k_NotWalkable : engine::NavModifier::k_Walkable;
 }
 
 void Tile::SetProps() {
@@ -67,14 +69,20 @@ void Tile::SetProps() {
         float r = rng.Value();
         std::string name;
         if (Contents == TileContents::boss) {
-            if (r < 0.2f) name = PropName("boss2_prop_", rng.Range(2, 7));
-            else if (r < 0.25f) name = PropName("boss2_prop_", rng.Range(0, 2));
+            if (r < 0.2f)
+                name = PropName("boss2_prop_", rng.Range(2, 7));
+            else if (r < 0.25f)
+                name = PropName("boss2_prop_", rng.Range(0, 2));
         } else if (Contents == TileContents::reward) {
-            if (r < 0.4f) name = PropName("boss_prop_", rng.Range(0, 7));
-            else if (r < 0.5f) name = PropName("boss_prop_", 7);
+            if (r < 0.4f)
+                name = PropName("boss_prop_", rng.Range(0, 7));
+            else if (r < 0.5f)
+                name = PropName("boss_prop_", 7);
         } else {
-            if (r < 0.3f) name = PropName("prop_", rng.Range(0, 9));
-            else if (r < 0.35f) name = PropName("prop_", rng.Range(9, 11));
+            if (r < 0.3f)
+                name = PropName("prop_", rng.Range(0, 9));
+            else if (r < 0.35f)
+                name = PropName("prop_", rng.Range(9, 11));
         }
         if (!name.empty())
             if (auto* prop = ref.Get()) prop->SetSprite(Atlas::GetSprite("Props", name));
@@ -109,7 +117,8 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
         tile._props.emplace_back(&p.AddComponent<engine::SpriteRenderer>());
     }
 
-    auto marker = [&o](const char* name, const char* sprite, engine::Vec3 at, float scale) -> engine::SceneObject& {
+    auto marker = [&o](const char* name, const char* sprite, engine::Vec3 at,
+                       float scale) -> engine::SceneObject& {
         engine::SceneObject& m = o.CreateChild(name);
         m.SetLocalPosition(at);
         m.SetLocalScale({scale, scale, scale});
@@ -125,7 +134,8 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
     const engine::Vec3 skullSpots[] = {
         {0, 0, 0.02f}, {-0.27f, 0, 0.24f}, {0.27f, 0, 0.24f}, {-0.27f, 0, -0.2f}, {0.27f, 0, -0.2f}};
     for (int i = 0; i < 5; ++i)
-        tile.Skulls.emplace_back(&marker(("Skull" + std::to_string(i)).c_str(), "skull", skullSpots[i], 0.6f));
+        tile.Skulls.emplace_back(
+            &marker(("Skull" + std::to_string(i)).c_str(), "skull", skullSpots[i], 0.6f));
     return tile;
 }
 

@@ -37,8 +37,9 @@ public:
     engine::Ref<engine::SortGroup> _propsGroup;
     std::vector<engine::Ref<engine::SpriteRenderer>> _props;
     // The kind of enemy each shown skull becomes, by skull number.
-    const std::vector<AgentType> _skullEnemies{AgentType::EnemyMelee1, AgentType::EnemyMelee1, AgentType::EnemyMelee1,
-                                               AgentType::EnemyRange1, AgentType::EnemyRange1};
+    const std::vector<AgentType> _skullEnemies{AgentType::EnemyMelee1, AgentType::EnemyMelee1,
+                                               AgentType::EnemyMelee1, AgentType::EnemyRange1,
+                                               AgentType::EnemyRange1};
 
     // Applies coordinates, type and contents to the tile's visuals and walkability (the walkability takes
     // effect at the next navigation rebuild).

@@ -16,7 +16,9 @@ engine::Ref<AgentManager> AgentManager::s_Instance;
 engine::Ref<Spawners> Spawners::s_Instance;
 
 namespace {
-engine::Engine& E() { return *engine::Engine::Current(); }
+engine::Engine& E() {
+    return *engine::Engine::Current();
+}
 
 void EraseFirst(std::vector<engine::Ref<Agent>>& list, const engine::Ref<Agent>& troop) {
     auto it = std::find(list.begin(), list.end(), troop);
@@ -68,7 +70,9 @@ void AgentManager::OnLateFrame() {
     }
 }
 
-void AgentManager::QueueRemoval(Agent& troop, bool wasPlayer) { AgentsToRemove.push_back({&troop, wasPlayer}); }
+void AgentManager::QueueRemoval(Agent& troop, bool wasPlayer) {
+    AgentsToRemove.push_back({&troop, wasPlayer});
+}
 
 Agent* AgentManager::Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,
                            bool enableAgent, bool fromShip) {
@@ -93,11 +97,14 @@ void AgentManager::SetDestination(engine::Vec3 pos, bool movingToShip) {
         if (Agent* a = AgentsPlayer[i].Get()) a->SetDestination(pos, movingToShip, true);
 }
 
-void AgentManager::SpawnFromShip(engine::Vec3 spawnPos) { E().StartTask(Object(), SpawnFromShipCR(spawnPos)); }
+void AgentManager::SpawnFromShip(engine::Vec3 spawnPos) {
+    E().StartTask(Object(), SpawnFromShipCR(spawnPos));
+}
 
 engine::Task AgentManager::SpawnFromShipCR(engine::Vec3 spawnPos) {
     for (AgentType kind : _startAgents) {
-        if (const AgentData* record = AgentData::Find(kind)) Spawn(*record, true, spawnPos, true, false, true);
+        if (const AgentData* record = AgentData::Find(kind))
+            Spawn(*record, true, spawnPos, true, false, true);
         co_await engine::WaitSeconds{0.3f};
     }
 }

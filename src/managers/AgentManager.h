@@ -36,8 +36,8 @@ public:
     void Init();
     // A troop from the pool set up as `data` at `spawnPos`; listed (and announced) when `addToAgents`.
     // Null when the pool hands out nothing.
-    Agent* Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents, bool enableAgent,
-                 bool fromShip);
+    Agent* Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,
+                 bool enableAgent, bool fromShip);
     // Sends every listed player troop to `pos`.
     void SetDestination(engine::Vec3 pos, bool movingToShip);
     // Unloads the starting troops at `spawnPos`, one every 0.3 s.

@@ -71,13 +71,21 @@ void FXManager::DoFX(engine::ParticleEffect* effect, engine::Vec3 position, cons
         "fx", {{"name", operation}, {"pos", {position.x, position.y, position.z}}});
 }
 
-void FXManager::DieFX(engine::Vec3 p) { DoFX(GetFromPool(_deathList, _deathPS), p, "DieFX"); }
+void FXManager::DieFX(engine::Vec3 p) {
+    DoFX(GetFromPool(_deathList, _deathPS), p, "DieFX");
+}
 void FXManager::FireExplosionFX(engine::Vec3 p) {
     DoFX(GetFromPool(_fireExplosionList, _fireExplosionPS), p, "FireExplosionFX");
 }
-void FXManager::UpgradeFX(engine::Vec3 p) { DoFX(GetFromPool(_upgradeList, _upgradePS), p, "UpgradeFX"); }
-void FXManager::FusionFX(engine::Vec3 p) { DoFX(GetFromPool(_fusionList, _fusionPS), p, "FusionFX"); }
-void FXManager::CreateFX(engine::Vec3 p) { DoFX(GetFromPool(_novaList, _novaPS), p, "CreateFX"); }
+void FXManager::UpgradeFX(engine::Vec3 p) {
+    DoFX(GetFromPool(_upgradeList, _upgradePS), p, "UpgradeFX");
+}
+void FXManager::FusionFX(engine::Vec3 p) {
+    DoFX(GetFromPool(_fusionList, _fusionPS), p, "FusionFX");
+}
+void FXManager::CreateFX(engine::Vec3 p) {
+    DoFX(GetFromPool(_novaList, _novaPS), p, "CreateFX");
+}
 
 void FXManager::AssignCamera() {
     if (engine::Canvas* c = canvas.Get()) {

@@ -22,8 +22,8 @@ public:
 
     engine::Ref<engine::Canvas> canvas;
     engine::PrefabRef _deathPS, _fireExplosionPS, _upgradePS, _fusionPS, _novaPS;
-    std::vector<engine::Ref<engine::ParticleEffect>> _deathList, _fireExplosionList, _upgradeList, _fusionList,
-        _novaList;
+    std::vector<engine::Ref<engine::ParticleEffect>> _deathList, _fireExplosionList, _upgradeList,
+        _fusionList, _novaList;
     std::map<std::string, engine::Ref<engine::SceneObject>> _fxContainers;
 
     void DieFX(engine::Vec3 position);
@@ -38,7 +38,8 @@ protected:
 
 private:
     void SetupPool();
-    std::vector<engine::Ref<engine::ParticleEffect>> InstantiateFX(const engine::PrefabRef& fxTemplate, int amount);
+    std::vector<engine::Ref<engine::ParticleEffect>> InstantiateFX(const engine::PrefabRef& fxTemplate,
+                                                                   int amount);
     engine::ParticleEffect* GetFromPool(std::vector<engine::Ref<engine::ParticleEffect>>& pool,
                                         const engine::PrefabRef& fxTemplate);
     void DoFX(engine::ParticleEffect* effect, engine::Vec3 position, const char* operation);

@@ -23,7 +23,8 @@ int32_t GameManager::s_MapCount = 0;
 
 void GameManager::SetGameState(GameState state) {
     s_GameState = state;
-    if (engine::Engine* e = engine::Engine::Current()) e->GetReport().LogEvent("state", {{"value", ToString(state)}});
+    if (engine::Engine* e = engine::Engine::Current())
+        e->GetReport().LogEvent("state", {{"value", ToString(state)}});
 }
 
 void GameManager::OnCreate() {
@@ -34,11 +35,14 @@ void GameManager::OnCreate() {
     s_MapCount = 0;
     if (engine::Label* label = CoinLabel.Get())
         if (engine::SceneObject* counter = label->Object().Parent()) counter->SetActive(false);
-    if ((!SoundManager::s_Instance || !ResourcesManager::s_Instance || !FXManager::s_Instance) && DontDestroyTemplate)
+    if ((!SoundManager::s_Instance || !ResourcesManager::s_Instance || !FXManager::s_Instance) &&
+        DontDestroyTemplate)
         e.Instantiate(*DontDestroyTemplate);
 }
 
-void GameManager::OnFirstFrame() { engine::Engine::Current()->StartTask(Object(), GameStart()); }
+void GameManager::OnFirstFrame() {
+    engine::Engine::Current()->StartTask(Object(), GameStart());
+}
 
 engine::Task GameManager::GameStart() {
     PauseStatus::UnPause();
@@ -77,7 +81,8 @@ void GameManager::AddSoftCoin(int qty) {
     e.GetReport().LogEvent("coin", {{"qty", qty}});
     if (!s_Player) return;
     s_Player->SoftCoins += qty;
-    if (engine::Label* label = CoinLabel.Get()) ExtensionTools::AnimateNumberLabel(s_Player->SoftCoins, *label, 0.5f);
+    if (engine::Label* label = CoinLabel.Get())
+        ExtensionTools::AnimateNumberLabel(s_Player->SoftCoins, *label, 0.5f);
 }
 
 engine::Task GameManager::GameoverTask(bool win) {
@@ -109,11 +114,13 @@ void GameManager::SetAspectRatio() {
     float a = static_cast<float>(cam->PixelWidth()) / static_cast<float>(cam->PixelHeight());
     constexpr float k_bananaAspect = 0.3611738f;
     constexpr float k_tabletAspect = 0.8f;
-    if (a >= k_tabletAspect) cam->OrthographicSize = k_tabletOrtho;
+    if (a >= k_tabletAspect)
+        cam->OrthographicSize = k_tabletOrtho;
     else if (a > k_bananaAspect)
-        cam->OrthographicSize =
-            k_BananaOrtho - (k_BananaOrtho - k_tabletOrtho) * (a - k_bananaAspect) / (k_tabletAspect - k_bananaAspect);
-    else if (a <= k_bananaAspect) cam->OrthographicSize = k_BananaOrtho;
+        cam->OrthographicSize = k_BananaOrtho - (k_BananaOrtho - k_tabletOrtho) * (a - k_bananaAspect) /
+                                                    (k_tabletAspect - k_bananaAspect);
+    else if (a <= k_bananaAspect)
+        cam->OrthographicSize = k_BananaOrtho;
     // A zero-sized screen gives NaN and leaves the size as it is.
     cam->Object().SetPosition({0, 10, 0});
 }

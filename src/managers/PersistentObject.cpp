@@ -65,7 +65,8 @@ engine::PrefabRef MakePersistentObjectTemplate() {
         auto& sm = sound.AddComponent<SoundManager>();
         sm.MusicSource = &music;
         for (int i = 0; i < k_sfxSources; ++i)
-            sm.SfxSources.emplace_back(&sound.CreateChild("Sfx" + std::to_string(i)).AddComponent<engine::AudioSource>());
+            sm.SfxSources.emplace_back(
+                &sound.CreateChild("Sfx" + std::to_string(i)).AddComponent<engine::AudioSource>());
 
         engine::SceneObject& fxRoot = root.CreateChild("FXManager");
         auto& canvas = fxRoot.CreateChild("Canvas").AddComponent<engine::Canvas>();

@@ -14,7 +14,8 @@ class Targetable;
 class ProjectileManager : public engine::Component {
 public:
     static engine::Ref<ProjectileManager> s_Instance;
-    void Spawn(const ProjectileInfo& /*info*/, bool /*isPlayer*/, engine::Vec3 /*spawnPos*/, Targetable* /*target*/) {}
+    void Spawn(const ProjectileInfo& /*info*/, bool /*isPlayer*/, engine::Vec3 /*spawnPos*/,
+               Targetable* /*target*/) {}
 
 protected:
     void OnCreate() override { s_Instance = this; }

@@ -26,7 +26,8 @@ std::shared_ptr<engine::AudioClip> SoundManager::FindClip(const std::string& nam
 
 void SoundManager::Play(const std::string& clipName, float vol, float pitch) {
     if (SfxMuted) return;
-    if (std::find(currentFrameClips.begin(), currentFrameClips.end(), clipName) != currentFrameClips.end()) return;
+    if (std::find(currentFrameClips.begin(), currentFrameClips.end(), clipName) != currentFrameClips.end())
+        return;
     currentFrameClips.push_back(clipName);
     auto clip = FindClip(clipName);
     if (!clip) return;

@@ -37,7 +37,8 @@ void SoundToggles::Refresh() {
     SoundManager* sm = SoundManager::s_Instance.Get();
     bool musicOn = sm && !sm->MusicMuted;
     bool sfxOn = sm && !sm->SfxMuted;
-    if (engine::Image* i = MusicImage.Get()) i->Color = musicOn ? engine::Rgba::White() : CustomColor::Disabled;
+    if (engine::Image* i = MusicImage.Get())
+        i->Color = musicOn ? engine::Rgba::White() : CustomColor::Disabled;
     if (engine::Image* i = SfxImage.Get()) i->Color = sfxOn ? engine::Rgba::White() : CustomColor::Disabled;
 }
 

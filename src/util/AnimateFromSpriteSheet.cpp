@@ -17,7 +17,8 @@ void AnimateFromSpriteSheet::Init(bool isPlayer) {
 }
 
 void AnimateFromSpriteSheet::Show() {
-    if (engine::SpriteRenderer* skin = Skin.Get()) skin->SetSprite(AnimationFrames[static_cast<size_t>(_currentFrame)]);
+    if (engine::SpriteRenderer* skin = Skin.Get())
+        skin->SetSprite(AnimationFrames[static_cast<size_t>(_currentFrame)]);
 }
 
 void AnimateFromSpriteSheet::OnFrame() {

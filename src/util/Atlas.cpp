@@ -8,7 +8,8 @@ namespace skerry {
 std::map<std::string, std::shared_ptr<engine::SpriteAtlas>> Atlas::atlasDictionary;
 std::shared_ptr<const engine::Sprite> Atlas::_nullSprite;
 
-std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasName, const std::string& spriteName) {
+std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasName,
+                                                       const std::string& spriteName) {
     engine::Engine* e = engine::Engine::Current();
     auto it = atlasDictionary.find(atlasName);
     if (it == atlasDictionary.end() && e) {

@@ -14,7 +14,8 @@ class Atlas {
 public:
     // The sprite `spriteName` of the atlas "Atlas/" + `atlasName`; the fallback sprite
     // "Atlas/nullSpriteRelease" for a missing atlas or sprite (null only if the fallback is missing too).
-    static std::shared_ptr<const engine::Sprite> GetSprite(const std::string& atlasName, const std::string& spriteName);
+    static std::shared_ptr<const engine::Sprite> GetSprite(const std::string& atlasName,
+                                                           const std::string& spriteName);
     // Forgets every atlas and the fallback; for tests that change the assets under a running program.
     static void ClearCache();
 

@@ -51,7 +51,9 @@ engine::Tween& ExtensionTools::AnimateNumberLabel(int from, int to, engine::Labe
         to, time);
 }
 
-float ExtensionTools::NextFloat() { return static_cast<float>(s_rng.NextU32() >> 8) / 16777216.0f; }
+float ExtensionTools::NextFloat() {
+    return static_cast<float>(s_rng.NextU32() >> 8) / 16777216.0f;
+}
 
 std::optional<ColorGradient> ExtensionTools::CreateFlatGradient(const std::vector<engine::Rgba>& colors) {
     if (colors.empty()) return std::nullopt;
@@ -75,9 +77,12 @@ Hsv ToHsv(engine::Rgba c) {
     float d = mx - mn;
     float h = 0;
     if (d > 0) {
-        if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.0f);
-        else if (mx == c.g) h = (c.b - c.r) / d + 2;
-        else h = (c.r - c.g) / d + 4;
+        if (mx == c.r)
+            h = std::fmod((c.g - c.b) / d, 6.0f);
+        else if (mx == c.g)
+            h = (c.b - c.r) / d + 2;
+        else
+            h = (c.r - c.g) / d + 4;
         h /= 6;
         if (h < 0) h += 1;
     }
@@ -89,12 +94,18 @@ engine::Rgba FromHsv(Hsv x) {
     float f = h6 - std::floor(h6);
     float p = x.v * (1 - x.s), q = x.v * (1 - f * x.s), t = x.v * (1 - (1 - f) * x.s);
     switch (i) {
-        case 0: return {x.v, t, p, 1};
-        case 1: return {q, x.v, p, 1};
-        case 2: return {p, x.v, t, 1};
-        case 3: return {p, q, x.v, 1};
-        case 4: return {t, p, x.v, 1};
-        default: return {x.v, p, q, 1};
+        case 0:
+            return {x.v, t, p, 1};
+        case 1:
+            return {q, x.v, p, 1};
+        case 2:
+            return {p, x.v, t, 1};
+        case 3:
+            return {p, q, x.v, 1};
+        case 4:
+            return {t, p, x.v, 1};
+        default:
+            return {x.v, p, q, 1};
     }
 }
 }  // namespace
@@ -159,8 +170,9 @@ engine::Tween& ExtensionTools::MoveInTargetLocalSpaceX(engine::SceneObject& obj,
         targetLocalEndPositionX, duration);
 }
 
-engine::Tween& ExtensionTools::RotateQuaternionLocalSpace(engine::SceneObject& obj, engine::SceneObject& target,
-                                                          engine::Quat endValue, float duration) {
+engine::Tween& ExtensionTools::RotateQuaternionLocalSpace(engine::SceneObject& obj,
+                                                          engine::SceneObject& target, engine::Quat endValue,
+                                                          float duration) {
     engine::SceneObject* o = &obj;
     engine::Ref<engine::SceneObject> t(&target);
     auto start = std::make_shared<engine::Quat>();

@@ -59,10 +59,8 @@ TEST_F(ParticleEffectTest, MalformedEffectFileNamesTheField) {
         const char* field;
     };
     const Case cases[] = {
-        {R"({"burst": -3})", "burst"},
-        {R"({"lifetime": [1, 0.5]})", "lifetime"},
-        {R"({"shape": "cube"})", "shape"},
-        {R"({"colorOverLife": [[0, 1, 1]]})", "colorOverLife[0]"},
+        {R"({"burst": -3})", "burst"},     {R"({"lifetime": [1, 0.5]})", "lifetime"},
+        {R"({"shape": "cube"})", "shape"}, {R"({"colorOverLife": [[0, 1, 1]]})", "colorOverLife[0]"},
         {R"({"sprite": 4})", "sprite"},
     };
     std::filesystem::create_directories(_dir.Path() / "assets" / "Effects");

@@ -198,7 +198,8 @@ TEST_F(SceneObjectTest, PrefabCloneUnderParentUsesItsPositionAsLocalAndHooksAfte
     EXPECT_EQ(clone.Parent(), &holder);
     EXPECT_EQ(clone.LocalPosition(), (Vec3{0, 0, 3}));
     EXPECT_EQ(clone.Position(), (Vec3{1, 0, 4}));
-    EXPECT_EQ(log, (std::vector<std::string>{"built", "root:create", "root:enable", "part:create", "part:enable"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"built", "root:create", "root:enable", "part:create", "part:enable"}));
     SceneObject& second = E().Instantiate(prefab, Vec3{9, 0, 9});
     EXPECT_NE(second.Id(), clone.Id());
     EXPECT_EQ(second.Position(), (Vec3{9, 0, 9}));

@@ -90,6 +90,8 @@ TEST(SettingsTest, DefaultDirectoryFollowsXdgConfigHome) {
     EXPECT_EQ(Settings::DefaultDirectory(), std::filesystem::path("/somewhere/config/skerry"));
     setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
     EXPECT_NE(Settings::DefaultDirectory(), std::filesystem::path("relative/is/ignored/skerry"));
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }

@@ -114,7 +114,8 @@ TEST_F(TasksTest, CallsAndTasksDueInOneFrameRunInSchedulingOrder) {
     E().Delay(nullptr, 0.0f, [&] { log.push_back("call0"); });
     Step(3);
     // Tasks resume in their phase before delayed calls run in theirs.
-    EXPECT_EQ(log, (std::vector<std::string>{"t1:start", "t2:start", "call0", "t1:end", "t2:end", "call1", "call2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"t1:start", "t2:start", "call0", "t1:end", "t2:end", "call1",
+                                             "call2"}));
 }
 
 TEST_F(TasksTest, DelayedCallOfDestroyedOwnerNeverRuns) {

@@ -17,7 +17,8 @@ protected:
     std::vector<std::string> log;
     float value = 0;
     Tween& FloatTo(float end, float duration) {
-        return E().Tweens().To(nullptr, [this] { return value; }, [this](float v) { value = v; }, end, duration);
+        return E().Tweens().To(
+            nullptr, [this] { return value; }, [this](float v) { value = v; }, end, duration);
     }
 };
 
@@ -54,12 +55,16 @@ TEST_F(TweenTest, SequenceAppendJoinInsertAndCallbacksFireAtTheirTimes) {
     Sequence& seq = tw.NewSequence();
     double start = E().GetTime().RealTime();
     auto stamp = [&](const char* name) {
-        log.push_back(std::string(name) + "@" + std::to_string(static_cast<int>(
-            std::lround((E().GetTime().RealTime() - start) * 30))));
+        log.push_back(std::string(name) + "@" +
+                      std::to_string(static_cast<int>(std::lround((E().GetTime().RealTime() - start) * 30))));
     };
     seq.AppendCallback([&] { stamp("begin"); });
-    seq.Append(tw.To(nullptr, [&] { return a; }, [&](float v) { a = v; }, 1, 0.5f).SetEase(Ease::Linear));
-    seq.Join(tw.To(nullptr, [&] { return b; }, [&](float v) { b = v; }, 2, 1.0f).SetEase(Ease::Linear));
+    seq.Append(tw.To(
+                     nullptr, [&] { return a; }, [&](float v) { a = v; }, 1, 0.5f)
+                   .SetEase(Ease::Linear));
+    seq.Join(tw.To(
+                   nullptr, [&] { return b; }, [&](float v) { b = v; }, 2, 1.0f)
+                 .SetEase(Ease::Linear));
     seq.InsertCallback(0.2f, [&] { stamp("insert"); });
     seq.AppendInterval(0.5f);
     seq.AppendCallback([&] { stamp("end"); });
@@ -77,7 +82,9 @@ TEST_F(TweenTest, SequenceAppendJoinInsertAndCallbacksFireAtTheirTimes) {
 TEST_F(TweenTest, YoyoLoopGoesUpAndBackDown) {
     // The troops' hit flash: 0 to 0.75 over 0.15 s, twice, yoyo.
     std::vector<float> seen;
-    FloatTo(0.75f, 0.15f).SetEase(Ease::InOutSine).SetLoops(2, LoopType::Yoyo).OnUpdate([&] { seen.push_back(value); });
+    FloatTo(0.75f, 0.15f).SetEase(Ease::InOutSine).SetLoops(2, LoopType::Yoyo).OnUpdate([&] {
+        seen.push_back(value);
+    });
     Step(12);
     ASSERT_EQ(seen.size(), 9u);  // 0.3 s = 9 frames
     // Frames fall at k/30 s: the backward half mirrors the forward one around 0.15 s.
@@ -107,7 +114,8 @@ TEST_F(TweenTest, RestartLoopsAndDelay) {
 
 TEST_F(TweenTest, UnscaledTweenPlaysAtTimeScaleZeroScaledOneWaits) {
     float scaled = 0;
-    E().Tweens().To(nullptr, [&] { return scaled; }, [&](float v) { scaled = v; }, 1, 0.5f);
+    E().Tweens().To(
+        nullptr, [&] { return scaled; }, [&](float v) { scaled = v; }, 1, 0.5f);
     FloatTo(1, 0.5f).SetUnscaled(true);
     E().GetTime().SetTimeScale(0);
     Step(15);

@@ -14,8 +14,9 @@ TEST(AgentDataTest, RosterHoldsNineKindsInOrderWithTheirShownSizes) {
         EXPECT_EQ(roster[i].InternalName, ToString(roster[i].Type));
         EXPECT_EQ(roster[i].Health, 0);
         EXPECT_NEAR(roster[i].Scale * 0.4f, shown[i], 1e-6);
-        bool ranged = roster[i].Type == AgentType::PlayerRange1 || roster[i].Type == AgentType::PlayerRange2 ||
-                      roster[i].Type == AgentType::EnemyRange1 || roster[i].Type == AgentType::EnemyRange2;
+        bool ranged = roster[i].Type == AgentType::PlayerRange1 ||
+                      roster[i].Type == AgentType::PlayerRange2 || roster[i].Type == AgentType::EnemyRange1 ||
+                      roster[i].Type == AgentType::EnemyRange2;
         EXPECT_EQ(roster[i].ProjectileSettings != nullptr, ranged) << i;
     }
     EXPECT_EQ(AgentData::Find(AgentType::PlayerRange1), &roster[2]);
@@ -42,7 +43,8 @@ TEST(AgentDataTest, CopyIsAtFullHealthAndSharesShotSettings) {
 
 TEST(AgentDataTest, NextLevelLookups) {
     auto next = [](AgentType t) {
-        return AgentData::Find([t](const AgentData& d) { return static_cast<int>(d.Type) == static_cast<int>(t) + 1; });
+        return AgentData::Find(
+            [t](const AgentData& d) { return static_cast<int>(d.Type) == static_cast<int>(t) + 1; });
     };
     EXPECT_EQ(next(AgentType::PlayerMelee1)->Type, AgentType::PlayerMelee2);
     EXPECT_EQ(next(AgentType::PlayerRange1)->Type, AgentType::PlayerRange2);

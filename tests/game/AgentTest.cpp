@@ -13,7 +13,9 @@ using skerry_test::FightHarness;
 
 namespace {
 
-AgentManager& Manager() { return *AgentManager::s_Instance; }
+AgentManager& Manager() {
+    return *AgentManager::s_Instance;
+}
 bool Listed(const std::vector<Ref<Agent>>& list, const Agent* a) {
     return std::any_of(list.begin(), list.end(), [a](const Ref<Agent>& r) { return r.Get() == a; });
 }
@@ -134,8 +136,10 @@ TEST(AgentTest, BothSidesEmptiedInOneFrameIsADefeatAndInitHoldsRemovals) {
     bool afterCombat = false;
     for (auto& e : h.E().GetReport().Events()) {
         if (e["kind"] != "state") continue;
-        if (e["value"] == "Combat") afterCombat = true;
-        else if (afterCombat && e["value"] == "Explore") sawExplore = true;
+        if (e["value"] == "Combat")
+            afterCombat = true;
+        else if (afterCombat && e["value"] == "Explore")
+            sawExplore = true;
     }
     EXPECT_FALSE(sawExplore);
 }
@@ -182,7 +186,8 @@ TEST(AgentTest, ATroopReusedBeforeItsDelistingStaysListedOnItsNewSide) {
     h.StartFight();
     enemy->Remove();  // deactivated now, delisted in the late pass
     h.HandOutNext(enemy);
-    Agent* reused = Manager().Spawn(*AgentData::Find(AgentType::PlayerRange1), true, {0, 0, 0}, true, true, false);
+    Agent* reused =
+        Manager().Spawn(*AgentData::Find(AgentType::PlayerRange1), true, {0, 0, 0}, true, true, false);
     ASSERT_EQ(reused, enemy);
     h.Step();
     EXPECT_TRUE(Listed(Manager().AgentsPlayer, reused));
@@ -202,7 +207,8 @@ TEST(AgentTest, AReusedTroopStillGetsItsDestinationAfterAnEndedTask) {
     EXPECT_TRUE(a->_destinationCR.IsRunning());
     a->Remove();  // deactivation ends the task; the handle stays set
     h.HandOutNext(a);
-    Agent* again = Manager().Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {0, 0, 0}, true, false, false);
+    Agent* again =
+        Manager().Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {0, 0, 0}, true, false, false);
     ASSERT_EQ(again, a);
     again->_agent->SetEnabled(false);
     again->SetDestination({1.5f, 0, 1.5f}, false, true);
@@ -229,8 +235,10 @@ TEST(AgentMoveTest, ANearlyStoppedTroopGivesUpTheLastQuarterOfItsPath) {
         Vec3 start = a->Object().Position();
         h.StepSeconds(0.5);
         float moved = (a->Object().Position() - start).Magnitude();
-        if (giveUp) EXPECT_LT(moved, 0.05f);
-        else EXPECT_GT(moved, 0.2f);
+        if (giveUp)
+            EXPECT_LT(moved, 0.05f);
+        else
+            EXPECT_GT(moved, 0.2f);
     }
 }
 

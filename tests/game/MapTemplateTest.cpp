@@ -17,7 +17,8 @@ std::string Valid(const std::string& rows, const std::string& extra = "") {
                           "e": {"type": "hidden", "contents": "exit_l"}, "s": {"type": "hidden", "contents": "enemies", "difficulty": 1})" +
            extra + R"(}, "rows": )" + rows + "}";
 }
-const std::string k_rows = R"(["ee....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])";
+const std::string k_rows =
+    R"(["ee....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])";
 
 TEST(MapTemplateTest, BothGameMapsLoadWithEveryKindOfContent) {
     engine::Assets assets(SKERRY_TEST_ASSETS);
@@ -52,17 +53,23 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
         std::string needle;
     };
     const Case cases[] = {
-        {Valid(R"(["ee...", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
+        {Valid(
+             R"(["ee...", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
          "rows[0] (row 8): has 5 tiles; a row has 6 (cells missing)"},
-        {Valid(R"(["ee.....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
+        {Valid(
+             R"(["ee.....", "......", "......", "......", ".s....", "......", "......", "..##..", "..##.."])"),
          "tiles outside the grid"},
-        {Valid(R"(["ee....", "......", "......", "......", ".s....", "......", "..##..", "..##.."])"), "has 8 rows"},
-        {Valid(R"(["ee....", "......", "......", "......", ".s..q.", "......", "......", "..##..", "..##.."])"),
+        {Valid(R"(["ee....", "......", "......", "......", ".s....", "......", "..##..", "..##.."])"),
+         "has 8 rows"},
+        {Valid(
+             R"(["ee....", "......", "......", "......", ".s..q.", "......", "......", "..##..", "..##.."])"),
          "tile (4, 4): letter 'q' is not in the legend"},
         {Valid(k_rows, R"(, "f": {"type": "forest"})"), "legend \"f\".type: unknown type \"forest\""},
-        {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"), "legend \"g\".contents: unknown contents"},
+        {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"),
+         "legend \"g\".contents: unknown contents"},
         {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"), "0 to 4"},
-        {Valid(R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
+        {Valid(
+             R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
          "spawnPosition: must lie on land"},
         {"{\"rows\": []}", "spawnPosition: missing"},
         {"[1,", "not valid JSON"},

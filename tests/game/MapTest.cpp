@@ -45,11 +45,11 @@ TEST_F(MapTest, WorldToTileCoordsUsesTheBiasedLattice) {
         Vec2i tile;
     };
     const Case cases[] = {
-        {{-2.5f, 0, -2.8f}, {0, 0}},   {{-2.5f, 7, -2.8f}, {0, 0}},  // height is ignored
-        {{0.24f, 0, -2.8f}, {2, 0}},   {{0.26f, 0, -2.8f}, {3, 0}},  // dx 2.74 and 2.76
-        {{-2.6f, 0, -2.8f}, {-1, 0}},  // just left of column 0's reference point
-        {{-2.5f, 0, -1.8f}, {0, 1}},   {{-3.2f, 0, -3.5f}, {-1, -1}}, {{-3.3f, 0, -2.8f}, {-2, 0}},
-        {{2.5f, 0, 5.2f}, {5, 8}},
+        {{-2.5f, 0, -2.8f}, {0, 0}},  {{-2.5f, 7, -2.8f}, {0, 0}},  // height is ignored
+        {{0.24f, 0, -2.8f}, {2, 0}},  {{0.26f, 0, -2.8f}, {3, 0}},  // dx 2.74 and 2.76
+        {{-2.6f, 0, -2.8f}, {-1, 0}},                               // just left of column 0's reference point
+        {{-2.5f, 0, -1.8f}, {0, 1}},  {{-3.2f, 0, -3.5f}, {-1, -1}},
+        {{-3.3f, 0, -2.8f}, {-2, 0}}, {{2.5f, 0, 5.2f}, {5, 8}},
     };
     for (const Case& c : cases) {
         Vec2i got = map.WorldToTileCoords(c.world);

@@ -104,7 +104,7 @@ TEST_F(TileTest, SeaTileLeavesPropsAlone) {
 TEST_F(TileTest, PropsFollowTheirOddsByContents) {
     struct Case {
         TileContents contents;
-        double keepShare;          // expected share of draws that leave the prop as it was
+        double keepShare;           // expected share of draws that leave the prop as it was
         std::string allowedPrefix;  // every new sprite must start with this
     };
     const Case cases[] = {
@@ -121,14 +121,18 @@ TEST_F(TileTest, PropsFollowTheirOddsByContents) {
         std::map<std::string, int> names;
         auto& prop = *t._props[0];
         for (int i = 0; i < draws; ++i) {
-            auto mark = std::make_shared<Sprite>("mark", nullptr, IntRect{0, 0, 1, 1}, Vec2{0.5f, 0.5f}, 100.0f);
+            auto mark =
+                std::make_shared<Sprite>("mark", nullptr, IntRect{0, 0, 1, 1}, Vec2{0.5f, 0.5f}, 100.0f);
             prop.SetSprite(mark);
             t.SetProps();
-            if (prop.GetSprite() == mark) ++kept;
-            else ++names[prop.GetSprite()->Name()];
+            if (prop.GetSprite() == mark)
+                ++kept;
+            else
+                ++names[prop.GetSprite()->Name()];
         }
         double share = static_cast<double>(kept) / draws;
-        EXPECT_NEAR(share, c.keepShare, 0.03) << static_cast<int>(c.contents);  // about 3.5 standard deviations
+        EXPECT_NEAR(share, c.keepShare, 0.03)
+            << static_cast<int>(c.contents);  // about 3.5 standard deviations
         for (auto& [name, n] : names) EXPECT_EQ(name.rfind(c.allowedPrefix, 0), 0u) << name;
     }
     // Plain land's rare props (9 and 10) come a seventh as often as the common ones together.

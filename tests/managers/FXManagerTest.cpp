@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(FXManagerTest, EachKindStartsWithFiveIdleCopiesInItsOwnContainer) {
-    for (auto* list : {&fx->_deathList, &fx->_fireExplosionList, &fx->_upgradeList, &fx->_fusionList, &fx->_novaList}) {
+    for (auto* list :
+         {&fx->_deathList, &fx->_fireExplosionList, &fx->_upgradeList, &fx->_fusionList, &fx->_novaList}) {
         ASSERT_EQ(list->size(), 5u);
         for (auto& r : *list) EXPECT_FALSE(r->Object().ActiveSelf());
         EXPECT_EQ((*list)[0]->Object().Parent(), (*list)[4]->Object().Parent());

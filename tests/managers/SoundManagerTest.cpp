@@ -81,8 +81,9 @@ TEST_F(SoundManagerTest, BusySourcesDropTheSoundAndTheNameStaysTaken) {
     _manager->Play("swoop", 1, 1);  // a source is free, but the name was taken this frame
     EXPECT_EQ(Count("sound"), 2);
     _manager->Play("no_such_clip", 1, 1);
-    EXPECT_NE(std::find(_manager->currentFrameClips.begin(), _manager->currentFrameClips.end(), "no_such_clip"),
-              _manager->currentFrameClips.end());
+    EXPECT_NE(
+        std::find(_manager->currentFrameClips.begin(), _manager->currentFrameClips.end(), "no_such_clip"),
+        _manager->currentFrameClips.end());
     _engine->Frame();
     EXPECT_TRUE(_manager->currentFrameClips.empty());
     _manager->Play("swoop", 1, 1);

@@ -37,7 +37,8 @@ protected:
     int CountInPersistent() {
         int n = 0;
         for (int i = 0; i < _engine->PersistentScene().RootCount(); ++i)
-            n += static_cast<int>(_engine->PersistentScene().Root(i)->GetComponentsInChildren<T>(true).size());
+            n +=
+                static_cast<int>(_engine->PersistentScene().Root(i)->GetComponentsInChildren<T>(true).size());
         return n;
     }
 

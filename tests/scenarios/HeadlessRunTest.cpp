@@ -22,7 +22,8 @@ namespace {
 TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     TempDir dir;
     auto script = dir.Path() / "s.json";
-    std::ofstream(script) << R"({"seed": 3, "seconds": 2, "actions": [{"at": 1.5, "snapshot": "mid"}, {"at": 0, "snapshot": "start"}]})";
+    std::ofstream(script)
+        << R"({"seed": 3, "seconds": 2, "actions": [{"at": 1.5, "snapshot": "mid"}, {"at": 0, "snapshot": "start"}]})";
     auto a = dir.Path() / "a.json";
     auto b = dir.Path() / "b.json";
     ASSERT_EQ(RunSkerry("--headless --script " + script.string() + " --out " + a.string()).status, 0);
@@ -43,7 +44,10 @@ TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     EXPECT_EQ(report["events"][0]["name"], "1_Game");
 
     // The command line beats the script.
-    ASSERT_EQ(RunSkerry("--headless --seed 9 --seconds 1 --script " + script.string() + " --out " + a.string()).status, 0);
+    ASSERT_EQ(
+        RunSkerry("--headless --seed 9 --seconds 1 --script " + script.string() + " --out " + a.string())
+            .status,
+        0);
     report = nlohmann::json::parse(ReadAll(a));
     EXPECT_EQ(report["seed"], 9);
     EXPECT_EQ(report["frames"], 30);
@@ -83,7 +87,8 @@ TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {
 
 TEST(HeadlessRunTest, WindowWithoutDisplayPointsAtHeadless) {
     RunResult r;
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + SKERRY_EXECUTABLE + " --seconds 1 2>&1";
+    std::string cmd =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + SKERRY_EXECUTABLE + " --seconds 1 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[512];

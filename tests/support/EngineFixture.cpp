@@ -29,7 +29,9 @@ void EngineFixture::SetUp() {
     _engine->LoadScene("Test");
 }
 
-void EngineFixture::TearDown() { _engine.reset(); }
+void EngineFixture::TearDown() {
+    _engine.reset();
+}
 
 void EngineFixture::Step(int frames) {
     for (int i = 0; i < frames; ++i) _engine->Frame();

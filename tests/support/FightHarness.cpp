@@ -68,7 +68,9 @@ void FightHarness::Step(int frames) {
     for (int i = 0; i < frames; ++i) _engine->Frame();
 }
 
-void FightHarness::StepSeconds(double seconds) { Step(static_cast<int>(seconds * 30 + 0.5)); }
+void FightHarness::StepSeconds(double seconds) {
+    Step(static_cast<int>(seconds * 30 + 0.5));
+}
 
 int FightHarness::CountEvents(const std::string& kind) const {
     int n = 0;

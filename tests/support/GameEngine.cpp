@@ -14,7 +14,8 @@ void ResetGameStatics() {
     skerry::GameOverPanel::isOpen = false;
 }
 
-std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed, bool startGame) {
+std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed,
+                                               bool startGame) {
     ResetGameStatics();
     engine::Engine::Options o;
     o.AssetsRoot = SKERRY_TEST_ASSETS;

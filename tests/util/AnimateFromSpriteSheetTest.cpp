@@ -27,8 +27,8 @@ protected:
     void GiveFrames(int count) {
         for (int i = 0; i < count; ++i)
             frames.push_back(std::make_shared<engine::Sprite>("frame" + std::to_string(i), nullptr,
-                                                              engine::IntRect{0, 0, 4, 4}, engine::Vec2{0.5f, 0.5f},
-                                                              100.0f));
+                                                              engine::IntRect{0, 0, 4, 4},
+                                                              engine::Vec2{0.5f, 0.5f}, 100.0f));
         anim->AnimationFrames = frames;
     }
     // Index of the frame the renderer shows, -1 for none or a sprite not in the list.
@@ -86,7 +86,8 @@ TEST_F(AnimateFromSpriteSheetTest, LongFrameAdvancesOnceAndTheRemainderCatchesUp
     EXPECT_NEAR(anim->_frameTimer, 0.25f, 1e-5);
 
     // The 0.25 s left over pays for the next three hooks, then the plain cadence comes back.
-    EXPECT_EQ(Advances(11), (std::vector<bool>{true, true, true, false, true, false, false, true, false, false, true}));
+    EXPECT_EQ(Advances(11),
+              (std::vector<bool>{true, true, true, false, true, false, false, true, false, false, true}));
 }
 
 TEST_F(AnimateFromSpriteSheetTest, EnemySideIsMirroredPlayerSideIsNot) {

@@ -41,7 +41,8 @@ protected:
             << R"({"texture": ")" << name << R"(.png", "sprites": {)" << sprites << "}}";
     }
     void WriteFallback() {
-        WriteAtlas("nullSpriteRelease", R"("nullSpriteRelease": {"rect": [0, 0, 8, 8], "pivot": [0.5, 0.5], "ppu": 100})");
+        WriteAtlas("nullSpriteRelease",
+                   R"("nullSpriteRelease": {"rect": [0, 0, 8, 8], "pivot": [0.5, 0.5], "ppu": 100})");
     }
     void WriteIslands() {
         WriteAtlas("Islands", R"("sand": {"rect": [0, 0, 16, 16], "pivot": [0.5, 0.5], "ppu": 100},

@@ -91,7 +91,8 @@ TEST_F(ExtensionToolsLabelTest, CountsFromTheShownNumberThroughEveryIntegerToThe
             previous = v;
             distinct.insert(v);
         }
-        for (int v = from + step; v != c.to; v += step) EXPECT_EQ(distinct.count(v), 1u) << "never showed " << v;
+        for (int v = from + step; v != c.to; v += step)
+            EXPECT_EQ(distinct.count(v), 1u) << "never showed " << v;
     }
 }
 
@@ -216,8 +217,8 @@ TEST(ExtensionToolsColorTest, FlatGradientHoldsEachColourUpToItsKey) {
         Rgba expected;
     };
     const Case cases[] = {
-        {&*two, 0.0f, red},    {&*two, 0.25f, red},    {&*two, 0.5f, red},      {&*two, 0.51f, blue},
-        {&*two, 1.0f, blue},   {&*three, 0.3f, red},   {&*three, 0.34f, blue},  {&*three, 0.66f, blue},
+        {&*two, 0.0f, red},      {&*two, 0.25f, red},    {&*two, 0.5f, red},     {&*two, 0.51f, blue},
+        {&*two, 1.0f, blue},     {&*three, 0.3f, red},   {&*three, 0.34f, blue}, {&*three, 0.66f, blue},
         {&*three, 0.67f, green}, {&*three, 1.0f, green},
     };
     for (const Case& c : cases) {
@@ -233,12 +234,18 @@ TEST(ExtensionToolsColorTest, MiddleColorGoesHalfwayAlongTheShorterHueArc) {
         float h6 = degrees / 60.0f;
         float x = 1 - std::fabs(std::fmod(h6, 2.0f) - 1);
         switch (static_cast<int>(h6) % 6) {
-            case 0: return Rgba{1, x, 0, 1};
-            case 1: return Rgba{x, 1, 0, 1};
-            case 2: return Rgba{0, 1, x, 1};
-            case 3: return Rgba{0, x, 1, 1};
-            case 4: return Rgba{x, 0, 1, 1};
-            default: return Rgba{1, 0, x, 1};
+            case 0:
+                return Rgba{1, x, 0, 1};
+            case 1:
+                return Rgba{x, 1, 0, 1};
+            case 2:
+                return Rgba{0, 1, x, 1};
+            case 3:
+                return Rgba{0, x, 1, 1};
+            case 4:
+                return Rgba{x, 0, 1, 1};
+            default:
+                return Rgba{1, 0, x, 1};
         }
     };
     struct Case {
@@ -299,7 +306,8 @@ TEST(ExtensionToolsGeometryTest, ClampMagnitudeAndDirectionTo) {
         {"tiny vector gives zero", {0.000008f, 0, 0}, 0.000001f, {0, 0, 0}},
         {"small vector is scaled", {0.00002f, 0, 0}, 0.000001f, {0.000001f, 0, 0}},
     };
-    for (const Clamp& c : clamps) ExpectVecNear(ExtensionTools::ClampMagnitude(c.v, c.max), c.expected, 1e-9f, c.what);
+    for (const Clamp& c : clamps)
+        ExpectVecNear(ExtensionTools::ClampMagnitude(c.v, c.max), c.expected, 1e-9f, c.what);
     ExpectVecNear(ExtensionTools::ClampMagnitude({6, 0, 8}, 5), {3, 0, 4}, 1e-6f, "scaled");
 
     struct Direction {

@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 namespace {
 
 int Usage() {
-    std::fputs("Usage: skerry_author update-visuals MAP OUT.png [--assets DIR]\n"
-               "  Draws the map template MAP (for example Map/Map_Start) with \"Update Visuals\" applied to\n"
-               "  every tile, writes the picture to OUT.png and prints the template's grid.\n",
-               stderr);
+    std::fputs(
+        "Usage: skerry_author update-visuals MAP OUT.png [--assets DIR]\n"
+        "  Draws the map template MAP (for example Map/Map_Start) with \"Update Visuals\" applied to\n"
+        "  every tile, writes the picture to OUT.png and prints the template's grid.\n",
+        stderr);
     return 2;
 }
 
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
     fs::path out = argv[3];
     fs::path assets = DefaultAssets();
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) assets = argv[++i];
-        else return Usage();
+        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc)
+            assets = argv[++i];
+        else
+            return Usage();
     }
 
     // Nothing here makes a sound.
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
     // The template as the editor shows it: the authoring view of every tile, no game start.
     for (skerry::Tile* tile : root.GetComponentsInChildren<skerry::Tile>()) tile->UpdateVisuals();
 
-    auto target = engine::OffscreenTarget::Create(engine::Screen::k_DefaultWidth, engine::Screen::k_DefaultHeight, error);
+    auto target = engine::OffscreenTarget::Create(engine::Screen::k_DefaultWidth,
+                                                  engine::Screen::k_DefaultHeight, error);
     if (!target) {
         std::fprintf(stderr, "skerry_author: %s\n", error.c_str());
         return 1;

@@ -58,8 +58,10 @@ void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const SDL_Rect& src, Vec2 o
         bool flipY = std::fabs(angle) > 90.0;
         SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
                                                               (flipY ? SDL_FLIP_VERTICAL : 0));
-        if (flip == SDL_FLIP_NONE) SDL_RenderCopy(r, texture, &src, &snapped);
-        else SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(r, texture, &src, &snapped);
+        else
+            SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
     } else {
         SDL_RenderCopyExF(r, texture, &src, &dst, angle, nullptr,
                           mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
