@@ -32,7 +32,7 @@ std::string HelpText() {
            "Plays Skerry in a window, or headless for tests and tools.\n\n"
            "  --headless           run with no window and no audio device, as fast as possible\n"
            "  --seed N             seed of the run's random numbers (default 1)\n"
-           "  --seconds S          quit after S seconds of application time\n"
+           "  --seconds S          quit after S seconds of application time (headless: 10 if not given)\n"
            "  --script FILE        headless: a JSON script of timed actions\n"
            "  --out FILE           headless: write the JSON report to FILE\n"
            "  --assets DIR         read the game's assets from DIR\n"
