@@ -120,7 +120,17 @@ void BuildGameScene(engine::Engine& e) {
     hud.gameOver = &BuildGameOverPanel(canvas);
 
     e.CreateObject("ModelLoader").AddComponent<ModelLoader>();
-    e.CreateObject("ProjectileManager").AddComponent<ProjectileManager>();
+    // Wired while inactive, so its creation hook finds its pool with the projectile template.
+    SceneObject& shots = e.CreateObject("ProjectileManager");
+    shots.SetActive(false);
+    auto& projectiles = shots.AddComponent<ProjectileManager>();
+    auto& shotPool = shots.CreateChild("ProjectilePool").AddComponent<PoolProjectile>();
+    auto shot = std::make_shared<engine::Prefab>();
+    shot->Name = "Projectile";
+    shot->Build = [](SceneObject& o) { Projectile::BuildTemplate(o); };
+    shotPool.Template = shot;
+    projectiles.Pool = &shotPool;
+    shots.SetActive(true);
     // Wired while inactive, so its creation hook finds its pool with the troop template.
     SceneObject& agents = e.CreateObject("AgentManager");
     agents.SetActive(false);
