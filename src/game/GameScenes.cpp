@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
+#include "game/SeaWaves.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/ModelLoader.h"
@@ -111,6 +112,7 @@ nlohmann::json Vec(Vec3 v) {
 
 void BuildGameScene(engine::Engine& e) {
     BuildCamera(e);
+    e.CreateObject("Sea").AddComponent<SeaWaves>();
     Hud hud = BuildInterface(e);
     SceneObject& canvas = *e.ActiveScene().FindRoot("Canvas");
     Shop shop = BuildShop(e, canvas);

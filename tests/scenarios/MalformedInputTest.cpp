@@ -27,10 +27,18 @@ std::string Damage(const std::string& text, engine::Random& rng) {
     for (int i = 0; i < edits && !s.empty(); ++i) {
         size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(s.size())));
         switch (rng.Range(0, 4)) {
-            case 0: s[at] = k_bytes[static_cast<size_t>(rng.Range(0, static_cast<int>(k_bytes.size())))]; break;
-            case 1: s.erase(at, 1); break;
-            case 2: s.insert(at, s.substr(at, static_cast<size_t>(rng.Range(1, 12)))); break;
-            default: s.resize(at); break;
+            case 0:
+                s[at] = k_bytes[static_cast<size_t>(rng.Range(0, static_cast<int>(k_bytes.size())))];
+                break;
+            case 1:
+                s.erase(at, 1);
+                break;
+            case 2:
+                s.insert(at, s.substr(at, static_cast<size_t>(rng.Range(1, 12))));
+                break;
+            default:
+                s.resize(at);
+                break;
         }
     }
     return s;
@@ -57,7 +65,9 @@ void Survives(const std::string& original, int cases, const std::string& mustNam
     EXPECT_GT(refused, cases / 4);  // the damage really does break files
 }
 
-std::string ReadFile(const std::filesystem::path& p) { return skerry_test::ReadAll(p); }
+std::string ReadFile(const std::filesystem::path& p) {
+    return skerry_test::ReadAll(p);
+}
 
 TEST(MalformedInputTest, MapTemplates) {
     std::string original = ReadFile(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json");
@@ -74,7 +84,8 @@ TEST(MalformedInputTest, EffectsAndTroopModels) {
     std::filesystem::path root = dir.Path() / "assets";
     std::filesystem::create_directories(root / "Effects");
     std::filesystem::create_directories(root / "Models");
-    std::filesystem::create_directory_symlink(std::filesystem::path(SKERRY_TEST_ASSETS) / "Atlas", root / "Atlas");
+    std::filesystem::create_directory_symlink(std::filesystem::path(SKERRY_TEST_ASSETS) / "Atlas",
+                                              root / "Atlas");
     engine::Assets real(root);
     const std::filesystem::path originals = SKERRY_TEST_ASSETS;
     struct Kind {
@@ -123,7 +134,8 @@ TEST(MalformedInputTest, ScriptsAndSettings) {
     skerry_test::TempDir dir;
     engine::Random rng(7);
     for (int i = 0; i < 300; ++i) {
-        std::ofstream(dir.Path() / "settings.json", std::ios::trunc) << Damage(R"({"MUSIC_ON": 1, "SOUND_ON": 0})", rng);
+        std::ofstream(dir.Path() / "settings.json", std::ios::trunc)
+            << Damage(R"({"MUSIC_ON": 1, "SOUND_ON": 0})", rng);
         engine::Settings s(dir.Path());
         s.SetInt("SOUND_ON", 1);  // a write always works and leaves a file that reads back
         EXPECT_EQ(engine::Settings(dir.Path()).GetInt("SOUND_ON", -1), 1) << i;
