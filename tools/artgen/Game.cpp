@@ -217,24 +217,6 @@ void Ship(cairo_t* cr, double cx, double waterline) {
     cairo_stroke(cr);
 }
 
-void Coin(cairo_t* cr, double cx, double cy, double r) {
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    FillInk(cr, Color::Hex(0xf7b928), r * 0.12, 0.45, -0.25);
-    cairo_arc(cr, cx, cy, r * 0.72, 0, 2 * M_PI);
-    SetColor(cr, Color::Hex(0xd98e14));
-    cairo_set_line_width(cr, r * 0.08);
-    cairo_stroke(cr);
-    Star(cr, cx, cy, r * 0.45, r * 0.2, 5);
-    SetColor(cr, Color::Hex(0xfff0a8));
-    cairo_fill_preserve(cr);
-    SetColor(cr, Color::Hex(0xd98e14));
-    cairo_set_line_width(cr, r * 0.05);
-    cairo_stroke(cr);
-    Ellipse(cr, cx - r * 0.42, cy - r * 0.45, r * 0.2, r * 0.12);
-    SetColor(cr, Color{1, 1, 1, 0.8});
-    cairo_fill(cr);
-}
-
 void Particle(SpriteAtlas& atlas, const std::string& name, int size, void (*draw)(cairo_t*, double, double)) {
     Surface img = NewImage(size, size);
     Context ctx = NewContext(img);

@@ -107,6 +107,24 @@ void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int poi
     cairo_close_path(cr);
 }
 
+void Coin(cairo_t* cr, double cx, double cy, double r) {
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    FillInk(cr, Color::Hex(0xf7b928), r * 0.12, 0.45, -0.25);
+    cairo_arc(cr, cx, cy, r * 0.72, 0, 2 * M_PI);
+    SetColor(cr, Color::Hex(0xd98e14));
+    cairo_set_line_width(cr, r * 0.08);
+    cairo_stroke(cr);
+    Star(cr, cx, cy, r * 0.45, r * 0.2, 5);
+    SetColor(cr, Color::Hex(0xfff0a8));
+    cairo_fill_preserve(cr);
+    SetColor(cr, Color::Hex(0xd98e14));
+    cairo_set_line_width(cr, r * 0.05);
+    cairo_stroke(cr);
+    Ellipse(cr, cx - r * 0.42, cy - r * 0.45, r * 0.2, r * 0.12);
+    SetColor(cr, Color{1, 1, 1, 0.8});
+    cairo_fill(cr);
+}
+
 namespace {
 
 // One box-blur pass along rows (or columns, by stride) of a 4-channel image.

@@ -57,6 +57,9 @@ void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 // A regular star or spiky circle: n points alternating between outer and inner radius.
 void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation = 0);
 
+// A gold coin with a star, centred at (cx, cy); the game's coin and the counter's icon alike.
+void Coin(cairo_t* cr, double cx, double cy, double r);
+
 // In-place box blur (three passes approximate a gaussian) of a premultiplied image.
 void Blur(cairo_surface_t* surface, int radius);
 

@@ -138,24 +138,6 @@ void Hand(cairo_t* cr) {
     FillInk(cr, k_Blue, 4);
 }
 
-void CoinIcon(cairo_t* cr, double cx, double cy, double r) {
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-    FillInk(cr, Color::Hex(0xf7b928), r * 0.12, 0.45, -0.25);
-    cairo_arc(cr, cx, cy, r * 0.72, 0, 2 * M_PI);
-    SetColor(cr, Color::Hex(0xd98e14));
-    cairo_set_line_width(cr, r * 0.08);
-    cairo_stroke(cr);
-    Star(cr, cx, cy, r * 0.45, r * 0.2, 5);
-    SetColor(cr, Color::Hex(0xfff0a8));
-    cairo_fill_preserve(cr);
-    SetColor(cr, Color::Hex(0xd98e14));
-    cairo_set_line_width(cr, r * 0.05);
-    cairo_stroke(cr);
-    Ellipse(cr, cx - r * 0.42, cy - r * 0.45, r * 0.2, r * 0.12);
-    SetColor(cr, Color{1, 1, 1, 0.8});
-    cairo_fill(cr);
-}
-
 void CrossedSwords(cairo_t* cr, double cx, double cy, double len) {
     for (double s : {-1.0, 1.0}) {
         cairo_save(cr);
@@ -296,13 +278,13 @@ void PaintUi(SpriteAtlas& atlas) {
     }
     {
         Canvas c(72, 72);
-        CoinIcon(c.Cr(), 36, 36, 30);
+        Coin(c.Cr(), 36, 36, 30);
         Add(atlas, "coin_icon", c);
     }
     {
         Canvas c(240, 84);
         Plate(c, 6, 6, 228, 68, 34, Color::Hex(0x2e2a48), 4);
-        CoinIcon(c.Cr(), 42, 40, 26);
+        Coin(c.Cr(), 42, 40, 26);
         Add(atlas, "coin_counter", c);
     }
     {
@@ -343,7 +325,7 @@ void PaintUi(SpriteAtlas& atlas) {
         FillInk(cr, k_Gold, 4, 0.35, -0.2);
         cairo_arc(cr, 28, 35, 6, 0, 2 * M_PI);
         FillInk(cr, k_Cream, 3);
-        CoinIcon(cr, 56, 35, 17);
+        Coin(cr, 56, 35, 17);
         Add(atlas, "price_tag", c);
     }
     {
