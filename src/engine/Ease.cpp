@@ -3,11 +3,12 @@
 
 #include <cmath>
 
+#include "engine/Math.h"
+
 namespace engine {
 
 float Evaluate(Ease ease, float t) {
     constexpr float k_back = 1.70158f;
-    constexpr float k_pi = 3.14159265358979f;
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
@@ -32,7 +33,7 @@ float Evaluate(Ease ease, float t) {
             return u * u * ((k_back + 1) * u + k_back) + 1;
         }
         case Ease::InOutSine:
-            return -0.5f * (std::cos(k_pi * t) - 1);
+            return -0.5f * (std::cos(k_Pi * t) - 1);
     }
     return t;
 }

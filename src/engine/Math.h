@@ -5,6 +5,10 @@
 
 namespace engine {
 
+inline constexpr float k_Pi = 3.14159265358979f;
+inline constexpr float k_DegToRad = k_Pi / 180.0f;
+inline constexpr float k_RadToDeg = 180.0f / k_Pi;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -87,7 +91,7 @@ struct Quat {
 };
 
 inline Quat Quat::AngleAxis(float degrees, Vec3 axis) {
-    float half = degrees * 3.14159265358979f / 360.0f;
+    float half = degrees * k_DegToRad * 0.5f;
     float len = axis.Magnitude();
     if (len <= 0) return Identity();
     Vec3 a = axis / len;
@@ -100,19 +104,18 @@ inline Quat Quat::Euler(Vec3 d) {
 }
 
 inline Vec3 Quat::EulerAngles() const {
-    constexpr float k_deg = 180.0f / 3.14159265358979f;
     float sinx = 2.0f * (w * x - y * z);
     float ex;
     float ey;
     float ez;
     if (std::fabs(sinx) >= 0.9999f) {
         ex = std::copysign(90.0f, sinx);
-        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z)) * k_deg;
+        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z)) * k_RadToDeg;
         ez = 0;
     } else {
-        ex = std::asin(sinx) * k_deg;
-        ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * k_deg;
-        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * k_deg;
+        ex = std::asin(sinx) * k_RadToDeg;
+        ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * k_RadToDeg;
+        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * k_RadToDeg;
     }
     auto wrap = [](float a) {
         a = std::fmod(a, 360.0f);

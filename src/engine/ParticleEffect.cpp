@@ -13,7 +13,6 @@
 namespace engine {
 
 namespace {
-constexpr float k_pi = 3.14159265358979f;
 
 template <class Key, class Value, class Get>
 Value Sample(const std::vector<Key>& keys, float t, Value fallback, Get get) {
@@ -165,7 +164,7 @@ void ParticleEffect::Emit(int count) {
     Vec3 origin = Object().Position();
     for (int i = 0; i < count; ++i) {
         Particle p;
-        float angle = rng.Range(0.0f, 2 * k_pi);
+        float angle = rng.Range(0.0f, 2 * k_Pi);
         Vec3 dir{std::cos(angle), 0, std::sin(angle)};
         Vec3 offset;
         if (Data->EmitShape == ParticleEffectData::Shape::Disc)
@@ -217,7 +216,7 @@ namespace engine {
 void ParticleEffect::Emit(const Camera& camera, std::vector<DrawCommand>& out) const {
     for (const Particle& p : _particles) {
         if (p.Color.a <= 0 || p.Size <= 0) continue;
-        float rad = p.Rotation * k_pi / 180.0f;
+        float rad = p.Rotation * k_Pi / 180.0f;
         float c = std::cos(rad) * p.Size, s = std::sin(rad) * p.Size;
         // Image (u, v) over the unit square from its top-left, v downwards, turned in the x–z plane.
         auto at = [&](float u, float v) {

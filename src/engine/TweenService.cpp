@@ -33,8 +33,7 @@ Random& SharedRandom() {
 
 // Offset of a punch at linear time t in 0..1: `vibrato` swings decaying to rest.
 float PunchCurve(float t, int vibrato, float elasticity) {
-    constexpr float k_pi = 3.14159265358979f;
-    float s = std::sin(t * static_cast<float>(std::max(1, vibrato)) * k_pi);
+    float s = std::sin(t * static_cast<float>(std::max(1, vibrato)) * k_Pi);
     if (s < 0) s *= std::clamp(elasticity, 0.0f, 1.0f);
     return s * (1 - t);
 }
@@ -59,7 +58,7 @@ std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato,
     path->keys.push_back({});
     for (int i = 1; i < shakes; ++i) {
         angle += 180.0f + rng.Range(-randomness, randomness);
-        float rad = angle * 3.14159265358979f / 180.0f;
+        float rad = angle * k_DegToRad;
         float fade = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(shakes) : 1.0f;
         Vec3 dir{std::cos(rad), rng.Range(-1.0f, 1.0f), std::sin(rad)};
         Vec3 off = Vec3::Scale(strength, dir) * fade;

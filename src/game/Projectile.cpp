@@ -15,13 +15,11 @@ namespace skerry {
 
 namespace {
 
-constexpr float k_RadToDeg = 180.0f / 3.14159265358979f;
-
 // The turn that points local +z (the top of the shot's picture) along the unit vector `dir`, keeping
 // local +y in the vertical plane through `dir` (world up as the up hint).
 engine::Quat LookAlong(engine::Vec3 dir) {
-    float pitch = std::asin(std::clamp(-dir.y, -1.0f, 1.0f)) * k_RadToDeg;
-    float yaw = std::atan2(dir.x, dir.z) * k_RadToDeg;
+    float pitch = std::asin(std::clamp(-dir.y, -1.0f, 1.0f)) * engine::k_RadToDeg;
+    float yaw = std::atan2(dir.x, dir.z) * engine::k_RadToDeg;
     return engine::Quat::Euler({pitch, yaw, 0});
 }
 

@@ -20,7 +20,6 @@ namespace engine {
 
 namespace {
 
-constexpr float k_pi = 3.14159265358979f;
 // Text textures unused for this many renders are dropped (a counting label makes a new one each step).
 constexpr long k_textKeepRenders = 90;
 
@@ -42,7 +41,7 @@ void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const SDL_Rect& src, Vec2 o
     bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
     Vec2 centre = o + (ex + ey) * 0.5f;
     Vec2 across = mirrored ? Vec2{-ex.x, -ex.y} : ex;
-    double angle = std::atan2(across.y, across.x) * 180.0 / k_pi;
+    double angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
