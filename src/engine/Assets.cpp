@@ -12,18 +12,32 @@ namespace fs = std::filesystem;
 
 Assets::Assets(fs::path root) : _root(std::move(root)) {}
 
-fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
-                         std::string& error) const {
+bool Assets::IsSafePath(const std::string& assetPath, std::string& error) {
     fs::path rel(assetPath);
     if (assetPath.empty() || rel.is_absolute() || rel.has_root_name()) {
         error = "\"" + assetPath + "\": not an asset path (must be relative to the assets folder)";
-        return {};
+        return false;
     }
     for (const auto& part : rel)
         if (part == "..") {
             error = "\"" + assetPath + "\": asset paths may not leave the assets folder";
-            return {};
+            return false;
         }
+    return true;
+}
+
+fs::path Assets::ResolveFolder(const std::string& assetPath, std::string& error) const {
+    if (!IsSafePath(assetPath, error)) return {};
+    fs::path folder = _root / assetPath;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return folder;
+    error = folder.string() + ": folder not found";
+    return {};
+}
+
+fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
+                         std::string& error) const {
+    if (!IsSafePath(assetPath, error)) return {};
     for (const auto& ext : extensions) {
         fs::path candidate = _root / (assetPath + ext);
         std::error_code ec;

@@ -60,6 +60,8 @@ public:
     // Paths are relative to the root; absolute paths and ".." parts are refused.
     std::filesystem::path Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
                                   std::string& error) const;
+    // The folder for `assetPath` under the root, or empty with `error` set (same rules as Resolve).
+    std::filesystem::path ResolveFolder(const std::string& assetPath, std::string& error) const;
     // Parses `assetPath` + ".json"; on failure returns a discarded value and sets `error` with the file,
     // the line and column, and the reason.
     nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
@@ -100,6 +102,8 @@ public:
 
 private:
     void ReportFailure(const std::string& message);
+    // False, with `error` set, for paths that are empty, absolute or step outside the root.
+    static bool IsSafePath(const std::string& assetPath, std::string& error);
 
     struct Pending {
         long frame;

@@ -14,11 +14,11 @@ const AudioLibrary& AudioService::Folder(const std::string& folder) {
     if (it != _folders.end()) return it->second;
     std::string error;
     AudioLibrary library;
-    // Resolve through the asset root so a folder path can never leave it.
-    if (folder.find("..") != std::string::npos || folder.empty() || folder[0] == '/') {
-        std::fprintf(stderr, "skerry: \"%s\": not an asset folder\n", folder.c_str());
+    std::filesystem::path path = _assets.ResolveFolder(folder, error);
+    if (path.empty()) {
+        std::fprintf(stderr, "skerry: %s\n", error.c_str());
     } else {
-        library = AudioLibrary::LoadFolder(_assets.Root() / folder);
+        library = AudioLibrary::LoadFolder(path);
         for (const std::string& e : library.Errors()) std::fprintf(stderr, "skerry: %s\n", e.c_str());
     }
     return _folders.emplace(folder, std::move(library)).first->second;

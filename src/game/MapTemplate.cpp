@@ -60,21 +60,21 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 
         engine::SceneObject& tiles = root.CreateChild("Tiles");
         map.TileParent = &tiles;
-        for (const MapTemplate::TileSpec& spec : data->Tiles) {
-            engine::SceneObject& o = tiles.CreateChild("Tile_" + std::to_string(spec.Coordinates.X) + "_" +
-                                                       std::to_string(spec.Coordinates.Y));
-            o.SetLocalPosition(TileCenter(spec.Coordinates));
+        for (const MapTemplate::TileEntry& cell : data->Tiles) {
+            engine::SceneObject& o = tiles.CreateChild("Tile_" + std::to_string(cell.Coordinates.X) + "_" +
+                                                       std::to_string(cell.Coordinates.Y));
+            o.SetLocalPosition(TileCenter(cell.Coordinates));
             Tile& tile = Tile::BuildTemplate(o);
-            tile.Coordinates = spec.Coordinates;
-            tile.Type = spec.Type;
-            tile.Contents = spec.Contents;
-            tile.Difficulty = spec.Difficulty;
-            tile.SpriteNamePrefix = spec.SpritePrefix;
-            tile.SpriteNameSuffix = spec.SpriteSuffix;
+            tile.Coordinates = cell.Coordinates;
+            tile.Type = cell.Type;
+            tile.Contents = cell.Contents;
+            tile.Difficulty = cell.Difficulty;
+            tile.SpriteNamePrefix = cell.SpritePrefix;
+            tile.SpriteNameSuffix = cell.SpriteSuffix;
             // As the editor would leave a template tile: sea shows only a faint back layer, islands
             // show the map stage of their sprite.
             tile.BackRenderer->Color = {1, 1, 1, 0.05f};
-            if (spec.Type == TileType::empty)
+            if (cell.Type == TileType::empty)
                 tile.IslandRenderer->Object().SetActive(false);
             else
                 tile.IslandRenderer->SetSprite(Atlas::GetSprite("Islands", tile.IslandSpriteName("_01")));
@@ -119,19 +119,19 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
 
     if (!doc.contains("legend") || !doc["legend"].is_object())
         return fail("legend", "missing or not an object");
-    std::map<char, TileSpec> legend;
+    std::map<char, TileEntry> legend;
     for (auto& [key, entry] : doc["legend"].items()) {
         std::string where = "legend \"" + key + "\"";
         if (key.size() != 1) return fail(where, "a legend key is one letter");
         if (!entry.is_object()) return fail(where, "must be an object");
-        TileSpec spec;
-        spec.Letter = key[0];
+        TileEntry cell;
+        cell.Letter = key[0];
         if (!entry.contains("type") || !entry["type"].is_string()) return fail(where + ".type", "missing");
         auto type = ParseTileType(entry["type"].get<std::string>());
         if (!type)
             return fail(where + ".type",
                         "unknown type \"" + entry["type"].get<std::string>() + "\" (empty, land or hidden)");
-        spec.Type = *type;
+        cell.Type = *type;
         if (entry.contains("contents")) {
             auto contents = entry["contents"].is_string()
                                 ? ParseTileContents(entry["contents"].get<std::string>())
@@ -139,17 +139,17 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
             if (!contents)
                 return fail(where + ".contents",
                             "unknown contents (empty, entrance, enemies, boss, reward, exit_r or exit_l)");
-            spec.Contents = *contents;
+            cell.Contents = *contents;
         }
         if (entry.contains("difficulty")) {
             if (!entry["difficulty"].is_number_integer())
                 return fail(where + ".difficulty", "must be a whole number");
-            spec.Difficulty = entry["difficulty"].get<int>();
+            cell.Difficulty = entry["difficulty"].get<int>();
         }
-        if (spec.Contents == TileContents::enemies && (spec.Difficulty < 0 || spec.Difficulty > 4))
+        if (cell.Contents == TileContents::enemies && (cell.Difficulty < 0 || cell.Difficulty > 4))
             return fail(where + ".difficulty", "an enemies tile shows difficulty + 1 skulls, so 0 to 4");
         for (auto [field, out] :
-             {std::pair{"sprite", &spec.SpritePrefix}, std::pair{"suffix", &spec.SpriteSuffix}}) {
+             {std::pair{"sprite", &cell.SpritePrefix}, std::pair{"suffix", &cell.SpriteSuffix}}) {
             if (!entry.contains(field)) continue;
             if (!entry[field].is_string()) return fail(where + "." + field, "must be a string");
             *out = entry[field].get<std::string>();
@@ -157,7 +157,7 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
         for (auto& [f, v] : entry.items())
             if (f != "type" && f != "contents" && f != "difficulty" && f != "sprite" && f != "suffix")
                 return fail(where + "." + f, "unknown field");
-        legend[spec.Letter] = spec;
+        legend[cell.Letter] = cell;
     }
 
     if (!doc.contains("rows") || !doc["rows"].is_array()) return fail("rows", "missing or not a list");
@@ -179,9 +179,9 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
             if (it == legend.end())
                 return fail("tile (" + std::to_string(x) + ", " + std::to_string(y) + ")",
                             std::string("letter '") + row[static_cast<size_t>(x)] + "' is not in the legend");
-            TileSpec spec = it->second;
-            spec.Coordinates = {x, y};
-            t->Tiles[static_cast<size_t>(y * 6 + x)] = spec;
+            TileEntry cell = it->second;
+            cell.Coordinates = {x, y};
+            t->Tiles[static_cast<size_t>(y * 6 + x)] = cell;
         }
     }
     // Troops are sent to each of these points, so each must be on walkable ground (land or an island).

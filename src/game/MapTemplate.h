@@ -25,7 +25,7 @@ namespace skerry {
 // island sprite's prefix) to "1x1" and "suffix" to "". Every fault is reported with the file and the
 // tile or field, and the template is then refused.
 struct MapTemplate {
-    struct TileSpec {
+    struct TileEntry {
         engine::Vec2i Coordinates;
         TileType Type = TileType::empty;
         TileContents Contents = TileContents::empty;
@@ -37,11 +37,11 @@ struct MapTemplate {
 
     std::string Name;
     engine::Vec3 SpawnPosition, StartPosition, ExitLeftPosition, ExitRightPosition;
-    std::vector<TileSpec> Tiles;  // 54, row by row from row 0, column 0
+    std::vector<TileEntry> Tiles;  // 54, row by row from row 0, column 0
     // Builds the map object (Map, navigation surface, tiles, ship); position: the world origin.
     engine::PrefabRef Template;
 
-    const TileSpec& At(int x, int y) const { return Tiles[static_cast<size_t>(y * 6 + x)]; }
+    const TileEntry& At(int x, int y) const { return Tiles[static_cast<size_t>(y * 6 + x)]; }
     // The grid as the file draws it (row 8 first), for tools and notes.
     std::string Picture() const;
 

@@ -37,7 +37,11 @@ TEST(AssetsTest, ResolvesRelativePathsAndRefusesEscapes) {
         error.clear();
         EXPECT_TRUE(assets.Resolve(bad, {".json"}, error).empty()) << bad;
         EXPECT_FALSE(error.empty()) << bad;
+        error.clear();
+        EXPECT_TRUE(assets.ResolveFolder(bad, error).empty()) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
     }
+    EXPECT_EQ(assets.ResolveFolder("Map", error), dir.Path() / "Map");
     std::filesystem::remove(dir.Path().parent_path() / "outside.json");
 }
 
