@@ -7,6 +7,7 @@
 #include "managers/FXManager.h"
 #include "managers/PersistentObject.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 
 using namespace engine;
 using skerry::FXManager;
@@ -17,10 +18,7 @@ namespace {
 class FXManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _config.Path();
-        _engine = std::make_unique<Engine>(o);
+        _engine = skerry_test::MakeGameEngine(_config.Path(), 1, false);
         _engine->RegisterScene("S", [](Engine& e) {
             SceneObject& cam = e.CreateObject("Camera");
             cam.AddComponent<Camera>();

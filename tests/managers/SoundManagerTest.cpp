@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "managers/SoundManager.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 
 using namespace engine;
 using skerry::SoundManager;
@@ -18,10 +19,7 @@ protected:
     // The real generated clips; settings in a private folder, optionally pre-filled.
     void Start(const std::string& storedSettings = "") {
         if (!storedSettings.empty()) std::ofstream(_config.Path() / "settings.json") << storedSettings;
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _config.Path();
-        _engine = std::make_unique<Engine>(o);
+        _engine = skerry_test::MakeGameEngine(_config.Path(), 1, false);
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
         SceneObject& root = _engine->CreateObject("Sound");

@@ -14,6 +14,7 @@
 #include "engine/ui/UiRect.h"
 #include "managers/PersistentObject.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 #include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
@@ -25,11 +26,7 @@ namespace {
 class FightWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry::Atlas::ClearCache();
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _dir.Path();
-        _engine = std::make_unique<Engine>(o);
+        _engine = skerry_test::MakeGameEngine(_dir.Path(), 1, false);
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
         // The real persistent object, for its sound manager and the generated clips.
@@ -41,7 +38,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) _engine->Frame();

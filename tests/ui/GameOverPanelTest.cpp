@@ -12,6 +12,7 @@
 #include "game/GameScenes.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 #include "ui/GameOverPanel.h"
 #include "util/Atlas.h"
 
@@ -24,15 +25,8 @@ namespace {
 class GameOverPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameOverPanel::isOpen = false;
-        skerry::Atlas::ClearCache();
-        Engine::Options o;
-        o.AssetsRoot = SKERRY_TEST_ASSETS;
-        o.SettingsDirectory = _dir.Path();
-        _engine = std::make_unique<Engine>(o);
+        _engine = skerry_test::MakeGameEngine(_dir.Path());
         _input = std::make_unique<Input>(*_engine);
-        skerry::RegisterGame(*_engine);
-        _engine->LoadScene(skerry::k_FirstScene);
         Step(2);  // the persistent object with the sound manager is in place
         _panel = ScenePanel();
         ASSERT_TRUE(_panel);
@@ -40,9 +34,8 @@ protected:
     void TearDown() override {
         _input.reset();
         _engine.reset();
-        skerry::Atlas::ClearCache();
-        // Static: it would outlive this test and keep every later panel shut.
-        GameOverPanel::isOpen = false;
+        // isOpen is static: left set, it would keep every later panel shut.
+        skerry_test::ResetGameStatics();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) _engine->Frame();
