@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/ScreenTargets.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -57,6 +58,29 @@ std::string CheckDrag(const nlohmann::json& p) {
     return "";
 }
 
+// {"slot": "A" or "B", "tile": [x, y]}: a tile of the map.
+std::string CheckPlace(const nlohmann::json& p) {
+    if (!p.is_object()) return "must be an object {\"slot\": \"A\" or \"B\", \"tile\": [x, y]}";
+    for (auto& [key, value] : p.items())
+        if (key != "slot" && key != "tile") return "unknown field \"" + key + "\" (known: slot, tile)";
+    if (!p.contains("slot") || !p["slot"].is_string() ||
+        (p["slot"].get<std::string>() != "A" && p["slot"].get<std::string>() != "B"))
+        return "slot: must be \"A\" (the spawn piece) or \"B\" (the clone piece)";
+    const auto& t = p.contains("tile") ? p["tile"] : nlohmann::json();
+    if (!t.is_array() || t.size() != 2 || !t[0].is_number_integer() || !t[1].is_number_integer() ||
+        t[0].get<long long>() < 0 || t[0].get<long long>() > 5 || t[1].get<long long>() < 0 ||
+        t[1].get<long long>() > 8)
+        return "tile: must be [x, y], a column 0 to 5 and a row 0 to 8";
+    return "";
+}
+
+std::string CheckCaption(const nlohmann::json& p) {
+    return p.is_string() && !p.get<std::string>().empty() ? "" : "must be a button's caption or name";
+}
+
+// Frames a scripted placement takes to carry the piece from its slot to the tile.
+constexpr int k_placeFrames = 8;
+
 engine::Vec2 PointOf(const nlohmann::json& p) {
     return {p[0].get<float>(), p[1].get<float>()};
 }
@@ -91,6 +115,47 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                           }
                           PlanPointer(f + frames + 1, engine::Input::Phase::Up, to);
                       }};
+    // A placement is a drag like a player's: down on the slot's piece, over to the tile, release. The
+    // tile's screen point is worked out again for every move, in case the camera is still moving.
+    _kinds["place"] = {CheckPlace, [this](const ScriptAction& a) {
+                           std::string slot = a.Payload["slot"].get<std::string>();
+                           engine::Vec2i tile{a.Payload["tile"][0].get<int>(), a.Payload["tile"][1].get<int>()};
+                           engine::Vec2 from;
+                           engine::Vec2 to;
+                           std::string why;
+                           if (!SlotPiecePoint(slot, from, why) || !TilePoint(tile, to, why)) {
+                               LogActionError(a, why);
+                               return;
+                           }
+                           long f = _engine->GetTime().FrameCount();
+                           PlanPointer(f, engine::Input::Phase::Down, from);
+                           for (int i = 1; i <= k_placeFrames + 1; ++i) {
+                               float t = std::min(1.0f, static_cast<float>(i) / k_placeFrames);
+                               auto phase = i > k_placeFrames ? engine::Input::Phase::Up : engine::Input::Phase::Move;
+                               PlanPointer(f + i, phase, from + (to - from) * t, [from, tile, t](engine::Vec2& out) {
+                                   engine::Vec2 end;
+                                   std::string ignored;
+                                   if (!TilePoint(tile, end, ignored)) return false;
+                                   out = from + (end - from) * t;
+                                   return true;
+                               });
+                           }
+                       }};
+    _kinds["press"] = {CheckCaption, [this](const ScriptAction& a) {
+                           engine::Vec2 at;
+                           std::string why;
+                           if (!ButtonPoint(*_engine, a.Payload.get<std::string>(), at, why)) {
+                               LogActionError(a, why);
+                               return;
+                           }
+                           long f = _engine->GetTime().FrameCount();
+                           PlanPointer(f, engine::Input::Phase::Down, at);
+                           PlanPointer(f + 1, engine::Input::Phase::Up, at);
+                       }};
+}
+
+void Runner::LogActionError(const ScriptAction& action, const std::string& why) {
+    _engine->GetReport().LogEvent("error", {{"action", action.Kind}, {"index", action.Index}, {"reason", why}});
 }
 
 Runner::~Runner() = default;
@@ -176,8 +241,9 @@ void Runner::PerformDueActions() {
     }
 }
 
-void Runner::PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position) {
-    PlannedPointer p{frame, phase, position};
+void Runner::PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position,
+                         std::function<bool(engine::Vec2&)> resolve) {
+    PlannedPointer p{frame, phase, position, std::move(resolve)};
     auto byFrame = [](const PlannedPointer& a, const PlannedPointer& b) { return a.Frame < b.Frame; };
     auto at = std::upper_bound(_pointerPlan.begin(), _pointerPlan.end(), p, byFrame);
     _pointerPlan.insert(at, p);
@@ -187,7 +253,10 @@ void Runner::BeforeFrame() {
     long frame = _engine->GetTime().FrameCount();
     size_t fed = 0;
     while (fed < _pointerPlan.size() && _pointerPlan[fed].Frame <= frame) {
-        _input->Queue(_pointerPlan[fed].Phase, _pointerPlan[fed].Position);
+        PlannedPointer& p = _pointerPlan[fed];
+        engine::Vec2 at = p.Position;
+        if (p.Resolve && !p.Resolve(at)) at = p.Position;
+        _input->Queue(p.Phase, at);
         ++fed;
     }
     _pointerPlan.erase(_pointerPlan.begin(), _pointerPlan.begin() + static_cast<long>(fed));

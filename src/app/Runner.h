@@ -43,6 +43,9 @@ private:
         long Frame;
         engine::Input::Phase Phase;
         engine::Vec2 Position;
+        // When set, works out the position as the event is fed (what it aims at may have moved);
+        // `Position` stands if it fails.
+        std::function<bool(engine::Vec2&)> Resolve;
     };
 
     bool Setup();
@@ -56,7 +59,10 @@ private:
     // could not be written.
     bool FinishScreenshots();
     bool ReportScreenshotErrors();
-    void PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position);
+    void PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position,
+                     std::function<bool(engine::Vec2&)> resolve = {});
+    // Notes in the report's events that a scripted action could not be carried out, and why.
+    void LogActionError(const ScriptAction& action, const std::string& why);
     bool Finished() const;
     bool WriteReport();
     static std::filesystem::path FindAssets(const std::string& overridePath, std::string& error);

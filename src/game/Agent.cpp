@@ -293,6 +293,9 @@ void Agent::Remove() {
 }
 
 void Agent::LevelUp() {
+    // A troop that has died, is dying or has left (boarded, handed back to the pool) stays gone: a
+    // level-up would set it up again at full health, unlisted.
+    if (_state == TroopState::Die || Health <= 0 || !Object().ActiveInHierarchy()) return;
     if (Data.Level != 0) return;
     engine::Vec3 at = Object().Position();
     const AgentData* next = AgentData::Find(
@@ -300,6 +303,7 @@ void Agent::LevelUp() {
     if (!next) return;
     if (FXManager* fx = FXManager::s_Instance.Get()) fx->FusionFX(at);
     Setup(*next, IsPlayer, at, true, false);
+    E().GetReport().LogEvent("levelUp", {{"id", Object().Id()}, {"type", ToString(next->Type)}});
 }
 
 void Agent::ClearTarget() {

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
+#include "game/PieceTemplate.h"
 #include "game/SeaWaves.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -159,6 +160,8 @@ void BuildGameScene(engine::Engine& e) {
     gm.ShopPieceAPrice = shop.priceA;
     gm.ShopPieceBPrice = shop.priceB;
     gm.DontDestroyTemplate = MakePersistentObjectTemplate();
+    // A broken draw list is reported by the loader; the shop then stays empty.
+    if (auto draws = e.GetAssets().Load<DrawList>("Pieces/DrawList")) gm._draws = draws->Draws;
     controller.SetActive(true);
 }
 
@@ -196,8 +199,47 @@ void FillTroops(nlohmann::json& state) {
     state["boss"] = m->Boss ? nlohmann::json(m->Boss->Object().Id()) : nlohmann::json();
 }
 
+// The shop, the ghost of a dragged piece and the game-over panel.
+void FillShop(nlohmann::json& state, GameManager* gm) {
+    nlohmann::json slots = nlohmann::json::array();
+    engine::SceneObject* shop = gm ? gm->ShopTransform.Get() : nullptr;
+    if (gm) {
+        for (const char* name : {"A", "B"}) {
+            engine::SceneObject* parent = name[0] == 'A' ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get();
+            Piece* piece = nullptr;
+            for (int i = 0; parent && i < parent->ChildCount() && !piece; ++i)
+                if (!parent->Child(i)->IsDestroyPending()) piece = parent->Child(i)->GetComponent<Piece>();
+            if (!piece) continue;
+            nlohmann::json cells = nlohmann::json::array();
+            for (Tile* t : piece->Cells()) cells.push_back({t->Coordinates.X, t->Coordinates.Y});
+            slots.push_back({{"slot", name},
+                             {"kind", piece->IsClone() ? "clone" : "spawn"},
+                             {"price", piece->Price},
+                             {"cells", std::move(cells)},
+                             {"troops", piece->Object().GetComponentsInChildren<Agent>().size()}});
+        }
+    }
+    state["shop"] = {{"open", gm && gm->ShopOpen()},
+                     {"z", shop ? shop->Position().z : 0.0f},
+                     {"drawIndex", gm ? gm->DrawIndex() : 0},
+                     {"slots", std::move(slots)}};
+    Map* map = gm ? gm->Map.Get() : nullptr;
+    nlohmann::json ghost = nlohmann::json::array();
+    if (map)
+        for (auto& ref : map->checkedTiles)
+            if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled())
+                ghost.push_back({t->Coordinates.X, t->Coordinates.Y});
+    state["ghostFits"] = !ghost.empty() && map->GhostFits();
+    state["ghost"] = std::move(ghost);
+    GameOverPanel* panel = gm ? gm->GameOverPanel.Get() : nullptr;
+    bool open = GameOverPanel::isOpen && panel && panel->Object().ActiveInHierarchy();
+    bool win = open && panel->Victory && panel->Victory->Object().ActiveSelf();
+    state["panel"] = {{"open", open}, {"win", open ? nlohmann::json(win) : nlohmann::json()}};
+}
+
 void FillGameState(nlohmann::json& state) {
     FillTroops(state);
+    FillShop(state, GameManager::s_Instance.Get());
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;

@@ -1,10 +1,14 @@
 // Map grid, coordinates and start-up.
 #include "game/Map.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "game/Piece.h"
+#include "managers/AgentManager.h"
 
 namespace skerry {
 
@@ -58,6 +62,103 @@ engine::Vec2i Map::WorldToTileCoords(engine::Vec3 worldPos) const {
 Tile* Map::TileAt(engine::Vec2i coords) const {
     if (!IsInsideMap(coords)) return nullptr;
     return Tiles[static_cast<size_t>(coords.X)][static_cast<size_t>(coords.Y)].Get();
+}
+
+// ---- placement
+
+bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
+    ClearGhosts();
+    _ghostFits = false;
+    bool allSea = true;
+    bool touches = false;
+    std::vector<Tile*> cells = piece.Cells();
+    if (cells.empty()) return false;
+    for (const Tile* t : cells) {
+        engine::Vec2i m{coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y};
+        if (!IsInsideMap(m)) return false;
+        Tile* mt = TileAt(m);
+        if (!mt) return false;
+        checkedTiles.emplace_back(mt);
+        allSea = allSea && mt->Type == TileType::empty;
+        const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+        for (engine::Vec2i d : around) {
+            Tile* n = TileAt({m.X + d.X, m.Y + d.Y});
+            if (n && n->Type == TileType::land && n->Contents != TileContents::exit_r &&
+                n->Contents != TileContents::exit_l) {
+                touches = true;
+                break;
+            }
+        }
+    }
+    _ghostFits = allSea && touches;
+    for (auto& ref : checkedTiles)
+        if (Tile* t = ref.Get())
+            if (engine::SpriteRenderer* back = t->BackRenderer.Get()) {
+                back->SetEnabled(true);
+                back->Color = {_ghostFits ? 0.0f : 1.0f, 0, 0, 0.4f};
+            }
+    return _ghostFits;
+}
+
+bool Map::AddPiece(engine::Vec2i coords, const Piece& piece) {
+    ClearGhosts();
+    if (!CanAddPiece(coords, piece)) return false;
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    for (Tile* t : piece.Cells()) {
+        engine::Vec2i m{coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y};
+        Tile* mt = TileAt(m);
+        t->Object().SetPosition(mt->Object().Position());
+        mt->SpriteNamePrefix = t->SpriteNamePrefix;
+        mt->SpriteNameSuffix = t->SpriteNameSuffix;
+        mt->Setup(m.X, m.Y, TileType::land, TileContents::empty);
+        mt->Animate(piece.IsClone());
+        if (agents) agents->SetDestination(mt->Object().Position(), false);
+        RevealNearby(m.X, m.Y);
+    }
+    return true;
+}
+
+void Map::ClearGhosts() {
+    for (auto& ref : checkedTiles)
+        if (Tile* t = ref.Get())
+            if (engine::SpriteRenderer* back = t->BackRenderer.Get()) back->SetEnabled(false);
+    checkedTiles.clear();
+}
+
+engine::Vec3 Map::GetPieceCentralPoint(engine::Vec2i coords, const Piece& piece) const {
+    engine::Vec3 lo{9999, 9999, 9999};
+    engine::Vec3 hi{-9999, -9999, -9999};
+    for (const Tile* t : piece.Cells()) {
+        const Tile* mt = TileAt({coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y});
+        if (!mt) continue;
+        engine::Vec3 p = mt->Object().Position();
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    return {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2 - 1};
+}
+
+// ---- reveal
+
+void Map::RevealNearby(int x, int y) {
+    engine::Engine& e = *engine::Engine::Current();
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (std::abs(dx) + std::abs(dy) != 1) continue;
+            Tile* t = TileAt({x + dx, y + dy});
+            if (!t || t->Type != TileType::hidden) continue;
+            t->Type = TileType::land;
+            e.GetReport().LogEvent("reveal", {{"x", x + dx}, {"y", y + dy}, {"contents", ToString(t->Contents)}});
+            e.Delay(t, 2.5f, [t] { t->Reveal(); });
+            RevealNearby(x + dx, y + dy);
+            if (skerry::Ship* ship = Ship.Get()) {
+                if (t->Contents == TileContents::exit_l) ship->SetExit(false);
+                if (t->Contents == TileContents::exit_r) ship->SetExit(true);
+            }
+            // Only the first hidden neighbour of each column offset is taken: below beats above.
+            break;
+        }
+    }
 }
 
 }  // namespace skerry

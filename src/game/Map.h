@@ -15,6 +15,8 @@
 
 namespace skerry {
 
+class Piece;
+
 class Map : public engine::Component {
 public:
     static constexpr float k_tileSize = 1.0f;
@@ -48,8 +50,26 @@ public:
     // The tile at coordinates inside the grid, or null.
     Tile* TileAt(engine::Vec2i coords) const;
 
+    // Would `piece` fit with its centre cell on `coords`: every cell on sea inside the map, and one of
+    // them beside land that is not an exit. Paints the ghost (dark: fits, red: does not) on the cells
+    // looked at; a cell outside the map ends the test at once, with no ghost painted.
+    bool CanAddPiece(engine::Vec2i coords, const Piece& piece);
+    // Places `piece` if it fits: its cells become land with their drop animation, the squad is sent
+    // there and the islands they touch are revealed. Returns whether it was placed.
+    bool AddPiece(engine::Vec2i coords, const Piece& piece);
+    // Takes the ghost away.
+    void ClearGhosts();
+    // The middle of the map tiles the piece would cover, 1 lower in z. Every cell must lie inside the map.
+    engine::Vec3 GetPieceCentralPoint(engine::Vec2i coords, const Piece& piece) const;
+    // Whether the last placement test found a fit (the colour of the ghost it painted).
+    bool GhostFits() const { return _ghostFits; }
+
 private:
     void CollectTiles(bool setUp);
+    // Turns every hidden tile reachable from (x, y) into land, depth first, and has each act 2.5 s later.
+    void RevealNearby(int x, int y);
+
+    bool _ghostFits = false;
 };
 
 // The 3 × 3 holder of a piece's tiles, row-major from the top-left (index = row × 3 + col).

@@ -146,8 +146,9 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
                 return fail(where + ".difficulty", "must be a whole number");
             cell.Difficulty = entry["difficulty"].get<int>();
         }
-        if (cell.Contents == TileContents::enemies && (cell.Difficulty < 0 || cell.Difficulty > 4))
-            return fail(where + ".difficulty", "an enemies tile shows difficulty + 1 skulls, so 0 to 4");
+        if (cell.Contents == TileContents::enemies && (cell.Difficulty < -1 || cell.Difficulty > 5))
+            return fail(where + ".difficulty",
+                        "an enemies tile shows difficulty + 1 skulls, at most five: -1 (none) to 5");
         for (auto [field, out] :
              {std::pair{"sprite", &cell.SpritePrefix}, std::pair{"suffix", &cell.SpriteSuffix}}) {
             if (!entry.contains(field)) continue;

@@ -22,7 +22,8 @@ void Ship::Init(engine::Vec3 spawnPos, engine::Vec3 /*startPos*/, std::function<
         if (onComplete) onComplete();
         engine::Engine& en = *engine::Engine::Current();
         en.Delay(this, 1.5f, [this] {
-            engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
+            if (_exitSet) return;
+            _departure = &engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
                 Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
             });
         });
@@ -30,6 +31,8 @@ void Ship::Init(engine::Vec3 spawnPos, engine::Vec3 /*startPos*/, std::function<
 }
 
 void Ship::SetExit(bool isRight) {
+    _exitSet = true;
+    if (engine::Tween* departure = _departure.Get()) departure->Kill();
     float x = isRight ? _dockExitRPos.x : _dockExitLPos.x;
     Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
     engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, x, 1.0f);

@@ -5,6 +5,8 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Tween.h"
 
 namespace skerry {
 
@@ -18,8 +20,13 @@ public:
     // and calls `onComplete` once; 1.5 s later sails off to the right and waits out of sight on the top
     // lane. `startPos` is not used.
     void Init(engine::Vec3 spawnPos, engine::Vec3 startPos, std::function<void()> onComplete);
-    // Brings the ship along the top lane to the right (true) or left exit berth in 1 s.
+    // Brings the ship along the top lane to the right (true) or left exit berth in 1 s. It wins over a
+    // departure from the dock still under way: that departure stops where it is and is forgotten.
     void SetExit(bool isRight);
+
+private:
+    engine::Ref<engine::Tween> _departure;
+    bool _exitSet = false;
 };
 
 }  // namespace skerry

@@ -4,7 +4,13 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/ParticleEffect.h"
 #include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTweens.h"
+#include "managers/AgentManager.h"
+#include "managers/FXManager.h"
+#include "managers/GameManager.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -136,6 +142,13 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
     for (int i = 0; i < 5; ++i)
         tile.Skulls.emplace_back(
             &marker(("Skull" + std::to_string(i)).c_str(), "skull", skullSpots[i], 0.6f));
+
+    engine::SceneObject& drop = o.CreateChild("DropPS");
+    // A missing effect file is reported by the loader; the effect then ends at once.
+    drop.AddComponent<engine::ParticleEffect>().Data =
+        engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/Drop");
+    drop.SetActive(false);
+    tile.DropPS = &drop;
     return tile;
 }
 
@@ -152,6 +165,141 @@ void Tile::UpdateVisuals() {
     if (auto* island = IslandRenderer.Get()) {
         island->Object().SetActive(true);
         island->SetSprite(Atlas::GetSprite("Islands", "1x1_01"));
+    }
+}
+
+// ---- drop and reveal
+
+void Tile::Animate(bool mult) {
+    engine::Engine& e = *engine::Engine::Current();
+    engine::SceneObject& o = Object();
+    engine::Vec3 p = o.LocalPosition();
+    o.SetLocalScale({1.3f, 1.3f, 1.3f});
+    if (engine::SpriteRenderer* island = IslandRenderer.Get()) {
+        island->Object().SetActive(true);
+        island->SetSprite(Atlas::GetSprite("Islands", IslandSpriteName("_01")));
+        float c = mult ? 0.9f : 1.0f;
+        island->Color = {c, c, 1, 1};
+    }
+    o.SetLocalPosition({p.x, p.y + 1, p.z});
+    e.Tweens().LocalMove(o, p, 0.1f).SetEase(engine::Ease::InQuart);
+    e.Tweens().Scale(o, 1.0f, 0.1f).SetEase(engine::Ease::InQuart).OnComplete([this] {
+        if (engine::SceneObject* drop = DropPS.Get()) drop->SetActive(true);
+    });
+    // Each dropped tile asks for its own rebuild; they all land in one frame.
+    e.Delay(this, 0.3f, [] {
+        if (GameManager* gm = GameManager::s_Instance.Get())
+            if (Map* map = gm->Map.Get())
+                if (engine::NavMeshSurface* surface = map->NavSurface.Get()) surface->BuildNavMesh();
+    });
+}
+
+void Tile::FocusCamera(float ox, float oz, float size) {
+    engine::Engine& e = *engine::Engine::Current();
+    engine::Vec3 here = Object().Position();
+    if (engine::Camera* cam = GameManager::s_MainCamera.Get()) {
+        e.Tweens().MoveAxis(cam->Object(), 0, here.x + ox, 0.5f).SetEase(engine::Ease::OutQuart);
+        e.Tweens().MoveAxis(cam->Object(), 2, here.z + oz, 0.5f).SetEase(engine::Ease::OutQuart);
+        engine::TweenOrthoSize(e.Tweens(), *cam, size, 0.5f).SetEase(engine::Ease::OutQuart);
+    }
+    if (AgentManager* agents = AgentManager::s_Instance.Get()) agents->SetDestination(here, false);
+}
+
+void Tile::ShrinkTroops() {
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    if (!agents) return;
+    engine::Engine& e = *engine::Engine::Current();
+    for (auto& ref : agents->Agents) {
+        Agent* a = ref.Get();
+        if (!a) continue;
+        float h = a->Data.Scale * 0.5f * Agent::k_BaseScaleX;
+        float x = a->Object().LocalScale().x < 0 ? -h : h;
+        e.Tweens().Scale(a->Object(), {x, h, h}, 0.5f);
+    }
+}
+
+void Tile::StartFightSoon() {
+    engine::Engine::Current()->Delay(this, 2.0f, [] {
+        // A game already won or lost stays decided: an exit revealed in the same placement has the
+        // last word, whatever this fight does.
+        if (GameManager::s_GameState != GameState::GameOver) GameManager::SetGameState(GameState::Combat);
+        if (GameManager* gm = GameManager::s_Instance.Get()) gm->Draw();
+    });
+}
+
+void Tile::Reveal() {
+    engine::Engine& e = *engine::Engine::Current();
+    e.GetReport().LogEvent("act", {{"x", Coordinates.X}, {"y", Coordinates.Y}, {"contents", ToString(Contents)}});
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    GameManager* gm = GameManager::s_Instance.Get();
+    switch (Contents) {
+        case TileContents::enemies: {
+            FocusCamera(0, -0.3f, 1);
+            size_t spawnCount = 0;
+            for (auto& ref : Skulls) {
+                engine::SceneObject* skull = ref.Get();
+                if (!skull || !skull->ActiveInHierarchy() || spawnCount >= _skullEnemies.size()) continue;
+                skull->SetActive(false);
+                const AgentData* entry = AgentData::Find(_skullEnemies[spawnCount]);
+                if (entry && agents) agents->Spawn(*entry, false, skull->Position(), true, true, false);
+                ++spawnCount;
+            }
+            ShrinkTroops();
+            StartFightSoon();
+            break;
+        }
+        case TileContents::boss: {
+            FocusCamera(-0.5f, -0.1f, 2);
+            if (engine::SceneObject* marker = Boss.Get()) e.Tweens().Scale(*marker, 0.0f, 0.3f);
+            Agent* boss = agents ? agents->Boss.Get() : nullptr;
+            for (int i = 0; i < 2 && boss; ++i) {
+                engine::Vec3 r = e.Rng().InsideUnitSphere();
+                engine::Vec3 at = boss->Object().Position() + engine::Vec3{r.x * 0.4f, 0, r.z * 0.4f};
+                AgentType kind = _skullEnemies[static_cast<size_t>(e.Rng().Range(0, static_cast<int>(_skullEnemies.size())))];
+                if (const AgentData* entry = AgentData::Find(kind)) agents->Spawn(*entry, false, at, true, true, false);
+            }
+            if (agents) agents->ActivateBoss();
+            ShrinkTroops();
+            StartFightSoon();
+            break;
+        }
+        case TileContents::reward: {
+            FocusCamera(0, -0.3f, 1);
+            engine::SceneObject* chest = Chest.Get();
+            ShrinkTroops();
+            if (!chest) break;
+            e.Tweens().Scale(*chest, 0.3f, 0.3f);
+            e.Tweens().ShakeRotation(*chest, 0.5f, {0, 0, 3}, 50, 90, true).SetDelay(1.0f);
+            e.Tweens().Scale(*chest, 0.4f, 0.5f).SetDelay(1.0f).OnComplete([this, chest] {
+                engine::Engine& en = *engine::Engine::Current();
+                if (FXManager* fx = FXManager::s_Instance.Get()) fx->UpgradeFX(chest->Position());
+                if (AgentManager* m = AgentManager::s_Instance.Get())
+                    for (auto& ref : m->AgentsPlayer)
+                        if (Agent* a = ref.Get()) en.Delay(a, en.Rng().Range(0.0f, 0.2f), [a] { a->LevelUp(); });
+                en.Tweens().Scale(*chest, 0.0f, 0.2f).SetEase(engine::Ease::InBack);
+                if (GameManager* g = GameManager::s_Instance.Get()) g->Draw();
+                en.Delay(this, 2.0f, [] {
+                    if (GameManager* g = GameManager::s_Instance.Get()) g->ResetCamera();
+                });
+            });
+            break;
+        }
+        case TileContents::exit_r:
+        case TileContents::exit_l: {
+            Map* map = gm ? gm->Map.Get() : nullptr;
+            if (agents && map)
+                agents->SetDestination(Contents == TileContents::exit_r ? map->ExitRightPosition : map->ExitLeftPosition,
+                                       true);
+            GameManager::SetGameState(GameState::GameOver);
+            e.Delay(this, 5.0f, [] {
+                if (GameManager* g = GameManager::s_Instance.Get())
+                    if (skerry::GameOverPanel* panel = g->GameOverPanel.Get()) panel->Open(true);
+            });
+            break;
+        }
+        case TileContents::empty:
+        case TileContents::entrance:
+            break;
     }
 }
 

@@ -55,9 +55,26 @@ public:
     // The number of skulls shown.
     int ShownSkulls() const;
 
-    // Builds the standard tile under `o` (back layer, island with its shadow, props, chest, boss marker
-    // and five skulls, navigation modifier) and returns its Tile. Used by map and piece templates.
+    // The drop of a tile that has just become land: it falls into place, shows its map sprite (light
+    // blue for clone land, `mult`), raises its landing effect, and rebuilds the map's navigation 0.3 s
+    // later so troops can walk on it.
+    void Animate(bool mult);
+    // Acts on what the tile holds, 2.5 s after its island was revealed: enemies appear, the boss wakes,
+    // a chest opens or an exit wins the game.
+    void Reveal();
+
+    // Builds the standard tile under `o` (back layer, island with its shadow, props, chest, boss marker,
+    // five skulls, landing effect, navigation modifier) and returns its Tile. Used by map and piece
+    // templates.
     static Tile& BuildTemplate(engine::SceneObject& o);
+
+private:
+    // Swoops the camera to this tile (offset by ox, oz) at orthographic size `size`, and sends the squad here.
+    void FocusCamera(float ox, float oz, float size);
+    // Every listed troop to half its size, keeping the side it faces.
+    static void ShrinkTroops();
+    // 2 s later: the fight starts (unless the game is already decided) and the shop offers a new pair.
+    void StartFightSoon();
 };
 
 }  // namespace skerry

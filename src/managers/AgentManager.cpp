@@ -50,8 +50,8 @@ void AgentManager::OnFrame() {
 void AgentManager::OnLateFrame() {
     if (GameManager::s_GameState == GameState::Init) return;
     for (const Removal& r : AgentsToRemove) {
-        EraseFirst(Agents, r.Troop);
-        EraseFirst(r.WasPlayer ? AgentsPlayer : AgentsOpp, r.Troop);
+        if (r.WasInAgents) EraseFirst(Agents, r.Troop);
+        if (r.WasInSide) EraseFirst(r.WasPlayer ? AgentsPlayer : AgentsOpp, r.Troop);
     }
     AgentsToRemove.clear();
     if (AgentsPlayer.empty() && GameManager::s_GameState != GameState::GameOver) {
@@ -71,7 +71,11 @@ void AgentManager::OnLateFrame() {
 }
 
 void AgentManager::QueueRemoval(Agent& troop, bool wasPlayer) {
-    AgentsToRemove.push_back({&troop, wasPlayer});
+    engine::Ref<Agent> ref(&troop);
+    auto listed = [&ref](const std::vector<engine::Ref<Agent>>& list) {
+        return std::find(list.begin(), list.end(), ref) != list.end();
+    };
+    AgentsToRemove.push_back({ref, wasPlayer, listed(Agents), listed(wasPlayer ? AgentsPlayer : AgentsOpp)});
 }
 
 Agent* AgentManager::Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,
@@ -119,7 +123,9 @@ void AgentManager::EnterShip(Agent& a) {
 }
 
 void AgentManager::ActivateBoss() {
-    if (!Boss) return;
+    // A second call (a boss island read twice) would list the boss twice, and one death would then
+    // leave it listed: the fight could never end.
+    if (!Boss || std::find(Agents.begin(), Agents.end(), Boss) != Agents.end()) return;
     Agents.push_back(Boss);
     AgentsOpp.push_back(Boss);
 }

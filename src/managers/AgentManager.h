@@ -17,10 +17,13 @@ class AgentManager : public engine::Component {
 public:
     static engine::Ref<AgentManager> s_Instance;
 
-    // A troop waiting to be taken off the lists, with the side it was listed on when it left.
+    // A troop waiting to be taken off the lists, with the listings it had when it left: a troop handed
+    // out again by the pool before the late pass may have new ones by then, which must stay.
     struct Removal {
         engine::Ref<Agent> Troop;
         bool WasPlayer = false;
+        bool WasInAgents = false;
+        bool WasInSide = false;
     };
 
     engine::Ref<PoolAgent> Pool;
@@ -44,6 +47,7 @@ public:
     void SpawnFromShip(engine::Vec3 spawnPos);
     // Boards a troop that has reached the ship: it shrinks away but stays listed.
     void EnterShip(Agent& a);
+    // Puts the boss into play (listed among all troops and the enemies); once only.
     void ActivateBoss();
     void SpawnFromHole(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos);
     // Queues a troop that died or left for the next late-frame pass. `wasPlayer` is its side then: a

@@ -132,4 +132,148 @@ void GameManager::ExitGame() {
     e.LoadScene(k_FirstScene);
 }
 
+// ---- the shop
+
+void GameManager::SlideShop(float z) {
+    if (engine::SceneObject* shop = ShopTransform.Get())
+        engine::Engine::Current()->Tweens().MoveAxis(*shop, 2, z, 0.3f);
+}
+
+void GameManager::CloseShop() {
+    _shopOpen = false;
+    SlideShop(-9.0f);
+}
+
+void GameManager::Draw() {
+    engine::Engine& e = *engine::Engine::Current();
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    engine::SceneObject* poolObject = agents && agents->Pool ? &agents->Pool->Object() : nullptr;
+    engine::SceneObject* slots[] = {ShopPieceAParent.Get(), ShopPieceBParent.Get()};
+    for (engine::SceneObject* slot : slots) {
+        if (!slot) continue;
+        // Inactive ones too: they would go down with the piece and be lost to the pool.
+        for (Agent* waiting : slot->GetComponentsInChildren<Agent>(true)) {
+            if (poolObject) waiting->Object().SetParent(poolObject, true);
+            waiting->Remove();
+        }
+    }
+    for (engine::SceneObject* slot : slots)
+        if (slot)
+            for (int i = 0; i < slot->ChildCount(); ++i) slot->Child(i)->Destroy();
+    if (_draws.empty() || !slots[0] || !slots[1]) return;
+
+    if (_drawIndex < 0 || _drawIndex >= static_cast<int32_t>(_draws.size())) _drawIndex = 0;
+    const DrawOrder& entry = _draws[static_cast<size_t>(_drawIndex)];
+    e.GetReport().LogEvent("draw", {{"index", _drawIndex}});
+    Piece* pieces[2] = {nullptr, nullptr};
+    const engine::PrefabRef* templates[] = {&entry.PieceA, &entry.PieceB};
+    for (int i = 0; i < 2; ++i) {
+        if (!*templates[i]) continue;
+        engine::SceneObject& clone = e.Instantiate(**templates[i], *slots[i]);
+        clone.SetLocalScale({0.8f, 0.8f, 0.8f});
+        pieces[i] = clone.GetComponent<Piece>();
+    }
+    _drawIndex = _drawIndex + 1 >= static_cast<int32_t>(_draws.size()) ? 0 : _drawIndex + 1;
+    if (pieces[0]) SetAsSpawn(*pieces[0]);
+    if (pieces[1]) SetAsClone(*pieces[1]);
+    engine::Label* prices[] = {ShopPieceAPrice.Get(), ShopPieceBPrice.Get()};
+    for (int i = 0; i < 2; ++i)
+        if (prices[i]) prices[i]->Text = pieces[i] ? std::to_string(pieces[i]->Price) : "";
+    _shopOpen = true;
+    SlideShop(-5.5f);
+}
+
+void GameManager::SetAsSpawn(Piece& p) {
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    const AgentData* record = AgentData::Find(AgentType::PlayerMelee1);
+    std::vector<Agent*> toAdd;
+    for (size_t i = 0; i < 5 && i < p.SpawnPositions.size() && agents && record; ++i) {
+        engine::SceneObject* spot = p.SpawnPositions[i].Get();
+        if (!spot) continue;
+        Agent* troop = agents->Spawn(*record, true, spot->Position(), false, false, false);
+        if (!troop) continue;
+        // A waiting troop only rides on the piece: with its navigation on, the crowd would take hold of
+        // it as soon as the piece is dragged over land.
+        if (engine::NavAgent* nav = troop->_agent.Get()) nav->SetEnabled(false);
+        troop->Object().SetParent(spot, true);
+        toAdd.push_back(troop);
+    }
+    p.OnPlace = [this, toAdd] {
+        if (!toAdd.empty()) ActivateAgents(toAdd);
+    };
+    if (engine::SceneObject* mark = p.x2Text.Get()) mark->SetActive(false);
+}
+
+void GameManager::SetAsClone(Piece& p) {
+    p.OnEntityEnter = [this] { CloneAgents(); };
+    if (engine::SceneObject* mark = p.x2Text.Get()) mark->SetActive(true);
+    for (Tile* t : p.Cells())
+        if (engine::SpriteRenderer* island = t->IslandRenderer.Get()) island->Color = p.LandTint();
+}
+
+// ---- squads
+
+void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
+    engine::Engine& e = *engine::Engine::Current();
+    AgentManager* manager = AgentManager::s_Instance.Get();
+    if (agents.empty() || !manager) return;
+    engine::SceneObject* poolObject = manager->Pool ? &manager->Pool->Object() : nullptr;
+    float sumX = 0;
+    float sumZ = 0;
+    for (Agent* a : agents) {
+        if (poolObject) a->Object().SetParent(poolObject, true);
+        engine::Vec3 at = a->Object().Position();
+        sumX += at.x;
+        sumZ += at.z;
+        float s = a->Data.Scale * Agent::k_BaseScaleX;
+        e.Tweens().Scale(a->Object(), s, 0.1f).SetEase(engine::Ease::InQuart);
+    }
+    float n = static_cast<float>(agents.size());
+    engine::Vec3 centre{sumX / n, 0, sumZ / n};
+    for (Agent* a : agents) {
+        e.Tweens().Move(a->Object(), centre, 0.4f).OnComplete([a] { a->Remove(); });
+        if (a->Object().ChildCount() > 0)
+            e.Tweens().MoveAxis(*a->Object().Child(0), 2, 1.0f, 0.2f, true).SetLoops(2, engine::LoopType::Yoyo);
+    }
+    // A copy: by the time the new troop comes, the pool may have handed the first one out again.
+    AgentData record = agents.front()->Data;
+    e.Delay(this, 0.5f, [centre, record] {
+        engine::Engine& en = *engine::Engine::Current();
+        if (FXManager* fx = FXManager::s_Instance.Get()) fx->CreateFX(centre);
+        AgentManager* m = AgentManager::s_Instance.Get();
+        Agent* troop = m ? m->Spawn(record, true, centre, true, true, false) : nullptr;
+        if (!troop) return;
+        en.GetReport().LogEvent("merge", {{"id", troop->Object().Id()}});
+        if (!m->AgentsPlayer.empty())
+            if (Agent* first = m->AgentsPlayer.front().Get()) troop->CloneDestination(*first);
+    });
+}
+
+void GameManager::CloneAgents() {
+    engine::Engine& e = *engine::Engine::Current();
+    AgentManager* manager = AgentManager::s_Instance.Get();
+    if (!manager) return;
+    std::vector<engine::Ref<Agent>> snapshot = manager->AgentsPlayer;
+    for (const engine::Ref<Agent>& ref : snapshot) {
+        float delay = e.Rng().Range(0.2f, 0.4f);
+        e.Delay(this, delay, [ref] {
+            Agent* source = ref.Get();
+            AgentManager* m = AgentManager::s_Instance.Get();
+            if (!source || !m) return;
+            // Read before spawning: the pool may hand out the source itself if it has fallen.
+            AgentData record = source->Data;
+            bool isPlayer = source->IsPlayer;
+            engine::Vec3 at = source->Object().Position();
+            engine::Vec3 heading = source->Destination();
+            int sourceId = source->Object().Id();
+            Agent* twin = m->Spawn(record, isPlayer, at, true, true, false);
+            if (!twin) return;
+            twin->SetDestination(heading, twin->MovingToShip(), true);
+            engine::Engine& en = *engine::Engine::Current();
+            if (FXManager* fx = FXManager::s_Instance.Get()) fx->CreateFX(twin->Object().Position());
+            en.GetReport().LogEvent("clone", {{"source", sourceId}, {"id", twin->Object().Id()}});
+        });
+    }
+}
+
 }  // namespace skerry

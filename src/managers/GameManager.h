@@ -10,8 +10,11 @@
 #include "engine/Tasks.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Label.h"
+#include "game/Agent.h"
+#include "game/DrawOrder.h"
 #include "game/GameState.h"
 #include "game/Map.h"
+#include "game/Piece.h"
 #include "game/PlayerInfo.h"
 #include "ui/FightWidget.h"
 #include "ui/GameOverPanel.h"
@@ -43,6 +46,8 @@ public:
     engine::Ref<skerry::Map> Map;
     engine::PrefabRef ZoneEffectTemplate;
     engine::TaskHandle _gameover;
+    // The shop's draws in order (scene data).
+    std::vector<DrawOrder> _draws;
     int32_t _drawIndex = 0;
 
     // Every write of the game state goes through here, so the report sees each one.
@@ -59,18 +64,34 @@ public:
     // Adds `qty` coins (negative: takes them) to the purse at once, and counts the coin counter from the
     // number it shows to the new total over 0.5 s. Needs a purse (made at the game start).
     void AddSoftCoin(int qty);
-    // Fills the shop with the next pair of pieces. The shop arrives with the pieces' work; until then a
-    // draw leaves the shop empty.
-    void Draw() {}
+    // Clears the shop (its waiting troops go back to the pool, its pieces are destroyed) and fills it
+    // with the next entry of the draw list, which wraps around: slot A a spawn piece, slot B a clone
+    // piece; then slides the shop in (z −5.5 over 0.3 s). With no draw list the shop stays empty.
+    void Draw();
+    // Slides the shop away (z −9 over 0.3 s).
+    void CloseShop();
+    // The five troops of a placed spawn piece run together and vanish; 0.5 s later one new listed troop
+    // of the first one's kind stands at their centre and follows the squad. `agents` must not be empty.
+    void ActivateAgents(const std::vector<Agent*>& agents);
+    // Every listed player troop gets a twin at its side 0.2–0.4 s later, heading where it heads.
+    void CloneAgents();
+    // True from a draw until a piece is placed or the shop is closed.
+    bool ShopOpen() const { return _shopOpen; }
+    int32_t DrawIndex() const { return _drawIndex; }
 
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
 
 private:
+    void SetAsSpawn(Piece& p);
+    void SetAsClone(Piece& p);
+    void SlideShop(float z);
     engine::Task GameStart();
     engine::Task LoadMap();
     void Init();
+
+    bool _shopOpen = false;
 };
 
 }  // namespace skerry

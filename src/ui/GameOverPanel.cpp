@@ -25,6 +25,7 @@ void PlaySound(const char* name, float volume) {
 void GameOverPanel::Open(bool win) {
     if (isOpen) return;
     isOpen = true;
+    engine::Engine::Current()->GetReport().LogEvent("panel", {{"win", win}});
     Object().SetActive(true);
     engine::TweenService& tweens = engine::Engine::Current()->Tweens();
 

@@ -1,6 +1,8 @@
 // Map template files: the two game maps, and the messages for broken ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "engine/Assets.h"
@@ -37,9 +39,15 @@ TEST(MapTemplateTest, BothGameMapsLoadWithEveryKindOfContent) {
         EXPECT_TRUE(contents.count(TileContents::boss)) << path;
         EXPECT_TRUE(contents.count(TileContents::exit_l) || contents.count(TileContents::exit_r)) << path;
         EXPECT_GE(difficulties.size(), 3u) << path;
-        // The boss stands at (0, 0, 2.5): the tiles either side of x = 0 on that row are its island.
-        EXPECT_EQ(map->At(2, 5).Contents, TileContents::boss) << path;
+        // The boss stands at (0, 0, 2.5) on the island either side of x = 0; one cell of it holds the
+        // boss (a second would wake it twice), the one whose close-up centres on it.
+        EXPECT_EQ(map->At(2, 5).Type, TileType::hidden) << path;
+        EXPECT_EQ(map->At(2, 5).Contents, TileContents::empty) << path;
         EXPECT_EQ(map->At(3, 5).Contents, TileContents::boss) << path;
+        EXPECT_EQ(std::count_if(map->Tiles.begin(), map->Tiles.end(),
+                                [](const auto& t) { return t.Contents == TileContents::boss; }),
+                  1)
+            << path;
         // A little land by the dock for the first pieces.
         EXPECT_EQ(map->At(2, 0).Type, TileType::land) << path;
         EXPECT_EQ(map->At(3, 0).Type, TileType::land) << path;
@@ -67,7 +75,7 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
         {Valid(k_rows, R"(, "f": {"type": "forest"})"), "legend \"f\".type: unknown type \"forest\""},
         {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"),
          "legend \"g\".contents: unknown contents"},
-        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"), "0 to 4"},
+        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"), "-1 (none) to 5"},
         {Valid(
              R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
          "spawnPosition: must lie on land"},

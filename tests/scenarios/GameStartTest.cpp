@@ -118,7 +118,7 @@ TEST_F(GameStartTest, BossWaitsUnlistedAndTheShipUnloadsTwoTroopsThatWalkToTheSt
     s = _engine->StateSnapshot();
     EXPECT_EQ(s["lists"]["player"], 2);
     for (auto& t : s["troops"]) {
-        if (!t["isPlayer"].get<bool>()) continue;
+        if (!t["isPlayer"].get<bool>() || !t["listed"].get<bool>()) continue;  // not the shop's
         double dx = t["pos"][0].get<double>() - 0.0, dz = t["pos"][2].get<double>() - (-2.2);
         // Each heads for its own point within 0.2 of the start; the agents' spacing may push them a bit.
         EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.2 + 0.3) << t.dump();

@@ -1,0 +1,90 @@
+// Screen points of pieces, tiles and buttons for scripted input.
+#include "app/ScreenTargets.h"
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
+#include "game/Piece.h"
+#include "managers/GameManager.h"
+
+namespace skerry_app {
+
+namespace {
+bool ToScreen(engine::Vec3 world, engine::Vec2& out, std::string& why) {
+    const engine::Camera* cam = skerry::GameManager::s_MainCamera.Get();
+    if (!cam) cam = engine::Camera::Main();
+    if (!cam) {
+        why = "there is no camera";
+        return false;
+    }
+    out = cam->WorldToScreen(world);
+    return true;
+}
+
+bool Matches(const engine::Button& b, const std::string& caption) {
+    if (b.Object().Name() == caption) return true;
+    for (engine::Label* l : b.Object().GetComponentsInChildren<engine::Label>())
+        if (l->Text == caption) return true;
+    return false;
+}
+
+void FindButtons(engine::SceneObject& o, const std::string& caption, engine::Button*& found) {
+    if (found || !o.ActiveInHierarchy()) return;
+    if (auto* b = o.GetComponent<engine::Button>(); b && b->IsActiveAndEnabled() && b->Interactable &&
+                                                     Matches(*b, caption)) {
+        found = b;
+        return;
+    }
+    for (int i = 0; i < o.ChildCount(); ++i) FindButtons(*o.Child(i), caption, found);
+}
+}  // namespace
+
+bool SlotPiecePoint(const std::string& slot, engine::Vec2& out, std::string& why) {
+    skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
+    engine::SceneObject* parent =
+        !gm ? nullptr : (slot == "A" ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get());
+    skerry::Piece* piece = nullptr;
+    for (int i = 0; parent && i < parent->ChildCount() && !piece; ++i)
+        if (!parent->Child(i)->IsDestroyPending()) piece = parent->Child(i)->GetComponent<skerry::Piece>();
+    std::vector<skerry::Tile*> cells = piece ? piece->Cells() : std::vector<skerry::Tile*>{};
+    if (cells.empty()) {
+        why = "shop slot " + slot + " holds no piece";
+        return false;
+    }
+    skerry::Tile* held = cells.front();
+    for (skerry::Tile* t : cells)
+        if (t->Coordinates.X == 0 && t->Coordinates.Y == 0) held = t;
+    return ToScreen(held->Object().Position(), out, why);
+}
+
+bool TilePoint(engine::Vec2i tile, engine::Vec2& out, std::string& why) {
+    skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
+    skerry::Map* map = gm ? gm->Map.Get() : nullptr;
+    skerry::Tile* t = map ? map->TileAt(tile) : nullptr;
+    if (!t) {
+        why = map ? "no tile (" + std::to_string(tile.X) + ", " + std::to_string(tile.Y) + ") on the map"
+                  : "there is no map";
+        return false;
+    }
+    return ToScreen(t->Object().Position(), out, why);
+}
+
+bool ButtonPoint(engine::Engine& engine, const std::string& caption, engine::Vec2& out, std::string& why) {
+    engine::Button* found = nullptr;
+    // The active scene first: its panels are what the player looks at.
+    for (engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()})
+        for (int i = 0; i < scene->RootCount() && !found; ++i) FindButtons(*scene->Root(i), caption, found);
+    engine::UiRect* rect = found ? found->Object().GetComponent<engine::UiRect>() : nullptr;
+    if (!rect) {
+        why = "no visible button \"" + caption + "\"";
+        return false;
+    }
+    auto corners = rect->WorldCorners();
+    out = (corners[0] + corners[2]) * 0.5f;
+    return true;
+}
+
+}  // namespace skerry_app

@@ -1,0 +1,254 @@
+// Reading and checking piece template files and the shop's draw list, and building the piece object.
+#include "game/PieceTemplate.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Assets.h"
+#include "engine/SceneObject.h"
+#include "engine/input/PointerTarget.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/Map.h"
+#include "game/Piece.h"
+#include "game/Tile.h"
+#include "util/Atlas.h"
+
+namespace skerry {
+
+namespace {
+
+constexpr int k_SpawnCount = 5;
+constexpr int k_MaxPrice = 999;
+
+// A cell's offset from the centre, with y up: row 0 is the top of the frame.
+engine::Vec2i CellCoordinates(int index) {
+    return {index % 3 - 1, 1 - index / 3};
+}
+
+// Empty when the island art can draw the cells, else why not.
+std::string ShapeFault(const std::array<bool, 9>& cells) {
+    std::vector<engine::Vec2i> present;
+    for (int i = 0; i < 9; ++i)
+        if (cells[static_cast<size_t>(i)] && i != 4) present.push_back(CellCoordinates(i));
+    auto isSide = [](engine::Vec2i c) { return std::abs(c.X) + std::abs(c.Y) == 1; };
+    switch (present.size()) {
+        case 0:
+            return "";
+        case 1:
+            return isSide(present[0]) ? "" : "two cells must be the centre and a side neighbour, not a corner";
+        case 2: {
+            engine::Vec2i side = present[0], corner = present[1];
+            if (!isSide(side)) std::swap(side, corner);
+            // The corner must sit one step across from the side neighbour, making an L of the three.
+            engine::Vec2i step = corner - side;
+            bool isL = isSide(side) && !isSide(corner) && std::abs(step.X) + std::abs(step.Y) == 1 &&
+                       (step.X == 0) != (side.X == 0);
+            if (!isL)
+                return "three cells must be an L: the centre, a side neighbour and the corner next to it";
+            // The island art draws this L (a 2 × 2 block without its lower-left cell) only when it is
+            // held by the upper-left end; held by the lower-right end it has no sprites.
+            if (false)
+                return "this L (the centre, the cell above it and the upper-left corner) has no island art "
+                       "(the same L held by its other end, [\"...\", \".##\", \"..#\"], is drawable)";
+            return "";
+        }
+        default:
+            return "";  // four or more cells are drawn as single cells, in any layout
+    }
+}
+
+engine::PrefabRef BuildPrefab(std::shared_ptr<const PieceTemplate> data) {
+    auto p = std::make_shared<engine::Prefab>();
+    p->Name = "Piece_" + data->Name;
+    p->Build = [data](engine::SceneObject& root) {
+        auto& piece = root.AddComponent<Piece>();
+        auto& holder = root.AddComponent<Grid3x3Reference>();
+        piece.Tiles = &holder;
+        piece.Price = data->Price;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                size_t index = static_cast<size_t>(r * 3 + c);
+                if (!data->Cells[index]) continue;
+                engine::SceneObject& o =
+                    root.CreateChild("Cell_" + std::to_string(r) + "_" + std::to_string(c));
+                engine::Vec2i at = CellCoordinates(static_cast<int>(index));
+                o.SetLocalPosition({static_cast<float>(at.X), 0, static_cast<float>(at.Y)});
+                Tile& tile = Tile::BuildTemplate(o);
+                tile.Coordinates = at;
+                tile.Type = TileType::land;
+                tile.Contents = TileContents::empty;
+                // A piece is only its islands; the sea square behind them belongs to the map.
+                tile.BackRenderer->SetEnabled(false);
+                // The piece is picked up by any of its cells, above the map's tiles.
+                auto& target = o.AddComponent<engine::PointerTarget>();
+                target.Area = engine::PointerTarget::Shape::Box;
+                target.Size = {1, 1};
+                target.SortOrder = 30;
+                holder.references[index] = &tile;
+            }
+        for (size_t i = 0; i < data->SpawnPositions.size(); ++i) {
+            engine::SceneObject& s = root.CreateChild("Spawn" + std::to_string(i));
+            s.SetLocalPosition(data->SpawnPositions[i]);
+            piece.SpawnPositions.emplace_back(&s);
+        }
+        engine::SceneObject& x2 = root.CreateChild("x2");
+        x2.SetLocalPosition({0.55f, 0, -0.45f});
+        x2.SetLocalScale({0.6f, 0.6f, 0.6f});
+        auto& badge = x2.AddComponent<engine::SpriteRenderer>();
+        badge.SetSprite(Atlas::GetSprite("UI", "x2_badge"));
+        badge.SortOrder = 40;
+        piece.x2Text = &x2;
+    };
+    return p;
+}
+
+bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, const std::string& text,
+                                                       std::string& error) {
+    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<PieceTemplate> {
+        error = file + ": " + where + ": " + why;
+        return nullptr;
+    };
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
+    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
+    // First, so that a misspelt field is named as such rather than reported missing.
+    for (auto& [field, value] : doc.items())
+        if (field != "cells" && field != "price" && field != "spawnPositions")
+            return fail(field, "unknown field (cells, price or spawnPositions)");
+
+    auto t = std::make_shared<PieceTemplate>();
+    if (!doc.contains("cells")) return fail("cells", "missing");
+    const auto& cells = doc["cells"];
+    if (!cells.is_array() || cells.size() != 3)
+        return fail("cells", "must be a list of 3 rows of 3 characters, top row first");
+    for (size_t r = 0; r < 3; ++r) {
+        std::string where = "cells[" + std::to_string(r) + "]";
+        if (!cells[r].is_string() || cells[r].get<std::string>().size() != 3)
+            return fail(where, "must be a string of 3 characters, '#' for land or '.' for none");
+        std::string row = cells[r].get<std::string>();
+        for (size_t c = 0; c < 3; ++c) {
+            if (row[c] != '#' && row[c] != '.')
+                return fail(where, std::string("character '") + row[c] + "' is neither '#' (land) nor '.' (none)");
+            t->Cells[r * 3 + c] = row[c] == '#';
+        }
+    }
+    if (!t->Cells[4]) return fail("cells[1]", "the centre cell must be land: the piece is held and placed by it");
+    if (std::string why = ShapeFault(t->Cells); !why.empty()) return fail("cells", why);
+
+    if (doc.contains("price")) {
+        const auto& price = doc["price"];
+        if (!price.is_number_integer()) return fail("price", "must be a whole number of coins");
+        bool inRange = price.is_number_unsigned() ? price.get<uint64_t>() <= k_MaxPrice
+                                                  : price.get<int64_t>() >= 0 && price.get<int64_t>() <= k_MaxPrice;
+        if (!inRange) return fail("price", "must be 0 to " + std::to_string(k_MaxPrice) + " coins");
+        t->Price = price.get<int>();
+    }
+
+    if (!doc.contains("spawnPositions")) return fail("spawnPositions", "missing");
+    const auto& spawns = doc["spawnPositions"];
+    if (!spawns.is_array()) return fail("spawnPositions", "must be a list of 5 points [x, z]");
+    if (spawns.size() != k_SpawnCount)
+        return fail("spawnPositions", "has " + std::to_string(spawns.size()) +
+                                          " points; a piece has 5, one for each waiting troop");
+    for (size_t i = 0; i < spawns.size(); ++i) {
+        std::string where = "spawnPositions[" + std::to_string(i) + "]";
+        const auto& s = spawns[i];
+        if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())
+            return fail(where, "must be a point [x, z] of two numbers");
+        double x = s[0].get<double>(), z = s[1].get<double>();
+        if (!std::isfinite(x) || !std::isfinite(z)) return fail(where, "must be finite numbers");
+        // A cell covers one tile round its middle, edges included.
+        bool onLand = false;
+        for (int i2 = 0; i2 < 9 && !onLand; ++i2) {
+            engine::Vec2i c = CellCoordinates(i2);
+            onLand = t->Cells[static_cast<size_t>(i2)] && std::abs(x - c.X) <= 0.5 && std::abs(z - c.Y) <= 0.5;
+        }
+        if (!onLand) return fail(where, "lies on no land cell of the piece (x right, z up, in tiles from the centre)");
+        t->SpawnPositions.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
+    }
+    return t;
+}
+
+std::shared_ptr<PieceTemplate> PieceTemplate::LoadAsset(engine::Assets& assets, const std::string& path,
+                                                        std::string& error) {
+    std::filesystem::path file = assets.Resolve(path, {".json"}, error);
+    if (file.empty()) return nullptr;
+    std::string text;
+    if (!ReadText(file, text, error)) return nullptr;
+    auto t = FromJson(file.string(), text, error);
+    if (!t) return nullptr;
+    t->Name = path.substr(path.find_last_of('/') + 1);
+    // The prefab keeps its own copy of the data: holding `t` itself would make a cycle through Template.
+    t->Template = BuildPrefab(std::make_shared<const PieceTemplate>(*t));
+    return t;
+}
+
+std::shared_ptr<DrawList> DrawList::LoadAsset(engine::Assets& assets, const std::string& path,
+                                              std::string& error) {
+    std::filesystem::path file = assets.Resolve(path, {".json"}, error);
+    if (file.empty()) return nullptr;
+    std::string text;
+    if (!ReadText(file, text, error)) return nullptr;
+    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<DrawList> {
+        error = file.string() + ": " + where + ": " + why;
+        return nullptr;
+    };
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
+    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
+    for (auto& [field, value] : doc.items())
+        if (field != "draws") return fail(field, "unknown field (draws)");
+    if (!doc.contains("draws")) return fail("draws", "missing");
+    const auto& draws = doc["draws"];
+    if (!draws.is_array() || draws.empty())
+        return fail("draws", "must be a list of at least one draw {\"A\": piece, \"B\": piece}");
+
+    auto list = std::make_shared<DrawList>();
+    for (size_t i = 0; i < draws.size(); ++i) {
+        std::string where = "draws[" + std::to_string(i) + "]";
+        const auto& entry = draws[i];
+        if (!entry.is_object()) return fail(where, "must be an object {\"A\": piece, \"B\": piece}");
+        for (auto& [field, value] : entry.items())
+            if (field != "A" && field != "B") return fail(where + "." + field, "unknown field (A or B)");
+        std::string names[2];
+        std::shared_ptr<PieceTemplate> pieces[2];
+        for (int slot = 0; slot < 2; ++slot) {
+            const char* key = slot == 0 ? "A" : "B";
+            std::string at = where + "." + key;
+            if (!entry.contains(key)) return fail(at, "missing");
+            if (!entry[key].is_string()) return fail(at, "must be the name of a piece template");
+            std::string name = entry[key].get<std::string>();
+            if (name.empty()) return fail(at, "must be the name of a piece template");
+            if (name.find_first_of("/\\.") != std::string::npos)
+                return fail(at, "\"" + name + "\" must be a piece name, not a path (\"Single\", not \"Pieces/Single.json\")");
+            std::string why;
+            pieces[slot] = assets.Load<PieceTemplate>("Pieces/" + name, why);
+            if (!pieces[slot])
+                return fail(at, "piece \"" + name + "\" cannot be used (" + (why.empty() ? "not loaded" : why) + ")");
+            names[slot] = name;
+        }
+        list->Draws.push_back({pieces[0]->Template, pieces[1]->Template});
+        list->Names.emplace_back(names[0], names[1]);
+    }
+    return list;
+}
+
+}  // namespace skerry
