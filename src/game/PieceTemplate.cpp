@@ -39,7 +39,8 @@ std::string ShapeFault(const std::array<bool, 9>& cells) {
         case 0:
             return "";
         case 1:
-            return isSide(present[0]) ? "" : "two cells must be the centre and a side neighbour, not a corner";
+            return isSide(present[0]) ? ""
+                                      : "two cells must be the centre and a side neighbour, not a corner";
         case 2: {
             engine::Vec2i side = present[0], corner = present[1];
             if (!isSide(side)) std::swap(side, corner);
@@ -51,7 +52,7 @@ std::string ShapeFault(const std::array<bool, 9>& cells) {
                 return "three cells must be an L: the centre, a side neighbour and the corner next to it";
             // The island art draws this L (a 2 × 2 block without its lower-left cell) only when it is
             // held by the upper-left end; held by the lower-right end it has no sprites.
-            if (false)
+            if (side == engine::Vec2i{0, 1} && corner == engine::Vec2i{-1, 1})
                 return "this L (the centre, the cell above it and the upper-left corner) has no island art "
                        "(the same L held by its other end, [\"...\", \".##\", \"..#\"], is drawable)";
             return "";
@@ -146,18 +147,21 @@ std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, 
         std::string row = cells[r].get<std::string>();
         for (size_t c = 0; c < 3; ++c) {
             if (row[c] != '#' && row[c] != '.')
-                return fail(where, std::string("character '") + row[c] + "' is neither '#' (land) nor '.' (none)");
+                return fail(where,
+                            std::string("character '") + row[c] + "' is neither '#' (land) nor '.' (none)");
             t->Cells[r * 3 + c] = row[c] == '#';
         }
     }
-    if (!t->Cells[4]) return fail("cells[1]", "the centre cell must be land: the piece is held and placed by it");
+    if (!t->Cells[4])
+        return fail("cells[1]", "the centre cell must be land: the piece is held and placed by it");
     if (std::string why = ShapeFault(t->Cells); !why.empty()) return fail("cells", why);
 
     if (doc.contains("price")) {
         const auto& price = doc["price"];
         if (!price.is_number_integer()) return fail("price", "must be a whole number of coins");
-        bool inRange = price.is_number_unsigned() ? price.get<uint64_t>() <= k_MaxPrice
-                                                  : price.get<int64_t>() >= 0 && price.get<int64_t>() <= k_MaxPrice;
+        bool inRange = price.is_number_unsigned()
+                           ? price.get<uint64_t>() <= k_MaxPrice
+                           : price.get<int64_t>() >= 0 && price.get<int64_t>() <= k_MaxPrice;
         if (!inRange) return fail("price", "must be 0 to " + std::to_string(k_MaxPrice) + " coins");
         t->Price = price.get<int>();
     }
@@ -179,9 +183,11 @@ std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, 
         bool onLand = false;
         for (int i2 = 0; i2 < 9 && !onLand; ++i2) {
             engine::Vec2i c = CellCoordinates(i2);
-            onLand = t->Cells[static_cast<size_t>(i2)] && std::abs(x - c.X) <= 0.5 && std::abs(z - c.Y) <= 0.5;
+            onLand =
+                t->Cells[static_cast<size_t>(i2)] && std::abs(x - c.X) <= 0.5 && std::abs(z - c.Y) <= 0.5;
         }
-        if (!onLand) return fail(where, "lies on no land cell of the piece (x right, z up, in tiles from the centre)");
+        if (!onLand)
+            return fail(where, "lies on no land cell of the piece (x right, z up, in tiles from the centre)");
         t->SpawnPositions.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
     }
     return t;
@@ -238,11 +244,14 @@ std::shared_ptr<DrawList> DrawList::LoadAsset(engine::Assets& assets, const std:
             std::string name = entry[key].get<std::string>();
             if (name.empty()) return fail(at, "must be the name of a piece template");
             if (name.find_first_of("/\\.") != std::string::npos)
-                return fail(at, "\"" + name + "\" must be a piece name, not a path (\"Single\", not \"Pieces/Single.json\")");
+                return fail(
+                    at, "\"" + name +
+                            "\" must be a piece name, not a path (\"Single\", not \"Pieces/Single.json\")");
             std::string why;
             pieces[slot] = assets.Load<PieceTemplate>("Pieces/" + name, why);
             if (!pieces[slot])
-                return fail(at, "piece \"" + name + "\" cannot be used (" + (why.empty() ? "not loaded" : why) + ")");
+                return fail(
+                    at, "piece \"" + name + "\" cannot be used (" + (why.empty() ? "not loaded" : why) + ")");
             names[slot] = name;
         }
         list->Draws.push_back({pieces[0]->Template, pieces[1]->Template});

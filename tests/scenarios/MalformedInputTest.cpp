@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/Settings.h"
 #include "game/MapTemplate.h"
+#include "game/PieceTemplate.h"
 #include "game/TroopModel.h"
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
@@ -75,6 +76,39 @@ TEST(MalformedInputTest, MapTemplates) {
         std::string error;
         auto t = skerry::MapTemplate::FromJson("Map/Bad.json", text, error);
         return t ? std::string() : error;
+    });
+}
+
+TEST(MalformedInputTest, PieceTemplates) {
+    std::string original =
+        ReadFile(std::filesystem::path(SKERRY_TEST_ASSETS) / "Pieces" / "CornerLeftUp.json");
+    Survives(original, 1500, "Pieces/Bad.json", [](const std::string& text) {
+        std::string error;
+        auto t = skerry::PieceTemplate::FromJson("Pieces/Bad.json", text, error);
+        return t ? std::string() : error;
+    });
+}
+
+TEST(MalformedInputTest, DrawLists) {
+    // A private assets folder with the real pieces, so a damaged list can still name loadable ones.
+    skerry_test::TempDir dir;
+    std::filesystem::path root = dir.Path() / "assets";
+    std::filesystem::create_directories(root / "Pieces");
+    const std::filesystem::path pieces = std::filesystem::path(SKERRY_TEST_ASSETS) / "Pieces";
+    for (const auto& entry : std::filesystem::directory_iterator(pieces))
+        if (entry.path().stem() != "DrawList")
+            std::filesystem::copy_file(entry.path(), root / "Pieces" / entry.path().filename());
+    engine::Assets assets(root);
+    int n = 0;
+    // A new name per case: the pieces stay cached, the list is read afresh.
+    Survives(ReadFile(pieces / "DrawList.json"), 600, "Damaged_Test_", [&](const std::string& text) {
+        std::string name = "Damaged_Test_" + std::to_string(n++);
+        std::filesystem::path damaged = root / "Pieces" / (name + ".json");
+        std::ofstream(damaged, std::ios::trunc) << text;
+        std::string error;
+        bool loaded = assets.Load<skerry::DrawList>("Pieces/" + name, error) != nullptr;
+        std::filesystem::remove(damaged);
+        return loaded ? std::string() : error;
     });
 }
 
