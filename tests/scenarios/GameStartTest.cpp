@@ -82,8 +82,8 @@ TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
     EXPECT_EQ(tile(0, 3)["contents"], "enemies");
     EXPECT_EQ(tile(0, 3)["skulls"], 1);
     EXPECT_EQ(tile(1, 6)["skulls"], 3);
-    EXPECT_EQ(tile(4, 6)["contents"], "reward");
-    EXPECT_TRUE(tile(4, 6)["chest"].get<bool>());
+    EXPECT_EQ(tile(5, 5)["contents"], "reward");
+    EXPECT_TRUE(tile(5, 5)["chest"].get<bool>());
     EXPECT_EQ(tile(3, 5)["contents"], "boss");
     EXPECT_EQ(tile(0, 8)["contents"], "exit_l");
 }

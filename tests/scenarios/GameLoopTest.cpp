@@ -1,0 +1,183 @@
+// Whole games on the first map through the real program: pieces placed by scripted drags, fights, the
+// chest, the boss, the exit and both game-over panels, with the timelines of reveals and squads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/EngineFixture.h"
+#include "support/RunProgram.h"
+
+using skerry_test::ReadAll;
+using skerry_test::RunSkerry;
+using skerry_test::TempDir;
+
+namespace {
+
+constexpr double k_frame = 1.0 / 30;
+
+struct Game {
+    nlohmann::json report;
+    std::vector<nlohmann::json> events;
+
+    // Events of `kind` whose fields include every field of `match`.
+    std::vector<nlohmann::json> All(const std::string& kind, const nlohmann::json& match = nlohmann::json::object()) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : events) {
+            if (e["kind"] != kind) continue;
+            bool ok = true;
+            for (auto& [k, v] : match.items()) ok = ok && e.contains(k) && e[k] == v;
+            if (ok) out.push_back(e);
+        }
+        return out;
+    }
+    double T(const nlohmann::json& e) const { return e["t"].get<double>(); }
+};
+
+Game Play(const std::string& script) {
+    TempDir dir;
+    auto file = dir.Path() / "game.json";
+    auto out = dir.Path() / "report.json";
+    std::ofstream(file) << script;
+    auto run = RunSkerry("--headless --script " + file.string() + " --out " + out.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    Game g;
+    g.report = nlohmann::json::parse(ReadAll(out));
+    for (const auto& e : g.report["events"]) g.events.push_back(e);
+    return g;
+}
+
+// Every tile a placement turns to land acts 2.5 s later, once; an enemies or boss tile starts the fight
+// 2 s after that, with a new draw.
+void CheckRevealTimeline(const Game& g) {
+    for (const auto& r : g.All("reveal")) {
+        auto acts = g.All("act", {{"x", r["x"]}, {"y", r["y"]}});
+        ASSERT_EQ(acts.size(), 1u) << r.dump();
+        EXPECT_NEAR(g.T(acts[0]) - g.T(r), 2.5, k_frame + 1e-6) << r.dump();
+        if (r["contents"] != "enemies" && r["contents"] != "boss") continue;
+        bool combat = false;
+        for (const auto& s : g.All("state", {{"value", "Combat"}}))
+            combat = combat || std::fabs(g.T(s) - g.T(acts[0]) - 2.0) <= k_frame + 1e-6;
+        EXPECT_TRUE(combat) << "no fight 2 s after " << acts[0].dump();
+    }
+}
+
+// First map: the starting land is (2..3, 0..1). Chain of this win: the pair right of the start reaches the
+// two-skull island, a pair up from it the chest, a pair beside the chest the boss, one cell beside the
+// boss island the three-skull island, and one cell above that the exit.
+const char* const k_win = R"({"seed": 3, "seconds": 36, "actions": [
+    {"at": 3.5, "place": {"slot": "B", "tile": [4, 1]}},
+    {"at": 8.6, "place": {"slot": "A", "tile": [5, 3]}},
+    {"at": 13.3, "place": {"slot": "B", "tile": [4, 5]}},
+    {"at": 18.5, "place": {"slot": "B", "tile": [2, 6]}},
+    {"at": 23.6, "place": {"slot": "A", "tile": [1, 7]}},
+    {"at": 32.5, "press": "Continue"},
+    {"at": 31.6, "snapshot": "panel"}
+]})";
+
+TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
+    Game g = Play(k_win);
+    auto places = g.All("place");
+    ASSERT_EQ(places.size(), 5u);
+    for (const auto& p : places) EXPECT_TRUE(p["ok"].get<bool>()) << p.dump();
+    EXPECT_TRUE(g.All("error").empty());
+    CheckRevealTimeline(g);
+
+    // A fight, a new pair: a draw at the start, at each fight and at the chest.
+    EXPECT_EQ(g.All("draw").size(), 5u + 1u);  // and one more in the new game
+    EXPECT_EQ(g.All("act", {{"contents", "reward"}}).size(), 1u);
+    EXPECT_GE(g.All("levelUp").size(), 4u);
+    EXPECT_EQ(g.All("act", {{"contents", "boss"}}).size(), 1u);
+
+    // Spawn pieces: one new troop 0.5 s after the drop. Clone pieces: every listed troop gets its twin
+    // 0.2 to 0.4 s after the drop.
+    for (const auto& p : places) {
+        if (p["slot"] == "A") {
+            auto merges = g.All("merge");
+            bool found = false;
+            for (const auto& m : merges) found = found || std::fabs(g.T(m) - g.T(p) - 0.5) <= k_frame + 1e-6;
+            EXPECT_TRUE(found) << p.dump();
+        } else {
+            int twins = 0;
+            for (const auto& c : g.All("clone")) {
+                double dt = g.T(c) - g.T(p);
+                if (dt > 0 && dt < 1) {
+                    EXPECT_GE(dt, 0.2 - 1e-6) << c.dump();
+                    EXPECT_LE(dt, 0.4 + k_frame + 1e-6) << c.dump();
+                    ++twins;
+                }
+            }
+            EXPECT_GE(twins, 2) << p.dump();
+        }
+    }
+
+    // The exit decides the game at once; the victory panel opens 5 s after the exit acts.
+    auto exits = g.All("act", {{"contents", "exit_l"}});
+    ASSERT_FALSE(exits.empty());
+    auto over = g.All("state", {{"value", "GameOver"}});
+    ASSERT_FALSE(over.empty());
+    EXPECT_DOUBLE_EQ(g.T(over[0]), g.T(exits[0]));
+    auto panels = g.All("panel");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_TRUE(panels[0]["win"].get<bool>());
+    EXPECT_NEAR(g.T(panels[0]) - g.T(exits[0]), 5.0, k_frame + 1e-6);
+    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", true}}));
+
+    // "Continue" reloads the game scene: a fresh game with a fresh purse.
+    auto scenes = g.All("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_GT(g.T(scenes[1]), g.T(panels[0]));
+    const auto& final = g.report["final"];
+    EXPECT_EQ(final["coins"], 30);
+    EXPECT_EQ(final["panel"]["open"], false);
+    EXPECT_EQ(final["lists"]["player"], 2);
+}
+
+// The one-skull island first, then an L that reaches the three-skull island and the boss together,
+// with a squad of four.
+const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
+    {"at": 3.5, "place": {"slot": "A", "tile": [2, 2]}},
+    {"at": 8.6, "place": {"slot": "B", "tile": [0, 4]}},
+    {"at": 28, "snapshot": "panel"},
+    {"at": 28.5, "press": "Retry"}
+]})";
+
+TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
+    Game g = Play(k_lose);
+    ASSERT_EQ(g.All("place", {{"ok", true}}).size(), 2u);
+    CheckRevealTimeline(g);
+    // The L reveals the three-skull island and the whole boss island at once.
+    EXPECT_EQ(g.All("reveal", {{"contents", "boss"}}).size(), 1u);
+    EXPECT_EQ(g.All("reveal", {{"contents", "enemies"}}).size(), 2u);
+
+    auto over = g.All("state", {{"value", "GameOver"}});
+    ASSERT_FALSE(over.empty());
+    auto panels = g.All("panel");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_FALSE(panels[0]["win"].get<bool>());
+    EXPECT_NEAR(g.T(panels[0]) - g.T(over[0]), 1.0, k_frame + 1e-6);
+    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", false}}));
+    EXPECT_EQ(g.report["snapshots"]["panel"]["lists"]["player"], 0);
+    ASSERT_EQ(g.All("scene").size(), 2u);
+    EXPECT_EQ(g.report["final"]["gameState"], "Init");
+}
+
+TEST(GameLoopTest, ScriptedInputThatCannotBeCarriedOutIsAnErrorEventNotACrash) {
+    // Before the first draw the shop is empty; no panel is open, so there is no "Continue".
+    Game g = Play(R"({"seconds": 1.5, "actions": [
+        {"at": 0.5, "place": {"slot": "A", "tile": [2, 2]}},
+        {"at": 1, "press": "Continue"}]})");
+    auto errors = g.All("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0]["action"], "place");
+    EXPECT_NE(errors[0]["reason"].get<std::string>().find("slot A holds no piece"), std::string::npos);
+    EXPECT_EQ(errors[1]["action"], "press");
+    EXPECT_NE(errors[1]["reason"].get<std::string>().find("\"Continue\""), std::string::npos);
+    EXPECT_TRUE(g.All("place").empty());
+}
+
+}  // namespace
