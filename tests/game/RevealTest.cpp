@@ -1,0 +1,342 @@
+// Landing and revealing: the drop of new land, the flood over hidden islands with its scan rule, what
+// revealed tiles do 2.5 s later, and the faults of those paths that are mended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "game/Piece.h"
+#include "game/PieceTemplate.h"
+#include "managers/AgentManager.h"
+#include "managers/GameManager.h"
+#include "support/EngineFixture.h"
+#include "support/GameEngine.h"
+
+using namespace engine;
+using skerry::Agent;
+using skerry::AgentManager;
+using skerry::AgentType;
+using skerry::GameManager;
+using skerry::GameState;
+using skerry::TileContents;
+using skerry::TileType;
+
+namespace {
+
+class RevealTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _engine = skerry_test::MakeGameEngine(_dir.Path(), 4);
+        for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
+        ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
+        _map = GameManager::s_Instance->Map.Get();
+        // Plain sea round the starting land, so each test lays out only the islands it needs.
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (_map->TileAt({x, y})->Type != TileType::land) Set(x, y, TileType::empty);
+        _map->NavSurface->BuildNavMesh();
+    }
+    void TearDown() override {
+        _engine.reset();
+        skerry_test::ResetGameStatics();
+    }
+
+    void Set(int x, int y, TileType type, TileContents contents = TileContents::empty, int difficulty = 5) {
+        skerry::Tile* t = _map->TileAt({x, y});
+        t->Difficulty = difficulty;
+        t->Setup(x, y, type, contents);
+    }
+    // A one-cell piece outside the shop, its shape recognised; `clone` makes it a clone piece.
+    skerry::Piece& Single(bool clone = false) {
+        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
+        skerry::Piece* p = _engine->Instantiate(*t->Template, Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
+        if (clone) p->OnEntityEnter = [] {};
+        _engine->Frame();
+        return *p;
+    }
+    void Place(int x, int y, bool clone = false) {
+        ASSERT_TRUE(_map->AddPiece({x, y}, Single(clone))) << x << ", " << y;
+    }
+    void StepSeconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
+    }
+    std::vector<nlohmann::json> Events(const std::string& kind) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : _engine->GetReport().Events())
+            if (e["kind"] == kind) out.push_back(e);
+        return out;
+    }
+    static std::vector<std::pair<int, int>> Cells(const std::vector<nlohmann::json>& events) {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& e : events) out.emplace_back(e["x"].get<int>(), e["y"].get<int>());
+        return out;
+    }
+    AgentManager& Agents() { return *AgentManager::s_Instance; }
+
+    skerry_test::TempDir _dir;
+    std::unique_ptr<Engine> _engine;
+    skerry::Map* _map = nullptr;
+};
+
+using Cell = std::pair<int, int>;
+
+TEST_F(RevealTest, ANewTileDropsInAndBecomesWalkableWithItsMapSprite) {
+    Place(2, 2);
+    skerry::Tile* t = _map->TileAt({2, 2});
+    EXPECT_EQ(t->Type, TileType::land);
+    EXPECT_FLOAT_EQ(t->Object().LocalScale().x, 1.3f);
+    EXPECT_EQ(t->IslandRenderer->GetSprite()->Name(), "1x1_01");
+    EXPECT_EQ(t->IslandRenderer->Color, (Rgba{1, 1, 1, 1}));
+    StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(t->Object().LocalScale().x, 1.0f);
+    EXPECT_TRUE(t->DropPS->ActiveSelf());  // the landing effect plays once it has landed
+    // Walkable from the next rebuild on, 0.3 s after the drop: a troop sent there gets a path.
+    Agent* a = Agents().AgentsPlayer.front().Get();
+    StepSeconds(0.2);
+    a->SetDestination(t->Object().Position(), false, true);
+    StepSeconds(4);
+    Vec3 d = a->Object().Position() - t->Object().Position();
+    EXPECT_LT(std::hypot(d.x, d.z), 0.6f);
+
+    // Clone land keeps its light blue.
+    Place(2, 3, true);
+    EXPECT_EQ(_map->TileAt({2, 3})->IslandRenderer->Color, (Rgba{0.9f, 0.9f, 1, 1}));
+}
+
+TEST_F(RevealTest, FloodFollowsItsScanOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Cell> hidden;
+        std::vector<Cell> land;  // laid before the placement, beside it
+        Cell placed;
+        std::vector<Cell> revealed;  // in order
+    };
+    const Case cases[] = {
+        {"nothing hidden nearby", {{4, 4}}, {}, {2, 2}, {}},
+        {"an L island in one go, depth first", {{2, 2}, {3, 2}, {3, 3}}, {{1, 1}}, {1, 2}, {{2, 2}, {3, 2}, {3, 3}}},
+        // Revealing the tile below ends the look at that column: the top of a vertical island waits.
+        {"vertical island from its side", {{0, 3}, {0, 4}, {0, 5}}, {{1, 3}}, {1, 4}, {{0, 4}, {0, 3}}},
+        {"hidden below and above, apart", {{3, 2}, {3, 4}}, {{2, 3}}, {3, 3}, {{3, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (auto [x, y] : c.hidden) Set(x, y, TileType::hidden);
+        for (auto [x, y] : c.land) Set(x, y, TileType::land);
+        Place(c.placed.first, c.placed.second);
+        EXPECT_EQ(Cells(Events("reveal")), c.revealed);
+        for (auto [x, y] : c.revealed) EXPECT_EQ(_map->TileAt({x, y})->Type, TileType::land);
+        StepSeconds(2.45);
+        EXPECT_TRUE(Events("act").empty());
+        StepSeconds(0.1);
+        // Each revealed tile acts once, 2.5 s on, in the order of the flood.
+        EXPECT_EQ(Cells(Events("act")), c.revealed);
+    }
+}
+
+TEST_F(RevealTest, TheTopOfAVerticalIslandIsRevealedByALaterPieceBesideIt) {
+    for (int y : {3, 4, 5}) Set(0, y, TileType::hidden);
+    Set(1, 3, TileType::land);
+    Place(1, 4);
+    EXPECT_EQ(_map->TileAt({0, 5})->Type, TileType::hidden);
+    Place(1, 5);
+    EXPECT_EQ(Cells(Events("reveal")), (std::vector<Cell>{{0, 4}, {0, 3}, {0, 5}}));
+}
+
+TEST_F(RevealTest, SkullsBecomeEnemiesInSkullOrderAndTheFightStartsTwoSecondsLater) {
+    struct Case {
+        int difficulty;
+        std::vector<std::string> kinds;
+    };
+    const Case cases[] = {
+        {2, {"EnemyMelee1", "EnemyMelee1", "EnemyMelee1"}},
+        {4, {"EnemyMelee1", "EnemyMelee1", "EnemyMelee1", "EnemyRange1", "EnemyRange1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        TearDown();
+        SetUp();
+        Set(2, 3, TileType::hidden, TileContents::enemies, c.difficulty);
+        skerry::Tile* t = _map->TileAt({2, 3});
+        std::vector<Vec3> skulls;
+        for (auto& s : t->Skulls)
+            if (s->ActiveSelf()) skulls.push_back(s->Position());
+        ASSERT_EQ(skulls.size(), c.kinds.size());
+        size_t before = Events("spawn").size();
+        int draws = static_cast<int>(Events("draw").size());
+        Place(2, 2);
+        StepSeconds(2.55);
+        auto spawns = Events("spawn");
+        ASSERT_EQ(spawns.size() - before, c.kinds.size());
+        for (size_t i = 0; i < c.kinds.size(); ++i) {
+            EXPECT_EQ(spawns[before + i]["type"], c.kinds[i]);
+            EXPECT_FALSE(spawns[before + i]["isPlayer"].get<bool>());
+        }
+        EXPECT_EQ(t->ShownSkulls(), 0);
+        EXPECT_EQ(Agents().AgentsOpp.size(), c.kinds.size());
+        // The close-up: the camera swoops to the tile and every troop shrinks to half size.
+        StepSeconds(0.6);
+        Camera* cam = GameManager::s_MainCamera.Get();
+        EXPECT_NEAR(cam->OrthographicSize, 1.0f, 1e-3f);
+        EXPECT_NEAR(cam->Object().Position().x, t->Object().Position().x, 1e-3f);
+        EXPECT_NEAR(cam->Object().Position().z, t->Object().Position().z - 0.3f, 1e-3f);
+        for (auto& ref : Agents().Agents)
+            EXPECT_NEAR(std::fabs(ref->Object().LocalScale().x), ref->Data.Scale * 0.2f, 1e-3f);
+        EXPECT_EQ(GameManager::s_GameState, GameState::Explore);
+        StepSeconds(1.5);
+        EXPECT_EQ(GameManager::s_GameState, GameState::Combat);
+        EXPECT_EQ(static_cast<int>(Events("draw").size()), draws + 1);
+    }
+}
+
+TEST_F(RevealTest, TheBossWakesWithTwoGuardsAndIsListedOnce) {
+    Set(3, 5, TileType::hidden, TileContents::boss);
+    Set(3, 3, TileType::land);
+    Agent* boss = Agents().Boss.Get();
+    ASSERT_TRUE(boss);
+    Vec3 at = boss->Object().Position();
+    size_t before = Events("spawn").size();
+    Place(3, 4);
+    StepSeconds(2.55);
+    auto spawns = Events("spawn");
+    ASSERT_EQ(spawns.size() - before, 2u);
+    int guards = 0;
+    for (auto& ref : Agents().AgentsOpp) {
+        Agent* a = ref.Get();
+        if (a == boss) continue;
+        ++guards;
+        Vec3 p = a->Object().Position();
+        // Set-up jitters a new troop by up to 0.1 on each axis.
+        EXPECT_LE(std::fabs(p.x - at.x), 0.4f + 0.1f);
+        EXPECT_LE(std::fabs(p.z - at.z), 0.4f + 0.1f);
+        EXPECT_FLOAT_EQ(p.y, at.y);
+    }
+    EXPECT_EQ(guards, 2);
+    EXPECT_EQ(std::count(Agents().AgentsOpp.begin(), Agents().AgentsOpp.end(), Agents().Boss), 1);
+    // A boss island read twice must not list the boss twice: one death would then leave it listed.
+    Agents().ActivateBoss();
+    EXPECT_EQ(std::count(Agents().Agents.begin(), Agents().Agents.end(), Agents().Boss), 1);
+    EXPECT_EQ(std::count(Agents().AgentsOpp.begin(), Agents().AgentsOpp.end(), Agents().Boss), 1);
+}
+
+TEST_F(RevealTest, AChestLevelsEveryFirstLevelTroopOnceRedrawsAndGivesNoCoins) {
+    Set(2, 3, TileType::hidden, TileContents::reward);
+    int coins = GameManager::s_Player->SoftCoins;
+    size_t draws = Events("draw").size();
+    std::vector<int> squad;
+    for (auto& ref : Agents().AgentsPlayer) squad.push_back(ref->Object().Id());
+    ASSERT_EQ(squad.size(), 2u);
+    Place(2, 2);
+    StepSeconds(2.5 + 1.5 + 0.3);
+    auto ups = Events("levelUp");
+    ASSERT_EQ(ups.size(), squad.size());
+    for (size_t i = 0; i < squad.size(); ++i)
+        EXPECT_NE(std::find_if(ups.begin(), ups.end(), [&](const nlohmann::json& e) { return e["id"] == squad[i]; }),
+                  ups.end());
+    EXPECT_EQ(Events("draw").size(), draws + 1);
+    EXPECT_EQ(GameManager::s_GameState, GameState::Explore);
+    StepSeconds(3);
+    EXPECT_EQ(GameManager::s_Player->SoftCoins, coins);
+    EXPECT_EQ(Events("levelUp").size(), squad.size());  // second-level troops stay as they are
+    // The camera is back on the whole map 2 s after the chest opened (and its 0.3 s move).
+    EXPECT_NEAR(GameManager::s_MainCamera->OrthographicSize, 7.0f, 1e-3f);
+}
+
+TEST_F(RevealTest, AnExitBringsTheShipAtOnceAndWinsWhenItActs) {
+    Set(0, 3, TileType::hidden, TileContents::exit_l);
+    Set(1, 2, TileType::land);
+    Place(1, 3);
+    StepSeconds(1.1);
+    Vec3 ship = _map->Ship->Object().Position();
+    EXPECT_NEAR(ship.x, -2.0f, 1e-3f);
+    EXPECT_NEAR(ship.z, 6.5f, 1e-3f);
+    StepSeconds(1.5);
+    EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+    for (auto& ref : Agents().AgentsPlayer) {
+        EXPECT_TRUE(ref->MovingToShip());
+        // (Where it was sent: the mesh may hold the point only roughly on this test's layout.)
+        Vec3 d = ref->_destination - _map->ExitLeftPosition;
+        EXPECT_LT(std::hypot(d.x, d.z), 0.01f);
+    }
+    StepSeconds(5);
+    ASSERT_EQ(Events("panel").size(), 1u);
+    EXPECT_TRUE(Events("panel")[0]["win"].get<bool>());
+}
+
+// One drop that reveals an exit and an enemy island together: the exit decides the game, and the
+// enemies' fight, due 2 s after they act, must not reopen it.
+TEST_F(RevealTest, AWonGameStaysWonWhenAFightIsRevealedWithTheExit) {
+    Set(1, 3, TileType::hidden, TileContents::exit_l);
+    Set(3, 3, TileType::hidden, TileContents::enemies, 4);
+    Set(2, 2, TileType::land);
+    Place(2, 3);
+    StepSeconds(2.6);
+    EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+    StepSeconds(8);
+    EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+    bool combatAfterExit = false;
+    bool over = false;
+    for (const auto& e : Events("state")) {
+        over = over || e["value"] == "GameOver";
+        combatAfterExit = combatAfterExit || (over && e["value"] == "Combat");
+    }
+    EXPECT_FALSE(combatAfterExit);
+    auto panels = Events("panel");
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_TRUE(panels[0]["win"].get<bool>());
+    // The rest of that reveal still happens: the enemies stand there and the shop is drawn again.
+    EXPECT_EQ(Agents().AgentsOpp.size(), 5u);
+    EXPECT_EQ(Events("draw").size(), 2u);
+}
+
+TEST_F(RevealTest, AFallenOrGoneTroopIsNotLevelledUp) {
+    Agent* dying = Agents().AgentsPlayer[0].Get();
+    Agent* gone = Agents().AgentsPlayer[1].Get();
+    dying->TakeDamage(1000);
+    gone->Remove();
+    for (Agent* a : {dying, gone}) {
+        AgentType before = a->Data.Type;
+        a->LevelUp();
+        EXPECT_EQ(a->Data.Type, before);
+        EXPECT_EQ(a->State(), skerry::TroopState::Die);
+    }
+    EXPECT_EQ(dying->Health, 0);
+    StepSeconds(0.6);  // the fallen one has left the field
+    dying->LevelUp();
+    EXPECT_FALSE(dying->Object().ActiveSelf());
+    EXPECT_TRUE(Events("levelUp").empty());
+}
+
+// A troop taken out of the shop by a draw was never listed; when the pool hands its object out again
+// and the new troop is listed before the late pass, that new listing must stay.
+TEST_F(RevealTest, AShopTroopsRemovalLeavesTheListingOfItsObjectsNextTroop) {
+    GameManager& gm = *GameManager::s_Instance;
+    auto waiting = gm.ShopPieceAParent->GetComponentsInChildren<Agent>();
+    ASSERT_EQ(waiting.size(), 5u);
+    Agent* old = waiting[0];
+    old->Object().SetParent(&Agents().Pool->Object(), true);
+    old->Remove();
+    // Every pooled troop before it is busy, so the pool hands out this very object.
+    std::vector<Agent*> fillers;
+    for (int i = 0; i < 60; ++i) {
+        Agent* next = Agents().Pool->Retrieve();
+        if (next == old) break;
+        next->Object().SetActive(true);
+        fillers.push_back(next);
+    }
+    Agent* reused =
+        Agents().Spawn(*skerry::AgentData::Find(AgentType::PlayerMelee1), true, {0, 0, -2}, true, true, false);
+    ASSERT_EQ(reused, old);
+    for (Agent* f : fillers) f->Object().SetActive(false);
+    _engine->Frame();
+    EXPECT_EQ(std::count(Agents().Agents.begin(), Agents().Agents.end(), engine::Ref<Agent>(reused)), 1);
+    EXPECT_EQ(std::count(Agents().AgentsPlayer.begin(), Agents().AgentsPlayer.end(), engine::Ref<Agent>(reused)), 1);
+}
+
+}  // namespace
