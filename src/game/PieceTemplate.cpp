@@ -10,6 +10,7 @@
 
 #include "engine/Assets.h"
 #include "engine/SceneObject.h"
+#include "engine/render/SortGroup.h"
 #include "engine/input/PointerTarget.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Map.h"
@@ -18,6 +19,11 @@
 #include "util/Atlas.h"
 
 namespace skerry {
+
+namespace {
+// Above every troop on the map (their orders stay below about 320).
+constexpr int k_PieceSortOrder = 400;
+}  // namespace
 
 namespace {
 
@@ -68,6 +74,9 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const PieceTemplate> data) {
     p->Build = [data](engine::SceneObject& root) {
         auto& piece = root.AddComponent<Piece>();
         auto& holder = root.AddComponent<Grid3x3Reference>();
+        // A piece is drawn as one unit over the whole map, troops included, so a dragged piece never
+        // slips under what stands on the land it passes over.
+        root.AddComponent<engine::SortGroup>().SortOrder = k_PieceSortOrder;
         piece.Tiles = &holder;
         piece.Price = data->Price;
         for (int r = 0; r < 3; ++r)
