@@ -15,7 +15,9 @@ namespace skerry_app {
 // The middle of the centre cell of the piece in shop slot "A" or "B"; false with `why` when the slot
 // holds no piece.
 bool SlotPiecePoint(const std::string& slot, engine::Vec2& out, std::string& why);
-// The middle of map tile (x, y); false with `why` when there is no map or no such tile.
+// The point of map tile (x, y) that a piece dropped there lands on: the middle of the area the drop
+// reads as that tile (see Map::WorldToTileCoords), a quarter tile up and right of the tile's middle;
+// false with `why` when there is no map or no such tile.
 bool TilePoint(engine::Vec2i tile, engine::Vec2& out, std::string& why);
 // The middle of the visible, active button whose name or caption is `caption`; false with `why` when
 // there is none.

@@ -1,6 +1,6 @@
 // A real window on an X display, driven by xdotool: drags arrive at a world object and the frame shows.
 // It moves the display's real pointer, so it runs only when SKERRY_WINDOW_TEST=1 and DISPLAY is set
-// (for instance under "Xvfb :99 -screen 0 1280x1024x24" with DISPLAY=:99).
+// (scripts/test.sh starts an Xvfb for it when there is no display).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -20,6 +20,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 #include "support/EngineFixture.h"
+#include "support/WindowTests.h"
 
 namespace {
 
@@ -36,16 +37,14 @@ public:
 class WindowTest : public skerry_test::EngineFixture {};
 
 TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
-    const char* wanted = std::getenv("SKERRY_WINDOW_TEST");
-    const char* display = std::getenv("DISPLAY");
-    if (!wanted || std::string(wanted) != "1" || !display || !*display)
-        GTEST_SKIP() << "set SKERRY_WINDOW_TEST=1 and DISPLAY to run against a real (virtual) display";
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
 
     Screen::SetSize(540, 960);
     std::string error;
     auto window = Window::Open("Skerry window test", 540, 960, error);
     ASSERT_TRUE(window) << error;
+    // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     Input input(E());
     Renderer renderer(E(), window->Sdl());
     renderer.SetDrawEveryFrame(true);
@@ -97,8 +96,7 @@ TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
     pump(20);
     EXPECT_NEAR(input.PointerPosition().x, 100, 2);
     EXPECT_NEAR(input.PointerPosition().y, 480, 2);
-    std::string shot = (_dir.Path() / "window.png").string();
-    if (const char* keep = std::getenv("SKERRY_WINDOW_SHOT")) shot = keep;
+    std::filesystem::path shot = skerry_test::WindowShotPath(_dir.Path(), "window.png");
     EXPECT_TRUE(renderer.SavePng(shot, error)) << error;
 
     ASSERT_GE(log.Calls.size(), 3u);
