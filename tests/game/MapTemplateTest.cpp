@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "engine/Assets.h"
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "game/MapTemplate.h"
+#include "game/Tile.h"
+#include "support/EngineFixture.h"
+#include "support/GameEngine.h"
 
 using namespace skerry;
 
@@ -76,6 +83,10 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
         {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"),
          "legend \"g\".contents: unknown contents"},
         {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"), "-1 (none) to 5"},
+        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 6})"),
+         "legend \"h\".difficulty: an enemies tile shows difficulty + 1 skulls"},
+        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": -2})"),
+         "legend \"h\".difficulty: an enemies tile shows difficulty + 1 skulls"},
         {Valid(
              R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
          "spawnPosition: must lie on land"},
@@ -93,6 +104,40 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(ok->Picture().substr(0, 7), "ee....\n");
     EXPECT_EQ(ok->At(1, 4).Difficulty, 1);
+}
+
+TEST(MapTemplateTest, EnemiesFromNoSkullToAllFiveLoadAndShowThatMany) {
+    const std::string rows =
+        R"(["ee....", "......", "......", "......", ".s..nf", "......", "......", "..##..", "..##.."])";
+    const std::string legend = R"(, "n": {"type": "hidden", "contents": "enemies", "difficulty": -1},
+                                   "f": {"type": "hidden", "contents": "enemies", "difficulty": 5})";
+    std::string error;
+    auto map = MapTemplate::FromJson("Map/Edges.json", Valid(rows, legend), error);
+    ASSERT_TRUE(map) << error;
+    EXPECT_EQ(map->At(4, 4).Difficulty, -1);
+    EXPECT_EQ(map->At(5, 4).Difficulty, 5);
+
+    // Loaded from a file (the loader builds the prefab), then built and set up as the game does.
+    skerry_test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Map");
+    std::ofstream(dir.Path() / "Map" / "Edges.json") << Valid(rows, legend);
+    engine::Assets files(dir.Path());
+    auto loaded = files.Load<MapTemplate>("Map/Edges", error);
+    ASSERT_TRUE(loaded && loaded->Template) << error;
+    auto engine = skerry_test::MakeGameEngine(dir.Path(), 1, false);
+    engine->RegisterScene("S", [](engine::Engine&) {});
+    engine->LoadScene("S");
+    engine::SceneObject* root = &engine->Instantiate(*loaded->Template);
+    std::map<std::pair<int, int>, int> skulls;
+    for (Tile* t : root->GetComponentsInChildren<Tile>()) {
+        t->Setup(t->Coordinates.X, t->Coordinates.Y, t->Type, t->Contents);
+        skulls[{t->Coordinates.X, t->Coordinates.Y}] = t->ShownSkulls();
+    }
+    EXPECT_EQ((skulls[{4, 4}]), 0);
+    EXPECT_EQ((skulls[{5, 4}]), 5);
+    EXPECT_EQ((skulls[{1, 4}]), 2);  // difficulty 1
+    engine.reset();
+    skerry_test::ResetGameStatics();
 }
 
 }  // namespace

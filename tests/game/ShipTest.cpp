@@ -58,4 +58,22 @@ TEST_F(ShipTest, SetExitSailsToTheBerthOfThatSide) {
     }
 }
 
+TEST_F(ShipTest, SetExitDuringTheStartDepartureWinsAndStaysAtTheBerth) {
+    // At the dock before the departure starts (2–3.5 s), and while it is under way (3.5–5.5 s).
+    for (double at : {2.5, 3.6, 5.3}) {
+        for (bool right : {true, false}) {
+            Ship& ship = MakeShip();
+            ship.Init({0, 0, -3.5f}, {}, nullptr);
+            StepSeconds(at);
+            ship.SetExit(right);
+            StepSeconds(1.0);
+            Vec3 berth{right ? 2.0f : -2.0f, 0, 6.5f};
+            SCOPED_TRACE(testing::Message() << "exit set at " << at << " s, right " << right);
+            ExpectAt(ship, berth);
+            StepSeconds(4.0);  // well past the departure's end at 5.5 s
+            ExpectAt(ship, berth);
+        }
+    }
+}
+
 }  // namespace
