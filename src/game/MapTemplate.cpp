@@ -71,9 +71,17 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
             tile.Difficulty = cell.Difficulty;
             tile.SpriteNamePrefix = cell.SpritePrefix;
             tile.SpriteNameSuffix = cell.SpriteSuffix;
-            // As the editor would leave a template tile: sea shows only a faint back layer, islands
-            // show the map stage of their sprite.
+            // As the editor would leave a template tile: islands show the map stage of their sprite, and
+            // the back layer is off until a dragged piece paints its ghost there. The sea's faint
+            // checkerboard is a layer of its own, so a passing ghost never wipes it.
             tile.BackRenderer->Color = {1, 1, 1, 0.05f};
+            tile.BackRenderer->SetEnabled(false);
+            engine::SceneObject& grid = o.CreateChild("Grid");
+            auto& gridSprite = grid.AddComponent<engine::SpriteRenderer>();
+            gridSprite.SetSprite(Atlas::GetSprite("Game", "tile_back"));
+            float g = (cell.Coordinates.X + cell.Coordinates.Y) % 2 == 0 ? 1.0f : 0.0f;
+            gridSprite.Color = {g, g, g, 0.05f};
+            gridSprite.SortOrder = 5;  // under every island, its shadow and the ghost
             if (cell.Type == TileType::empty)
                 tile.IslandRenderer->Object().SetActive(false);
             else
