@@ -11,6 +11,7 @@ namespace skerry_test {
 void ResetGameStatics() {
     skerry::Atlas::ClearCache();
     skerry::GameManager::s_GameState = skerry::GameState::Init;
+    skerry::GameManager::s_Player.reset();
     skerry::GameOverPanel::isOpen = false;
 }
 
