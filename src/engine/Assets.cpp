@@ -71,6 +71,10 @@ nlohmann::json Assets::ReadJson(const std::string& assetPath, std::string& error
         error =
             file.string() + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON";
         return nlohmann::json(nlohmann::json::value_t::discarded);
+    } catch (const nlohmann::json::exception& e) {
+        // Well-formed text the library still refuses, such as a number too large for a double (1e400).
+        error = file.string() + ": not valid JSON (" + e.what() + ")";
+        return nlohmann::json(nlohmann::json::value_t::discarded);
     }
 }
 

@@ -52,20 +52,27 @@ void Settings::Load() {
     std::stringstream buffer;
     buffer << in.rdbuf();
     nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        _keepBadFile = true;
-        Report(file.string() +
-               ": not a JSON object of settings; starting with no settings (the file is kept as " +
-               file.filename().string() + ".bad when settings are next saved)");
+    const std::string keptAside = "; starting with no settings (the file is kept as " +
+                                  file.filename().string() + ".bad when settings are next saved)";
+    if (doc.is_array()) {
+        // Our own writes are whole lists, so a broken one was edited or damaged: keep all of it aside.
+        if (std::string why = _values.Load(doc); !why.empty()) {
+            _keepBadFile = true;
+            Report(file.string() + ": " + why + keptAside);
+        }
         return;
     }
+    if (doc.is_discarded() || !doc.is_object()) {
+        _keepBadFile = true;
+        Report(file.string() + ": not a JSON list of settings" + keptAside);
+        return;
+    }
+    // The first form of the file, one object of keys, as earlier builds wrote it.
     for (auto& [key, value] : doc.items()) {
-        if (value.is_number_integer()) {
-            long long v = value.get<long long>();
-            if (v >= INT32_MIN && v <= INT32_MAX) {
-                _values[key] = static_cast<int>(v);
-                continue;
-            }
+        int v = 0;
+        if (stored::Read(value, v).empty()) {
+            _values[key] = v;
+            continue;
         }
         Report(file.string() + ": field \"" + key + "\" is not a 32-bit integer; ignored");
     }
@@ -89,9 +96,7 @@ bool Settings::Write() {
         fs::rename(file, fs::path(file.string() + ".bad"), ec);
         _keepBadFile = false;
     }
-    nlohmann::json doc = nlohmann::json::object();
-    for (auto& [k, v] : _values) doc[k] = v;
-    std::string text = doc.dump(2) + "\n";
+    std::string text = _values.Save().dump(2) + "\n";
 
     fs::path tmp = file;
     tmp += ".tmp";

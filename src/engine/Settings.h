@@ -2,8 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
+
+#include "engine/SerializedDictionary.h"
 
 namespace engine {
 
@@ -11,6 +12,8 @@ namespace engine {
 // file reads as "no settings". An unreadable or corrupt one also does: that is reported once on stderr,
 // naming the file and the reason, and the bad file is kept beside it as `settings.json.bad` before the
 // next write replaces it, so nothing the player had is lost for good. Never fatal.
+// The file is a list of {"Key": name, "Value": integer} elements. Files of the first form, one object
+// {"SOUND_ON": 1, "MUSIC_ON": 0}, still read, and become a list at the next write.
 class Settings {
 public:
     // Uses `directory` (created on first write) instead of the default location.
@@ -33,7 +36,7 @@ private:
     void Report(const std::string& message);
 
     std::filesystem::path _directory;
-    std::map<std::string, int> _values;
+    SerializedDictionary<std::string, int> _values;
     std::string _lastError;
     bool _keepBadFile = false;
     bool _reported = false;

@@ -52,6 +52,12 @@ TEST(AssetsTest, MalformedJsonNamesFileLineAndColumn) {
     std::string error;
     EXPECT_TRUE(assets.ReadJson("Broken", error).is_discarded());
     EXPECT_NE(error.find("Broken.json:3:"), std::string::npos) << error;
+
+    // Valid syntax the library cannot hold must not escape as an exception either.
+    std::ofstream(dir.Path() / "Huge.json") << R"({"rate": 1e400})";
+    error.clear();
+    EXPECT_TRUE(assets.ReadJson("Huge", error).is_discarded());
+    EXPECT_NE(error.find("Huge.json: not valid JSON"), std::string::npos) << error;
 }
 
 TEST(AssetsTest, TypedLoadsAreCachedAndFailuresReturnNull) {

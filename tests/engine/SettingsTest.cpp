@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Settings.h"
 #include "support/EngineFixture.h"
 
@@ -94,4 +96,73 @@ TEST(SettingsTest, DefaultDirectoryFollowsXdgConfigHome) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+// Files written before settings became a list of elements must keep the player's choices.
+TEST(SettingsTest, TheEarlierObjectFileStillReadsAndIsRewrittenAsAList) {
+    TempDir dir;
+    std::ofstream(dir.Path() / "settings.json") << R"({"SOUND_ON": 0, "MUSIC_ON": 1})";
+    Settings s(dir.Path());
+    EXPECT_TRUE(s.LastError().empty());
+    EXPECT_EQ(s.GetInt("SOUND_ON", 1), 0);
+    EXPECT_EQ(s.GetInt("MUSIC_ON", 0), 1);
+    s.SetInt("MUSIC_ON", 0);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(dir.Path() / "settings.json")),
+              nlohmann::json::parse(R"([{"Key": "MUSIC_ON", "Value": 0}, {"Key": "SOUND_ON", "Value": 0}])"));
+    Settings reread(dir.Path());
+    EXPECT_TRUE(reread.LastError().empty());
+    EXPECT_EQ(reread.GetInt("SOUND_ON", 1), 0);
+    EXPECT_EQ(reread.GetInt("MUSIC_ON", 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.json.bad"));
+}
+
+// The same choices give the same file, whatever order they were made in.
+TEST(SettingsTest, TheWrittenFileDoesNotDependOnTheOrderOfChoices) {
+    TempDir a;
+    TempDir b;
+    Settings first(a.Path());
+    first.SetInt("SOUND_ON", 0);
+    first.SetInt("MUSIC_ON", 1);
+    first.SetInt("ZOOM", 3);
+    Settings second(b.Path());
+    second.SetInt("ZOOM", 3);
+    second.SetInt("MUSIC_ON", 1);
+    second.SetInt("SOUND_ON", 0);
+    EXPECT_EQ(ReadAll(a.Path() / "settings.json"), ReadAll(b.Path() / "settings.json"));
+}
+
+TEST(SettingsTest, AMalformedListIsReportedByElementAndKeptAside) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"([{"Key": "SOUND_ON", "Value": "yes"}])", "[0].Value: must be a whole number"},
+        {R"([{"Key": "MUSIC_ON", "Value": 1}, {"Key": "SOUND_ON"}])", "[1]: has no \"Value\""},
+        {R"([{"Key": 1, "Value": 1}])", "[0].Key: must be a string"},
+        {R"([{"Key": "SOUND_ON", "Value": 4294967296}])", "[0].Value: must be a whole number from"},
+        {R"([0])", "[0]: must be an object"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.Path() / "settings.json") << c.text;
+        Settings s(dir.Path());
+        EXPECT_FALSE(s.HasKey("SOUND_ON")) << c.text;
+        EXPECT_FALSE(s.HasKey("MUSIC_ON")) << c.text;
+        const std::string& error = s.LastError();
+        EXPECT_NE(error.find("settings.json: " + std::string(c.reason)), std::string::npos) << error;
+        EXPECT_NE(error.find("settings.json.bad"), std::string::npos) << error;
+        s.SetInt("SOUND_ON", 1);
+        EXPECT_EQ(ReadAll(dir.Path() / "settings.json.bad"), c.text);
+        EXPECT_EQ(Settings(dir.Path()).GetInt("SOUND_ON", 0), 1) << c.text;
+    }
+}
+
+TEST(SettingsTest, ARepeatedKeyInTheListReadsAsItsLastValue) {
+    TempDir dir;
+    std::ofstream(dir.Path() / "settings.json")
+        << R"([{"Key": "SOUND_ON", "Value": 0}, {"Key": "SOUND_ON", "Value": 1}])";
+    Settings s(dir.Path());
+    EXPECT_TRUE(s.LastError().empty());
+    EXPECT_EQ(s.GetInt("SOUND_ON", -1), 1);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "engine/Settings.h"
 #include "managers/SoundManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
@@ -39,6 +40,8 @@ protected:
         for (auto& e : _engine->GetReport().Events()) n += e["kind"] == kind;
         return n;
     }
+    // What a fresh read of the settings file finds (-1: nothing).
+    int StoredInt(const std::string& key) const { return engine::Settings(_config.Path()).GetInt(key, -1); }
     std::string StoredFile() const {
         std::ifstream in(_config.Path() / "settings.json");
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -104,12 +107,12 @@ TEST_F(SoundManagerTest, StoredSoundOffSilencesUntilUnmutedWhichStoresOne) {
     _manager->Play("plop1", 0.5f, 1.2f);
     EXPECT_EQ(Count("sound"), 0);
     _manager->MuteSFX(false);
-    EXPECT_NE(StoredFile().find("\"SOUND_ON\": 1"), std::string::npos) << StoredFile();
+    EXPECT_EQ(StoredInt("SOUND_ON"), 1) << StoredFile();
     _manager->Play("plop1", 0.5f, 1.2f);
     EXPECT_EQ(Count("sound"), 1);
     _manager->MuteSFX(true);
     EXPECT_TRUE(_sfx[0]->Mute());
-    EXPECT_NE(StoredFile().find("\"SOUND_ON\": 0"), std::string::npos);
+    EXPECT_EQ(StoredInt("SOUND_ON"), 0);
 }
 
 TEST_F(SoundManagerTest, StoredMusicOffStartsNothingAndUnmutingWaitsForNextPlayMusic) {

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "engine/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiRect.h"
 #include "managers/SoundManager.h"
@@ -40,6 +41,8 @@ protected:
         _input->PointerUp(middle);
         _engine->Frame();
     }
+    // What a fresh read of the settings file finds (-1: nothing).
+    int StoredInt(const std::string& key) const { return engine::Settings(_dir.Path()).GetInt(key, -1); }
     std::string Stored() const {
         std::ifstream in(_dir.Path() / "settings.json");
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -56,14 +59,14 @@ TEST_F(SoundTogglesTest, MusicStartsAndTheSwitchesMuteAndStoreTheChoice) {
     EXPECT_TRUE(sm->MusicSource->IsPlaying());
     Click("Music");
     EXPECT_TRUE(sm->MusicMuted);
-    EXPECT_NE(Stored().find("\"MUSIC_ON\": 0"), std::string::npos) << Stored();
+    EXPECT_EQ(StoredInt("MUSIC_ON"), 0) << Stored();
     Click("Sound");
     EXPECT_TRUE(sm->SfxMuted);
-    EXPECT_NE(Stored().find("\"SOUND_ON\": 0"), std::string::npos);
+    EXPECT_EQ(StoredInt("SOUND_ON"), 0);
     Click("Music");
     EXPECT_FALSE(sm->MusicMuted);
     EXPECT_TRUE(sm->MusicSource->IsPlaying());
-    EXPECT_NE(Stored().find("\"MUSIC_ON\": 1"), std::string::npos);
+    EXPECT_EQ(StoredInt("MUSIC_ON"), 1);
 }
 
 }  // namespace
