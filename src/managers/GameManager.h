@@ -16,6 +16,7 @@
 #include "game/Map.h"
 #include "game/Piece.h"
 #include "game/PlayerInfo.h"
+#include "game/ZoneEffect.h"
 #include "ui/FightWidget.h"
 #include "ui/GameOverPanel.h"
 
@@ -45,6 +46,8 @@ public:
     engine::PrefabRef DontDestroyTemplate;
     engine::Ref<skerry::Map> Map;
     engine::PrefabRef ZoneEffectTemplate;
+    // Live zones; every draw destroys them and empties the list.
+    std::vector<engine::Ref<ZoneEffect>> ZoneEffectList;
     engine::TaskHandle _gameover;
     // The shop's draws in order (scene data).
     std::vector<DrawOrder> _draws;
@@ -64,8 +67,9 @@ public:
     // Adds `qty` coins (negative: takes them) to the purse at once, and counts the coin counter from the
     // number it shows to the new total over 0.5 s. Needs a purse (made at the game start).
     void AddSoftCoin(int qty);
-    // Clears the shop (its waiting troops go back to the pool, its pieces are destroyed) and fills it
-    // with the next entry of the draw list, which wraps around: slot A a spawn piece, slot B a clone
+    // Clears the shop (its waiting troops go back to the pool, its pieces and the listed zones are
+    // destroyed, even with no draw list) and fills it with the next entry of the draw list, which
+    // wraps around: slot A a spawn piece, slot B a clone
     // piece; then slides the shop in (z −5.5 over 0.3 s). With no draw list the shop stays empty.
     void Draw();
     // Slides the shop away (z −9 over 0.3 s).
