@@ -112,8 +112,9 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     _pathDistance = 0;
     o.SetLocalScale({0, 0, 0});
     if (auto* g = _sortGroup.Get()) g->SortOrder = static_cast<int>(((IsPlayer ? -p.z : p.z) + 25) * 10);
-    float s = Data.Scale * k_BaseScaleX;
-    E().Tweens().Scale(o, {s, s, s}, 0.25f).OnComplete([this] {
+    // Grow in facing the side FacingDirection says: turning only writes the scale when the wanted side
+    // differs from it, so a troop grown to the other side would show the wrong one until it turned twice.
+    ScaleTo(Data.Scale * k_BaseScaleX, 0.25f).OnComplete([this] {
         IsActive = true;
         IsTargeteable = true;
         _state = TroopState::Idle;
@@ -304,6 +305,17 @@ void Agent::LevelUp() {
     if (FXManager* fx = FXManager::s_Instance.Get()) fx->FusionFX(at);
     Setup(*next, IsPlayer, at, true, false);
     E().GetReport().LogEvent("levelUp", {{"id", Object().Id()}, {"type", ToString(next->Type)}});
+}
+
+engine::Tween& Agent::ScaleTo(float size, float duration) {
+    engine::SceneObject* o = &Object();
+    // y is never mirrored, so it carries the size the tween starts from.
+    return E().Tweens().To(
+        o, [o] { return o->LocalScale().y; },
+        [this, o](float v) {
+            o->SetLocalScale({FacingDirection * v, v, v});
+        },
+        size, duration);
 }
 
 void Agent::ClearTarget() {

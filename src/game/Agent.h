@@ -61,6 +61,9 @@ public:
     void Remove();
     // First-level troops become the next kind.
     void LevelUp();
+    // Tweens the troop to `size` on all three axes over `duration` s (default ease). Every step puts the
+    // x scale on the side FacingDirection names, so a turn made while it runs is kept, not undone.
+    engine::Tween& ScaleTo(float size, float duration);
 
     // Sends the troop to `pos` (at its own height); `movingToShip` makes arrival board the ship;
     // `updateTotalDist` measures the new path as the yardstick for giving up its last quarter.

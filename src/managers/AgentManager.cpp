@@ -42,6 +42,15 @@ void AgentManager::Init() {
         Boss = Spawn(*boss, false, {0, 0, 2.5f}, false, false, false);
 }
 
+void AgentManager::PlaceBossOnMesh() {
+    Agent* boss = Boss.Get();
+    engine::NavAgent* nav = boss ? boss->_agent.Get() : nullptr;
+    if (!nav || !nav->Enabled() || nav->IsOnNavMesh()) return;
+    // Set up before the mesh existed, the agent found no ground; it only looks again when switched on.
+    nav->SetEnabled(false);
+    nav->SetEnabled(true);
+}
+
 void AgentManager::OnFrame() {
     for (size_t i = 0; i < Agents.size(); ++i)
         if (Agent* a = Agents[i].Get(); a && a->IsActive && a->Health > 0) a->DoUpdate();

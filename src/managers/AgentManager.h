@@ -37,6 +37,8 @@ public:
 
     // Places the boss, idle and unlisted, at (0, 0, 2.5); called at every game start.
     void Init();
+    // Puts the boss's agent on the navigation mesh; call once the map has built it after Init.
+    void PlaceBossOnMesh();
     // A troop from the pool set up as `data` at `spawnPos`; listed (and announced) when `addToAgents`.
     // Null when the pool hands out nothing.
     Agent* Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,

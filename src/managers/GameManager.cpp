@@ -74,6 +74,7 @@ void GameManager::Init() {
         Draw();
         SetGameState(GameState::Explore);
     });
+    if (AgentManager::s_Instance) AgentManager::s_Instance->PlaceBossOnMesh();  // the map built the mesh
 }
 
 void GameManager::AddSoftCoin(int qty) {
@@ -100,10 +101,8 @@ void GameManager::ResetCamera() {
         for (auto& ref : m->Agents) {
             Agent* a = ref.Get();
             if (!a) continue;
-            float s = a->Data.Scale * Agent::k_BaseScaleX;
-            // Keeps the side the troop faces; a troop still growing in (x scale 0) faces +x.
-            float x = a->Object().LocalScale().x >= 0 ? s : -s;
-            e.Tweens().Scale(a->Object(), {x, s, s}, 0.1f);
+            // On the side the troop faces, also if it turns during the tween.
+            a->ScaleTo(a->Data.Scale * Agent::k_BaseScaleX, 0.1f);
         }
     }
 }
@@ -160,6 +159,9 @@ void GameManager::Draw() {
     for (engine::SceneObject* slot : slots)
         if (slot)
             for (int i = 0; i < slot->ChildCount(); ++i) slot->Child(i)->Destroy();
+    for (auto& zone : ZoneEffectList)
+        if (ZoneEffect* z = zone.Get()) z->Object().Destroy();
+    ZoneEffectList.clear();
     if (_draws.empty() || !slots[0] || !slots[1]) return;
 
     if (_drawIndex < 0 || _drawIndex >= static_cast<int32_t>(_draws.size())) _drawIndex = 0;

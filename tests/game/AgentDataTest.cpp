@@ -1,29 +1,74 @@
 // The roster: order, copies at full health, shared shot settings, next-level lookups.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+
 #include "game/AgentData.h"
 
 using namespace skerry;
 
-TEST(AgentDataTest, RosterHoldsNineKindsInOrderWithTheirShownSizes) {
+namespace {
+
+// The balance table as the designers wrote it, row by row; a changed number here is a changed game.
+struct Shot {
+    ProjectileType type;
+    float speed, height, scale, lifeTime;
+};
+struct Row {
+    AgentType type;
+    const char* name;
+    int health, attack;
+    float speed, range, area, cooldown, scale;
+    int level;
+    std::optional<Shot> shot;
+    float shown;  // scale x 0.4, the size the troop is drawn at
+};
+const Row k_table[] = {
+    {AgentType::PlayerMelee1, "PlayerMelee1", 20, 10, 1.0f, 0.6f, 0, 1.0f, 1.0f, 0, {}, 0.4f},
+    {AgentType::PlayerMelee2, "PlayerMelee2", 50, 18, 1.0f, 0.6f, 0, 1.0f, 1.3f, 1, {}, 0.52f},
+    {AgentType::PlayerRange1, "PlayerRange1", 15, 8, 1.0f, 1.5f, 0, 1.0f, 0.8f, 0,
+     Shot{ProjectileType::Arrow, 4.0f, 1.5f, 0.15f, 1.0f}, 0.32f},
+    {AgentType::PlayerRange2, "PlayerRange2", 30, 18, 1.0f, 1.5f, 0, 1.0f, 1.2f, 1,
+     Shot{ProjectileType::Arrow, 4.0f, 1.5f, 0.2f, 1.0f}, 0.48f},
+    {AgentType::EnemyMelee1, "EnemyMelee1", 18, 8, 1.0f, 0.6f, 0, 1.0f, 0.9f, 0, {}, 0.36f},
+    {AgentType::EnemyMelee2, "EnemyMelee2", 36, 16, 1.0f, 0.6f, 0, 1.0f, 1.2f, 1, {}, 0.48f},
+    {AgentType::EnemyRange1, "EnemyRange1", 12, 12, 1.0f, 1.2f, 1.0f, 1.0f, 0.8f, 0,
+     Shot{ProjectileType::Magic, 5.0f, 0, 0.15f, 1.0f}, 0.32f},
+    {AgentType::EnemyRange2, "EnemyRange2", 24, 18, 1.0f, 1.2f, 1.0f, 1.0f, 1.1f, 1,
+     Shot{ProjectileType::Magic, 5.0f, 0, 0.2f, 1.0f}, 0.44f},
+    {AgentType::EnemyBoss, "EnemyBoss", 150, 30, 0.5f, 0.8f, 0, 1.0f, 3.0f, 0, {}, 1.2f},
+};
+
+TEST(AgentDataTest, RosterIsTheBalanceTableRowByRow) {
     const auto& roster = AgentData::Agents();
-    ASSERT_EQ(roster.size(), 9u);
-    const float shown[] = {0.4f, 0.52f, 0.32f, 0.48f, 0.36f, 0.48f, 0.32f, 0.44f, 1.2f};
+    ASSERT_EQ(roster.size(), std::size(k_table));
     for (size_t i = 0; i < roster.size(); ++i) {
-        EXPECT_EQ(static_cast<size_t>(roster[i].Type), i);
-        EXPECT_EQ(roster[i].InternalName, ToString(roster[i].Type));
-        EXPECT_EQ(roster[i].Health, 0);
-        EXPECT_NEAR(roster[i].Scale * 0.4f, shown[i], 1e-6);
-        bool ranged = roster[i].Type == AgentType::PlayerRange1 ||
-                      roster[i].Type == AgentType::PlayerRange2 || roster[i].Type == AgentType::EnemyRange1 ||
-                      roster[i].Type == AgentType::EnemyRange2;
-        EXPECT_EQ(roster[i].ProjectileSettings != nullptr, ranged) << i;
+        const AgentData& d = roster[i];
+        const Row& want = k_table[i];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(d.Type, want.type);
+        EXPECT_EQ(static_cast<size_t>(d.Type), i);  // kind order: a first level is followed by its second
+        EXPECT_EQ(d.InternalName, want.name);
+        EXPECT_EQ(d.TotalHealth, want.health);
+        EXPECT_EQ(d.Health, 0);  // roster records hold no live health
+        EXPECT_EQ(d.Attack, want.attack);
+        EXPECT_FLOAT_EQ(d.Speed, want.speed);
+        EXPECT_FLOAT_EQ(d.AttackRange, want.range);
+        EXPECT_FLOAT_EQ(d.Area, want.area);
+        EXPECT_FLOAT_EQ(d.AttackCooldown, want.cooldown);
+        EXPECT_FLOAT_EQ(d.Scale, want.scale);
+        EXPECT_NEAR(d.Scale * 0.4f, want.shown, 1e-6);
+        EXPECT_EQ(d.Level, want.level);
+        ASSERT_EQ(d.ProjectileSettings != nullptr, want.shot.has_value());
+        if (!want.shot) continue;
+        EXPECT_EQ(d.ProjectileSettings->Type, want.shot->type);
+        EXPECT_FLOAT_EQ(d.ProjectileSettings->Speed, want.shot->speed);
+        EXPECT_FLOAT_EQ(d.ProjectileSettings->Height, want.shot->height);
+        EXPECT_FLOAT_EQ(d.ProjectileSettings->Scale, want.shot->scale);
+        EXPECT_FLOAT_EQ(d.ProjectileSettings->LifeTime, want.shot->lifeTime);
     }
     EXPECT_EQ(AgentData::Find(AgentType::PlayerRange1), &roster[2]);
-    EXPECT_EQ(roster[8].Level, 0);
-    EXPECT_FLOAT_EQ(roster[8].Speed, 0.5f);
-    EXPECT_EQ(roster[6].ProjectileSettings->Type, ProjectileType::Magic);
-    EXPECT_FLOAT_EQ(roster[3].ProjectileSettings->Scale, 0.2f);
 }
 
 TEST(AgentDataTest, CopyIsAtFullHealthAndSharesShotSettings) {
@@ -50,3 +95,5 @@ TEST(AgentDataTest, NextLevelLookups) {
     EXPECT_EQ(next(AgentType::PlayerRange1)->Type, AgentType::PlayerRange2);
     EXPECT_EQ(next(AgentType::EnemyBoss), nullptr);
 }
+
+}  // namespace

@@ -1,11 +1,25 @@
-// Troop behaviour on the real game scene: targeting, attack timing, damage, death and reward, removal,
-// level-up, facing, giving up a path, boarding, and the pool handing a troop out again.
+// Troop behaviour on the real game scene: targeting, reach, attack timing, damage, death and reward,
+// removal, level-up, set-up releasing attackers, facing, draw order, giving up a path, boarding, and the
+// pool handing a troop out again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/ModelAnimator.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/Map.h"
+#include "game/Piece.h"
+#include "game/PieceTemplate.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "support/EngineFixture.h"
 #include "support/FightHarness.h"
+#include "support/GameEngine.h"
 
 using namespace engine;
 using namespace skerry;
@@ -119,6 +133,65 @@ TEST(AgentTest, LevelUpOnlyFromTheFirstLevel) {
     EXPECT_TRUE(a->IsTargeteable);
 }
 
+// Reach is measured in a straight line and includes its end: a target exactly at AttackRange is struck,
+// one a little beyond is walked to.
+TEST(AgentTest, ATargetExactlyAtReachIsInReach) {
+    for (AgentType type : {AgentType::PlayerMelee1, AgentType::PlayerRange1})
+        for (float beyond : {0.0f, 0.02f}) {
+            SCOPED_TRACE(std::string(ToString(type)) + (beyond > 0 ? " beyond reach" : " at reach"));
+            FightHarness h;
+            Agent* a = h.Add(type, true, {-1, 0, 0});
+            Agent* target = h.Add(AgentType::EnemyMelee2, false, {1, 0, 0});
+            h.StartFight();
+            const float y = a->Object().Position().y;
+            a->Object().SetPosition({0, y, 0});
+            target->Object().SetPosition({a->Data.AttackRange + beyond, y, 0});
+            h.Step();
+            ASSERT_EQ(a->Target(), target);
+            EXPECT_EQ(a->State(), beyond > 0 ? TroopState::Move : TroopState::Attack);
+        }
+}
+
+// Set-up begins a troop's life afresh, also for a level-up in the middle of a fight or a troop the pool
+// hands out again: it forgets its own target, and whoever aimed at it lets go at once.
+TEST(AgentTest, SetUpForgetsTheOldTargetAndReleasesItsAttackers) {
+    {
+        FightHarness h;
+        Agent* player = h.Add(AgentType::PlayerMelee1, true, {0, 0, 0});
+        Agent* other = h.Add(AgentType::PlayerMelee1, true, {-2.5f, 0, 3});
+        Agent* enemy = h.Add(AgentType::EnemyMelee2, false, {0.4f, 0, 0});
+        h.StartFight();
+        h.Step();
+        ASSERT_EQ(enemy->Target(), player);
+        ASSERT_EQ(player->Target(), enemy);
+        player->LevelUp();
+        EXPECT_EQ(enemy->Target(), nullptr);
+        EXPECT_EQ(enemy->State(), TroopState::Idle);
+        EXPECT_EQ(player->Target(), nullptr);
+        EXPECT_TRUE(player->Attackers.empty());
+        h.Step();
+        EXPECT_EQ(enemy->Target(), other);  // the levelled troop is not targetable while it grows in
+    }
+    {
+        // An enemy taken away and handed out again as a player troop must not keep aiming at the
+        // player troop it had targeted: that one is on its own side now.
+        FightHarness h;
+        Agent* player = h.Add(AgentType::PlayerMelee1, true, {0, 0, 0});
+        Agent* enemy = h.Add(AgentType::EnemyMelee1, false, {0.4f, 0, 0});
+        Agent* far = h.Add(AgentType::EnemyMelee1, false, {2.5f, 0, 3});
+        h.StartFight();
+        h.Step();
+        ASSERT_EQ(enemy->Target(), player);
+        enemy->Remove();
+        h.HandOutNext(enemy);
+        Agent* reused =
+            Manager().Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {0.4f, 0, 0}, true, true, false);
+        ASSERT_EQ(reused, enemy);
+        h.StepSeconds(0.4);
+        EXPECT_EQ(reused->Target(), far);
+    }
+}
+
 TEST(AgentTest, BothSidesEmptiedInOneFrameIsADefeatAndInitHoldsRemovals) {
     FightHarness h;
     Agent* player = h.Add(AgentType::PlayerMelee1, true, {-2, 0, 3});
@@ -142,24 +215,6 @@ TEST(AgentTest, BothSidesEmptiedInOneFrameIsADefeatAndInitHoldsRemovals) {
             sawExplore = true;
     }
     EXPECT_FALSE(sawExplore);
-}
-
-TEST(AgentTest, FacingHasADeadZoneAndACooldown) {
-    FightHarness h;
-    Agent* a = h.Add(AgentType::PlayerMelee1, true, {-2, 0, 0});
-    h.StepSeconds(0.5);
-    ASSERT_EQ(a->FacingDirection, -1);
-    a->SetDestination({2, 0, 0}, false, true);  // walking towards +x faces −1
-    h.StepSeconds(0.5);
-    EXPECT_EQ(a->FacingDirection, -1);
-    a->SetDestination({-3, 0, 0}, false, true);
-    h.StepSeconds(0.7);
-    EXPECT_EQ(a->FacingDirection, 1);
-    EXPECT_GT(a->Object().LocalScale().x, 0);
-    float turnedAt = a->_lastFlipTime;
-    a->SetDestination({2.5f, 0, 0}, false, true);
-    while (a->FacingDirection == 1) h.Step();
-    EXPECT_GT(a->_lastFlipTime - turnedAt, a->flipCooldown);
 }
 
 TEST(AgentTest, ATroopSentToTheShipBoardsAndStaysListed) {
@@ -216,9 +271,206 @@ TEST(AgentTest, AReusedTroopStillGetsItsDestinationAfterAnEndedTask) {
     EXPECT_LE((again->Object().Position() - Vec3{1.5f, 0, 1.5f}).Magnitude(), 0.3f);
 }
 
+// The side a troop's picture faces on screen: +1 right (world +x), −1 left. Read from its body sprite's
+// world transform, as drawing reads it: the art faces its own −x.
+int DrawnSide(const Agent& a) {
+    const SceneObject& body = a._animator->Object();
+    float along = body.TransformPoint({-1, 0, 0}).x - body.TransformPoint({0, 0, 0}).x;
+    if (const SpriteRenderer* sprite = a._animator->Target.Get(); sprite && sprite->FlipX) along = -along;
+    return along > 0 ? 1 : -1;
+}
+
+// A troop in Attack must be drawn facing its target. A turn may wait out its cooldown (0.075 s), so a
+// frame counts once the troop has been in Attack on the same target, on the same side, for over 0.1 s.
+class AttackFacingCheck {
+public:
+    int frames = 0;
+    int facingAway = 0;
+    std::string first;
+
+    void AfterFrame(int frame) {
+        std::vector<Seen> next;
+        for (auto& ref : AgentManager::s_Instance->Agents) {
+            Agent* a = ref.Get();
+            if (!a || a->State() != TroopState::Attack || !a->Target()) continue;
+            float dx = a->Target()->Object().Position().x - a->Object().Position().x;
+            if (std::fabs(dx) <= 0.1f) continue;  // straight above or below: either side will do
+            Seen now{a, a->Target(), dx > 0, 1};
+            for (const Seen& before : _seen)
+                if (before.troop == a && before.target == now.target && before.right == now.right)
+                    now.run = before.run + 1;
+            next.push_back(now);
+            if (now.run <= 3) continue;
+            ++frames;
+            if ((DrawnSide(*a) > 0) != now.right && facingAway++ == 0)
+                first = std::string(ToString(a->Data.Type)) + " at frame " + std::to_string(frame);
+        }
+        _seen = std::move(next);
+    }
+
+private:
+    struct Seen {
+        Agent* troop;
+        Targetable* target;
+        bool right;
+        int run;
+    };
+    std::vector<Seen> _seen;
+};
+
+TEST(AgentFacingTest, EveryAttackFrameOfAMixedFightFacesTheTarget) {
+    FightHarness h;
+    const std::pair<AgentType, Vec3> players[] = {{AgentType::PlayerMelee2, {-1.5f, 0, 0}},
+                                                  {AgentType::PlayerRange2, {-2.5f, 0, 1}},
+                                                  {AgentType::PlayerMelee1, {-1.0f, 0, 3}},
+                                                  {AgentType::PlayerRange1, {-2.5f, 0, 3}}};
+    const std::pair<AgentType, Vec3> enemies[] = {{AgentType::EnemyMelee2, {1.5f, 0, 3}},
+                                                  {AgentType::EnemyMelee1, {1.0f, 0, 0}},
+                                                  {AgentType::EnemyRange1, {2.5f, 0, 1}},
+                                                  {AgentType::EnemyRange2, {2.5f, 0, 3.5f}}};
+    for (auto& [type, at] : players) h.Add(type, true, at);
+    for (auto& [type, at] : enemies) h.Add(type, false, at);
+    h.StartFight();
+    AttackFacingCheck check;
+    for (int frame = 0; frame < 30 * 40 && GameManager::s_GameState == GameState::Combat; ++frame) {
+        h.Step();
+        check.AfterFrame(frame);
+    }
+    EXPECT_NE(GameManager::s_GameState, GameState::Combat) << "the fight should be over within 40 s";
+    EXPECT_GE(check.frames, 100);
+    EXPECT_EQ(check.facingAway, 0) << "of " << check.frames << " frames; first: " << check.first;
+}
+
+// The same on the first map through a real reveal: the enemies grow in and every troop shrinks for the
+// close-up at the same moment, and the fight starts 2 s later.
+TEST(AgentFacingTest, EveryAttackFrameOfARevealedFightFacesTheTarget) {
+    skerry_test::TempDir dir;
+    std::unique_ptr<Engine> e = skerry_test::MakeGameEngine(dir.Path(), 3);
+    for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) e->Frame();
+    ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
+    Map& map = *GameManager::s_Instance->Map;
+    Tile& island = *map.TileAt({1, 2});
+    island.Difficulty = 3;  // three melee skulls and a ranged one
+    island.Setup(1, 2, TileType::hidden, TileContents::enemies);
+    auto piece = e->GetAssets().Load<PieceTemplate>("Pieces/Single");
+    Piece& single = *e->Instantiate(*piece->Template, Vec3{0, 0, -8}).GetComponent<Piece>();
+    e->Frame();
+    ASSERT_TRUE(map.AddPiece({1, 1}, single));
+    for (int i = 0; i < 30 * 6 && GameManager::s_GameState != GameState::Combat; ++i) e->Frame();
+    ASSERT_EQ(GameManager::s_GameState, GameState::Combat);
+    AttackFacingCheck check;
+    for (int frame = 0; frame < 30 * 40 && GameManager::s_GameState == GameState::Combat; ++frame) {
+        e->Frame();
+        check.AfterFrame(frame);
+    }
+    EXPECT_NE(GameManager::s_GameState, GameState::Combat) << "the fight should be over within 40 s";
+    EXPECT_GE(check.frames, 60);
+    EXPECT_EQ(check.facingAway, 0) << "of " << check.frames << " frames; first: " << check.first;
+    e.reset();
+    skerry_test::ResetGameStatics();
+}
+
+// The close-up's shrinking and a level-up's growing in tween the troop's size; a turn made while either
+// runs must be what is drawn when it ends, or the troop shows the wrong side until it turns twice.
+TEST(AgentFacingTest, ATurnWhileShrinkingOrGrowingIsKept) {
+    for (bool levelUp : {false, true}) {
+        SCOPED_TRACE(levelUp ? "level-up" : "close-up");
+        FightHarness h;
+        Agent* a = h.Add(AgentType::PlayerMelee1, true, {1.5f, 0, 0});
+        h.StepSeconds(0.5);
+        ASSERT_EQ(a->FacingDirection, -1);
+        ASSERT_EQ(DrawnSide(*a), 1);
+        Map& map = *GameManager::s_Instance->Map;
+        Vec2i left = map.WorldToTileCoords({-1.5f, 0, 0});
+        Tile& tile = *map.TileAt(left);
+        if (levelUp) {
+            a->LevelUp();
+            a->SetDestination(tile.Object().Position(), false, true);
+        } else {
+            tile.Setup(left.X, left.Y, TileType::hidden, TileContents::reward);
+            tile.Reveal();  // sends the squad to the tile and shrinks every troop over 0.5 s
+        }
+        h.StepSeconds(0.6);
+        ASSERT_EQ(a->FacingDirection, 1);  // turned while the tween ran: it walks towards −x
+        EXPECT_EQ(DrawnSide(*a), -1);
+        float size = a->Data.Scale * Agent::k_BaseScaleX * (levelUp ? 1.0f : 0.5f);
+        EXPECT_NEAR(std::fabs(a->Object().LocalScale().x), size, 1e-4);
+    }
+}
+
+// The horizontal cue of a troop in Attack is its target's x minus its own. Here the target stands
+// wherever the test puts it (it is not updated and its agent is off), so the cue is exactly the offset.
+TEST(AgentFacingTest, TurningHasADeadZoneAndACooldown) {
+    FightHarness h;
+    Agent* a = h.Add(AgentType::PlayerMelee1, true, {0, 0, 0});
+    Agent* target = h.Add(AgentType::EnemyMelee2, false, {0.3f, 0, 0});
+    h.StartFight();
+    h.Step();
+    ASSERT_EQ(a->Target(), target);
+    target->IsActive = false;
+    target->_agent->SetEnabled(false);
+    const float y = a->Object().Position().y;
+    a->Object().SetPosition({0, y, 0});
+    auto put = [&](float dx) { target->Object().SetPosition({dx, y, 0.1f}); };
+    ASSERT_EQ(a->FacingDirection, -1);  // never turned yet: faces +x, towards the target
+    EXPECT_EQ(DrawnSide(*a), 1);
+
+    // An offset of at most the dead zone (0.06) does not turn it, however long it lasts.
+    for (float dx : {-0.05f, -0.06f}) {
+        put(dx);
+        h.Step(6);
+        ASSERT_EQ(a->State(), TroopState::Attack);
+        EXPECT_EQ(a->FacingDirection, -1) << dx;
+    }
+    put(-0.07f);
+    h.Step();
+    EXPECT_EQ(a->FacingDirection, 1);
+    EXPECT_EQ(DrawnSide(*a), -1);
+    EXPECT_NEAR(std::fabs(a->Object().LocalScale().x), a->Data.Scale * Agent::k_BaseScaleX, 1e-5);
+
+    // Asked at once to turn back: 1/30 s and 2/30 s after the turn are within the cooldown of 0.075 s;
+    // the third frame, 0.1 s after it, turns.
+    put(0.3f);
+    int frames = 0;
+    while (a->FacingDirection == 1 && frames < 10) {
+        h.Step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(a->FacingDirection, -1);
+    EXPECT_EQ(DrawnSide(*a), 1);
+}
+
 }  // namespace
 
 namespace {
+
+// While it walks a troop is drawn by its depth, (20 − z) × 10, so troops lower on the screen are drawn
+// over those above them; the order follows it frame by frame.
+TEST(AgentMoveTest, AWalkingTroopIsDrawnByItsDepth) {
+    FightHarness h;
+    Agent* a = h.Add(AgentType::PlayerMelee1, true, {1, 0, 2});
+    h.StepSeconds(0.5);
+    ASSERT_EQ(a->State(), TroopState::Move);
+    const float y = a->Object().Position().y;
+    a->Object().SetPosition({1, y, 2});
+    h.Step();
+    EXPECT_EQ(a->_sortGroup->SortOrder, 180);
+    a->Object().SetPosition({1, y, -3.5f});
+    h.Step();
+    EXPECT_EQ(a->_sortGroup->SortOrder, 235);
+    a->SetDestination({-1, 0, 3}, false, true);
+    int changes = 0;
+    int last = a->_sortGroup->SortOrder;
+    for (int frame = 0; frame < 90; ++frame) {
+        float z = a->Object().Position().z;  // where it stands when its frame runs
+        h.Step();
+        ASSERT_EQ(a->_sortGroup->SortOrder, static_cast<int>((20 - z) * 10)) << "frame " << frame;
+        changes += a->_sortGroup->SortOrder != last;
+        last = a->_sortGroup->SortOrder;
+    }
+    EXPECT_GT(changes, 20);  // it did walk
+}
 
 // A troop that has almost stopped gives up its path once what is left is at most a quarter of it.
 TEST(AgentMoveTest, ANearlyStoppedTroopGivesUpTheLastQuarterOfItsPath) {

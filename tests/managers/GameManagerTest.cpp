@@ -61,7 +61,10 @@ TEST_F(GameManagerTest, ResetCameraShowsTheWholeMapAndBringsListedTroopsBackToFu
     Cam().Object().SetPosition({1.5f, 10, 2});
     Cam().OrthographicSize = 2;
     facingLeft.Object().SetLocalScale({-0.1f, 0.1f, 0.1f});
+    facingLeft.FacingDirection = -1;
+    // Still growing in (scale 0): the side comes from where it faces, not from the scale's sign.
     growing.Object().SetLocalScale({0, 0, 0});
+    growing.FacingDirection = -1;
 
     GameManager::s_Instance->ResetCamera();
     Step(1);
@@ -73,7 +76,7 @@ TEST_F(GameManagerTest, ResetCameraShowsTheWholeMapAndBringsListedTroopsBackToFu
     float s = facingLeft.Data.Scale * 0.4f;
     ExpectNear(facingLeft.Object().LocalScale(), {-s, s, s}, "keeps facing +x");
     float g = growing.Data.Scale * 0.4f;
-    ExpectNear(growing.Object().LocalScale(), {g, g, g}, "from nothing, faces -x");
+    ExpectNear(growing.Object().LocalScale(), {-g, g, g}, "from nothing, to the side it faces");
     ExpectNear(waiting->Object().LocalScale(), waitingScale, "waiting troop");
 }
 

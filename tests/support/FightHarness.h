@@ -13,7 +13,7 @@ namespace skerry_test {
 // Starts the real game on the first map, waits for Explore, makes every tile walkable land and rebuilds
 // the mesh. Troops added with Add are listed at once; the two starting troops are taken away when the
 // first troop is added (add a player troop first, or the empty squad ends the game), so only the chosen
-// ones fight.
+// ones fight. The boss stands unlisted on the mesh at (0, 0, 2.5), an obstacle to walk around.
 class FightHarness {
 public:
     explicit FightHarness(uint64_t seed = 5);
