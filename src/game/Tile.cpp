@@ -11,6 +11,7 @@
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
+#include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -208,13 +209,12 @@ void Tile::FocusCamera(float ox, float oz, float size) {
 void Tile::ShrinkTroops() {
     AgentManager* agents = AgentManager::s_Instance.Get();
     if (!agents) return;
-    engine::Engine& e = *engine::Engine::Current();
     for (auto& ref : agents->Agents) {
         Agent* a = ref.Get();
         if (!a) continue;
-        float h = a->Data.Scale * 0.5f * Agent::k_BaseScaleX;
-        float x = a->Object().LocalScale().x < 0 ? -h : h;
-        e.Tweens().Scale(a->Object(), {x, h, h}, 0.5f);
+        // On the side it faces, not the sign its scale has now (an enemy spawned for this close-up is
+        // still at 0), and kept there if it turns while it shrinks.
+        a->ScaleTo(a->Data.Scale * 0.5f * Agent::k_BaseScaleX, 0.5f);
     }
 }
 
@@ -222,8 +222,13 @@ void Tile::StartFightSoon() {
     engine::Engine::Current()->Delay(this, 2.0f, [] {
         // A game already won or lost stays decided: an exit revealed in the same placement has the
         // last word, whatever this fight does.
-        if (GameManager::s_GameState != GameState::GameOver) GameManager::SetGameState(GameState::Combat);
-        if (GameManager* gm = GameManager::s_Instance.Get()) gm->Draw();
+        GameManager* gm = GameManager::s_Instance.Get();
+        if (GameManager::s_GameState != GameState::GameOver) {
+            GameManager::SetGameState(GameState::Combat);
+            if (FightWidget* banner = gm ? gm->FightWidget.Get() : nullptr)
+                banner->Animate(FightWidget::k_FightStartHold, nullptr);
+        }
+        if (gm) gm->Draw();
     });
 }
 

@@ -96,7 +96,10 @@ engine::Task ResourcesManager::SpawnResources(std::shared_ptr<const engine::Spri
                 break;
             }
         engine::Camera* camera = engine::Camera::Main();
-        if (idle && camera && destination) {
+        if (!idle && destination) {
+            // Every icon is in flight: what was earned is paid now, unseen, rather than lost.
+            if (onComplete) onComplete();
+        } else if (idle && camera && destination) {
             engine::SceneObject& icon = idle->Object();
             icon.SetActive(true);
             icon.SetLocalPosition(LocalAt(icon, camera->WorldToScreen(from)));

@@ -50,10 +50,11 @@ public:
     // icons of `sprite`, one per pause (about one a frame), each at the screen point of world `from` seen
     // through the main camera, at `scale` times its template's size. Each bursts out for 0.3 s, then flies
     // for 0.3 s to where `destination`'s pivot is when the flight starts, and calls `onComplete` on arrival:
-    // once per icon shown. An icon finds no place and is skipped (no call) when every pooled icon is in
-    // flight, when there is no main camera, or when `destination` is gone; one whose destination
-    // disappears before its flight starts is freed without the call. `sfxName` is ignored. Does nothing
-    // while this manager's object is inactive.
+    // once per icon shown. When every pooled icon is in flight, that icon is not shown and `onComplete`
+    // runs at once instead, so a reward is never lost to a busy pool. An icon is skipped (no call) when
+    // there is no main camera or when `destination` is gone; one whose destination disappears before its
+    // flight starts is freed without the call. `sfxName` is ignored. Does nothing while this manager's
+    // object is inactive.
     void ShowResources(std::shared_ptr<const engine::Sprite> sprite, int amount,
                        engine::Ref<engine::UiRect> destination, engine::Vec3 from, float scale,
                        const std::string& sfxName, float delay, std::function<void()> onComplete);

@@ -57,6 +57,9 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
     const float leave = k_enterSeconds + std::max(0.0f, wait);
 
     seq.InsertCallback(0, [] {
+        // Logged as it comes in, so a play replaced before it showed (two fights starting in one
+        // frame) counts once.
+        engine::Engine::Current()->GetReport().LogEvent("banner");
         if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("swoop", 1, 0.8f);
     });
     if (engine::Image* image = fightImage.Get()) {

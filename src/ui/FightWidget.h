@@ -15,6 +15,9 @@ namespace skerry {
 
 class FightWidget : public engine::Component {
 public:
+    // Seconds the banner holds when a fight starts: a moment, long enough to read it.
+    static constexpr float k_FightStartHold = 0.5f;
+
     // The banner picture; its object is the one that is posed and animated.
     engine::Ref<engine::Image> fightImage;
     // The banner's private copy of the image's material, made by Init.
@@ -30,7 +33,7 @@ public:
     // "swoop" sound, holds for `wait` seconds, then brightens, flattens and fades over 0.3 s; then
     // `onComplete` (may be empty) runs and the banner's object is deactivated, 1.3 + `wait` s after
     // the call (a negative `wait` counts as 0). A call while one plays stops the old one where it
-    // stands, without its callbacks.
+    // stands, without its callbacks. Each entrance (with its sound) is a "banner" event of the report.
     void Animate(float wait, std::function<void()> onComplete);
 
 private:

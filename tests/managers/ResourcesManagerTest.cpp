@@ -1,5 +1,5 @@
-// The reward fly-out (icon counts, arrival timing and state, pool sharing, missing parts, scene changes,
-// drawing over the game's interface) and the purse operation it pays into.
+// The reward fly-out (icon counts, arrival timing and state, a full pool paying at once, pool sharing,
+// missing parts, scene changes, drawing over the game's interface) and the purse operation it pays into.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
+#include "game/Agent.h"
+#include "game/AgentData.h"
 #include "game/GameScenes.h"
+#include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/PersistentObject.h"
 #include "managers/ResourcesManager.h"
@@ -26,6 +29,10 @@
 #include "util/Atlas.h"
 
 using namespace engine;
+using skerry::Agent;
+using skerry::AgentData;
+using skerry::AgentManager;
+using skerry::AgentType;
 using skerry::GameManager;
 using skerry::ResourcesManager;
 
@@ -207,17 +214,24 @@ TEST_F(ResourcesManagerTest, BurstSpreadsTheIconsThenTheyShrinkAndFadeOnlyInTheL
     EXPECT_EQ(arrived, 0);
 }
 
-TEST_F(ResourcesManagerTest, AFullPoolSkipsIconsAndTheirCallsThenLandedIconsAreReusedFresh) {
+// A reward that finds every icon in flight is not lost: it is paid at once, with no icon of its own.
+TEST_F(ResourcesManagerTest, AFullPoolPaysAtOnceWithoutAnIconThenLandedIconsAreReusedFresh) {
     int a = 0, b = 0, extra = 0;
     Show(10, {0, 0, 0}, a);
     Show(10, {0, 0, 0}, b);
     Frames(10);  // two a frame: all 20 icons in flight now
     ASSERT_EQ(InFlight().size(), 20u);
-    Show(1, {0, 0, 0}, extra);
+    Show(3, {0, 0, 0}, extra);
+    _engine->Frame();
+    EXPECT_EQ(extra, 1);
+    EXPECT_EQ(a + b, 0);
+    Frames(2);  // one a pause, each paid as it comes up
+    EXPECT_EQ(extra, 3);
+    EXPECT_EQ(InFlight().size(), 20u);
     Frames(k_flightFrames + 10);
     EXPECT_EQ(a, 10);
     EXPECT_EQ(b, 10);
-    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(extra, 3);
     EXPECT_TRUE(InFlight().empty());
 
     Image* reused = ResourcesManager::rewardPool[0].Get();
@@ -421,6 +435,29 @@ TEST_F(GameManagerAddSoftCoinTest, AKilledEnemysCoinFliesToTheCounterAndIsPaidOn
     EXPECT_EQ(GameManager::s_Player->SoftCoins, 31);
     for (int f = 0; f < 15; ++f) _engine->Frame();
     EXPECT_EQ(gm->CoinLabel->Text, "31");
+}
+
+// More kills at once than there are icons: the first 20 coins fly and are paid on arrival, the rest are
+// paid as soon as their icons would have been shown, and the counter counts to the full sum.
+TEST_F(GameManagerAddSoftCoinTest, TwentyFiveKillsInOneFramePayTwentyFiveCoins) {
+    AgentManager& agents = *AgentManager::s_Instance;
+    std::vector<Agent*> enemies;
+    for (int i = 0; i < 25; ++i)
+        enemies.push_back(agents.Spawn(*AgentData::Find(AgentType::EnemyMelee1), false,
+                                       {-1.5f + 0.15f * static_cast<float>(i), 0, 1}, false, false, false));
+    for (int f = 0; f < 10; ++f) _engine->Frame();  // scaled in
+    for (Agent* e : enemies) e->TakeDamage(1000);
+    // A troop leaves 0.5 s after its death; its coin sets out the frame after.
+    for (int f = 0; f < 15 + 1; ++f) _engine->Frame();
+    EXPECT_EQ(GameManager::s_Player->SoftCoins, 30 + 5);
+    int flying = 0;
+    for (auto& ref : ResourcesManager::rewardPool)
+        if (Image* i = ref.Get(); i && i->Object().ActiveSelf()) ++flying;
+    EXPECT_EQ(flying, 20);
+    for (int f = 0; f < k_flightFrames + 15; ++f) _engine->Frame();
+    EXPECT_EQ(GameManager::s_Player->SoftCoins, 30 + 25);
+    EXPECT_EQ(CoinEvents().size(), 25u);
+    EXPECT_EQ(gm->CoinLabel->Text, "55");
 }
 
 }  // namespace

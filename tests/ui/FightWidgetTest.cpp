@@ -1,4 +1,5 @@
-// The fight banner: its timeline in game time, the callback's moment, restarts and the brightening.
+// The fight banner: its timeline in game time, the callback's moment, restarts and the brightening, and
+// its play in the game each time a revealed island starts a fight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InterfacePass.h"
 #include "engine/ui/UiRect.h"
+#include "game/Piece.h"
+#include "game/PieceTemplate.h"
+#include "managers/GameManager.h"
 #include "managers/PersistentObject.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
@@ -20,6 +24,10 @@
 
 using namespace engine;
 using skerry::FightWidget;
+using skerry::GameManager;
+using skerry::GameState;
+using skerry::TileContents;
+using skerry::TileType;
 
 namespace {
 
@@ -187,8 +195,11 @@ TEST_F(FightWidgetTest, ASecondAnimateRestartsFromTheHiddenPoseAndDropsTheFirstC
         EXPECT_EQ(second, 1);
         EXPECT_NEAR(secondAt - restart, 2.3, 1e-4);
         EXPECT_FALSE(W().Object().ActiveSelf());
-        // A first banner stopped before its delay never made its sound.
+        // A first banner stopped before its delay never made its sound, nor came in at all.
         EXPECT_EQ(Swoops().size(), restartFrame < 15 ? 1u : 2u);
+        int banners = 0;
+        for (auto& e : _engine->GetReport().Events()) banners += e["kind"] == "banner";
+        EXPECT_EQ(banners, restartFrame < 15 ? 1 : 2);
     }
 }
 
@@ -218,6 +229,108 @@ TEST_F(FightWidgetTest, ACallbackThatStartsAnotherBannerKeepsItOnScreen) {
     ExpectHiddenPose();
     Step(39);
     EXPECT_FALSE(W().Object().ActiveSelf());
+}
+
+// ---- in the game: a drop reveals islands, and the banner comes with each fight they start
+
+class FightBannerInGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _engine = skerry_test::MakeGameEngine(_dir.Path(), 4);
+        for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
+        ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
+        _map = GameManager::s_Instance->Map.Get();
+        // Plain sea round the starting land, so each case lays out only the islands it needs.
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (_map->TileAt({x, y})->Type != TileType::land) Set(x, y, TileType::empty);
+        _map->NavSurface->BuildNavMesh();
+    }
+    void TearDown() override {
+        _engine.reset();
+        skerry_test::ResetGameStatics();
+    }
+    void Set(int x, int y, TileType type, TileContents contents = TileContents::empty) {
+        skerry::Tile* t = _map->TileAt({x, y});
+        t->Difficulty = 4;
+        t->Setup(x, y, type, contents);
+    }
+    // Drops a one-cell piece from outside the shop on (x, y).
+    void Place(int x, int y) {
+        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
+        auto* piece = _engine->Instantiate(*t->Template, Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
+        _engine->Frame();
+        ASSERT_TRUE(_map->AddPiece({x, y}, *piece)) << x << ", " << y;
+    }
+    int Count(const std::string& kind, const std::string& name = "") const {
+        int n = 0;
+        for (auto& e : _engine->GetReport().Events())
+            n += e["kind"] == kind && (name.empty() || e["name"] == name);
+        return n;
+    }
+    FightWidget& Banner() { return *GameManager::s_Instance->FightWidget; }
+
+    skerry_test::TempDir _dir;
+    std::unique_ptr<Engine> _engine;
+    skerry::Map* _map = nullptr;
+};
+
+TEST_F(FightBannerInGameTest, EachFightARevealStartsPlaysTheBannerOnceAndNothingElseDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::pair<int, int>, TileContents>> islands;
+        std::pair<int, int> drop;
+        bool fight;
+    };
+    using C = TileContents;
+    const Case cases[] = {
+        {"enemies", {{{2, 3}, C::enemies}}, {2, 2}, true},
+        {"boss", {{{3, 5}, C::boss}}, {3, 4}, true},
+        // Both fights start in the same frame: one banner.
+        {"two enemy islands", {{{1, 3}, C::enemies}, {{3, 3}, C::enemies}}, {2, 3}, true},
+        {"chest", {{{2, 3}, C::reward}}, {2, 2}, false},
+        // The exit decides the game, and the fight revealed with it never starts.
+        {"exit with enemies", {{{1, 3}, C::exit_l}, {{3, 3}, C::enemies}}, {2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (auto& [cell, contents] : c.islands) Set(cell.first, cell.second, TileType::hidden, contents);
+        Set(c.drop.first, c.drop.second - 1, TileType::land);
+        Place(c.drop.first, c.drop.second);
+        ASSERT_FALSE(Banner().Object().ActiveSelf());
+        // The islands act 2.5 s after the drop, and a fight starts 2 s after that.
+        int combatFrame = -1;
+        for (int f = 1; f <= 30 * 5 && combatFrame < 0; ++f) {
+            _engine->Frame();
+            if (GameManager::s_GameState == GameState::Combat) combatFrame = f;
+        }
+        if (!c.fight) {
+            for (int f = 0; f < 30 * 4; ++f) _engine->Frame();
+            EXPECT_EQ(combatFrame, -1);
+            EXPECT_EQ(Count("banner"), 0);
+            EXPECT_EQ(Count("sound", "swoop"), 0);
+            EXPECT_FALSE(Banner().Object().ActiveSelf());
+            continue;
+        }
+        EXPECT_EQ(combatFrame, 135);
+        EXPECT_TRUE(Banner().Object().ActiveSelf());  // started with the fight, still in its delay
+        EXPECT_EQ(Count("banner"), 0);
+        // It swoops in half a second into the fight and is gone 1.3 s plus its hold after it started
+        // (to within the frame the fight starts in).
+        int in = -1, gone = -1;
+        for (int f = 1; f <= 90 && gone < 0; ++f) {
+            _engine->Frame();
+            if (in < 0 && Count("banner") > 0) in = f;
+            if (!Banner().Object().ActiveSelf()) gone = f;
+        }
+        EXPECT_NEAR(in / 30.0, 0.5, 1 / 30.0 + 1e-6);
+        EXPECT_NEAR(gone / 30.0, 1.3 + FightWidget::k_FightStartHold, 1 / 30.0 + 1e-6);
+        EXPECT_EQ(gone - in, static_cast<int>(std::lround((0.8f + FightWidget::k_FightStartHold) * 30)));
+        EXPECT_EQ(Count("sound", "swoop"), 1);
+        EXPECT_EQ(Count("banner"), 1);
+    }
 }
 
 }  // namespace
