@@ -13,6 +13,15 @@ namespace engine {
 
 class Assets;
 
+// Every clip of one asset folder as an asset, so that a folder can be loaded ahead through Assets
+// (LoadAsync) and AudioService::Folder then finds it in the cache.
+struct SoundFolder {
+    AudioLibrary Library;
+    // Asset loader for a folder path ("Sounds"): null with `error` when the folder is missing; files that
+    // fail to load are left out and listed in Library.Errors().
+    static std::shared_ptr<SoundFolder> LoadAsset(Assets& assets, const std::string& path, std::string& error);
+};
+
 // Owns the one AudioDevice of the run (silent when none can be opened) and keeps its clock on the
 // engine's real time, so voices finish on time in fast headless runs too.
 class AudioService {
@@ -28,7 +37,7 @@ public:
 private:
     Assets& _assets;
     std::unique_ptr<AudioDevice> _device;
-    std::map<std::string, AudioLibrary> _folders;
+    std::map<std::string, std::shared_ptr<const SoundFolder>> _folders;
 };
 
 }  // namespace engine

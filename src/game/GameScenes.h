@@ -9,8 +9,10 @@ class Engine;
 
 namespace skerry {
 
-// The scene the application opens with.
+// The game scene: the boot screen opens it once, and every new game reloads it.
 inline constexpr const char* k_FirstScene = "1_Game";
+// The scene the application opens with: the boot screen (game/BootScene.h), shown once per run.
+inline constexpr const char* k_BootScene = "0_Boot";
 
 // Registers every scene of the game and the game's report providers. Call once per engine.
 void RegisterGame(engine::Engine& engine);

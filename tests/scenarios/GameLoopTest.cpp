@@ -38,16 +38,29 @@ struct Game {
     double T(const nlohmann::json& e) const { return e["t"].get<double>(); }
 };
 
+// The run opens on the boot screen; the game scene starts this many seconds in (33 frames).
+constexpr double k_gameStart = 1.1;
+
+// Plays `script`, whose times ("at", "seconds") count from the start of the first game, not of the run.
 Game Play(const std::string& script) {
+    nlohmann::json shifted = nlohmann::json::parse(script);
+    if (shifted.contains("seconds")) shifted["seconds"] = shifted["seconds"].get<double>() + k_gameStart;
+    for (auto& a : shifted["actions"]) a["at"] = a["at"].get<double>() + k_gameStart;
     TempDir dir;
     auto file = dir.Path() / "game.json";
     auto out = dir.Path() / "report.json";
-    std::ofstream(file) << script;
+    std::ofstream(file) << shifted.dump();
     auto run = RunSkerry("--headless --script " + file.string() + " --out " + out.string());
     EXPECT_EQ(run.status, 0) << run.output;
     Game g;
     g.report = nlohmann::json::parse(ReadAll(out));
     for (const auto& e : g.report["events"]) g.events.push_back(e);
+    // The shift above is only right if the game starts when it says; and the boot screen shows once.
+    auto scenes = g.All("scene");
+    EXPECT_TRUE(scenes.size() >= 2 && scenes[0]["name"] == "0_Boot" && scenes[1]["name"] == "1_Game" &&
+                std::fabs(g.T(scenes[1]) - k_gameStart) < 1e-6)
+        << g.report["events"].dump();
+    EXPECT_EQ(g.All("scene", {{"name", "0_Boot"}}).size(), 1u);
     return g;
 }
 
@@ -65,6 +78,8 @@ void CheckRevealTimeline(const Game& g) {
         EXPECT_TRUE(combat) << "no fight 2 s after " << acts[0].dump();
     }
 }
+
+// Times in the scripts count from the game's start (see Play).
 
 // First map: the starting land is (2..3, 0..1). Chain of this win: the pair right of the start reaches the
 // two-skull island, a pair up from it the chest, a pair beside the chest the boss, one cell beside the
@@ -128,7 +143,7 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
     EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", true}}));
 
     // "Continue" reloads the game scene: a fresh game with a fresh purse.
-    auto scenes = g.All("scene");
+    auto scenes = g.All("scene", {{"name", "1_Game"}});
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_GT(g.T(scenes[1]), g.T(panels[0]));
     const auto& final = g.report["final"];
@@ -162,7 +177,7 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     EXPECT_NEAR(g.T(panels[0]) - g.T(over[0]), 1.0, k_frame + 1e-6);
     EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", false}}));
     EXPECT_EQ(g.report["snapshots"]["panel"]["lists"]["player"], 0);
-    ASSERT_EQ(g.All("scene").size(), 2u);
+    ASSERT_EQ(g.All("scene", {{"name", "1_Game"}}).size(), 2u);
     EXPECT_EQ(g.report["final"]["gameState"], "Init");
 }
 

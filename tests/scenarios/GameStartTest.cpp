@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "game/GameScenes.h"
@@ -138,6 +140,82 @@ TEST_F(GameStartTest, ExitGameStartsAFreshGameAndKeepsOnePersistentObject) {
     EXPECT_EQ(GameManager::s_Player->SoftCoins, 30);
     EXPECT_EQ(GameManager::s_MapCount, 0);
     EXPECT_GE(StateTime("Init", 1), 4.0);
+}
+
+// Events of a run, with the boot screen's own scene event left out and times in frames since the game
+// scene's load. Frame numbers are dropped (a load inside a frame and one before the first are numbered
+// differently), and so are object ids (the boot scene's objects took some).
+std::vector<nlohmann::json> GameTimeline(Engine& e) {
+    std::vector<nlohmann::json> out;
+    double start = -1;
+    for (nlohmann::json ev : e.GetReport().Events()) {
+        if (ev["kind"] == "scene" && ev["name"] == skerry::k_BootScene) continue;
+        if (start < 0) start = ev["t"].get<double>();
+        ev["t"] = std::lround((ev["t"].get<double>() - start) * 30);
+        ev.erase("frame");
+        ev.erase("id");
+        out.push_back(ev);
+    }
+    return out;
+}
+
+// The report's state without the clocks, and without object ids ("boss" is one).
+nlohmann::json GameState(Engine& e) {
+    nlohmann::json s = e.StateSnapshot();
+    for (const char* field : {"t", "gameTime", "frame", "boss"}) s.erase(field);
+    std::function<void(nlohmann::json&)> dropIds = [&](nlohmann::json& j) {
+        if (j.is_object()) j.erase("id");
+        if (j.is_structured())
+            for (auto& v : j) dropIds(v);
+    };
+    dropIds(s);
+    return s;
+}
+
+// The boot screen comes first and goes once: the first game's timeline is the one a direct start gives,
+// 33 frames (1.1 s) later, and a new game reloads the game scene without it.
+TEST(GameStartBootTest, TheBootScreenDelaysTheFirstGameAndChangesNothingElse) {
+    skerry_test::TempDir dir;
+    std::vector<nlohmann::json> direct;
+    nlohmann::json directState;
+    {
+        auto e = skerry_test::MakeGameEngine(dir.Path() / "direct", 3);
+        for (int i = 0; i < 8 * 30; ++i) e->Frame();
+        direct = GameTimeline(*e);
+        directState = GameState(*e);
+    }
+    skerry_test::ResetGameStatics();
+    auto e = skerry_test::MakeGameEngine(dir.Path() / "boot", 3, false);
+    skerry::RegisterGame(*e);
+    e->LoadScene(skerry::k_BootScene);
+    for (int i = 0; i < 33 + 8 * 30; ++i) e->Frame();
+    const auto& events = e->GetReport().Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0]["name"], skerry::k_BootScene);
+    EXPECT_EQ(events[1]["name"], skerry::k_FirstScene);
+    EXPECT_NEAR(events[1]["t"].get<double>(), 1.1, 1e-6);
+    std::vector<nlohmann::json> booted = GameTimeline(*e);
+    ASSERT_GT(direct.size(), 10u);
+    ASSERT_EQ(booted.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) ASSERT_EQ(booted[i], direct[i]) << "event " << i;
+    nlohmann::json bootedState = GameState(*e);
+    EXPECT_TRUE(bootedState == directState) << nlohmann::json::diff(directState, bootedState).dump();
+
+    GameManager::s_Instance->ExitGame();
+    for (int i = 0; i < 15; ++i) e->Frame();
+    int boots = 0, games = 0;
+    for (const auto& ev : e->GetReport().Events()) {
+        boots += ev["kind"] == "scene" && ev["name"] == skerry::k_BootScene;
+        games += ev["kind"] == "scene" && ev["name"] == skerry::k_FirstScene;
+    }
+    EXPECT_EQ(boots, 1);
+    EXPECT_EQ(games, 2);
+    EXPECT_EQ(GameManager::s_GameState, skerry::GameState::Init);
+    // The persistent object made by the first game is the only one, and nothing of the boot scene stayed.
+    ASSERT_EQ(e->PersistentScene().RootCount(), 1);
+    EXPECT_NE(e->PersistentScene().Root(0)->GetComponentInChildren<skerry::SoundManager>(true), nullptr);
+    e.reset();
+    skerry_test::ResetGameStatics();
 }
 
 }  // namespace

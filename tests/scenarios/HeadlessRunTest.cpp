@@ -3,9 +3,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,9 +42,13 @@ TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     EXPECT_EQ(report["snapshots"]["start"]["frame"], 0);
     EXPECT_EQ(report["final"]["t"], 2.0);
     EXPECT_EQ(report["final"]["scene"], "1_Game");
-    ASSERT_FALSE(report["events"].empty());
+    // The run opens on the boot screen, which opens the game.
+    EXPECT_EQ(report["snapshots"]["start"]["scene"], "0_Boot");
+    ASSERT_GE(report["events"].size(), 2u);
     EXPECT_EQ(report["events"][0]["kind"], "scene");
-    EXPECT_EQ(report["events"][0]["name"], "1_Game");
+    EXPECT_EQ(report["events"][0]["name"], "0_Boot");
+    EXPECT_EQ(report["events"][1]["kind"], "scene");
+    EXPECT_EQ(report["events"][1]["name"], "1_Game");
 
     // The command line beats the script.
     ASSERT_EQ(
@@ -51,6 +58,55 @@ TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     report = nlohmann::json::parse(ReadAll(a));
     EXPECT_EQ(report["seed"], 9);
     EXPECT_EQ(report["frames"], 30);
+}
+
+// A snapshot after every frame of the boot screen: empty while the assets load, then a second of fill
+// to 100%, shown for one frame, then the game scene.
+TEST(HeadlessRunTest, TheBootScreenFillsOverASecondThenOpensTheGame) {
+    TempDir dir;
+    nlohmann::json script = {{"seconds", 1.3}, {"actions", nlohmann::json::array()}};
+    const int frames = 38;
+    for (int k = 0; k <= frames; ++k)
+        script["actions"].push_back({{"at", k / 30.0}, {"snapshot", "f" + std::to_string(100 + k)}});
+    auto file = dir.Path() / "s.json";
+    auto out = dir.Path() / "r.json";
+    std::ofstream(file) << script.dump();
+    RunResult run = RunSkerry("--headless --script " + file.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto report = nlohmann::json::parse(ReadAll(out));
+
+    std::vector<std::string> texts;  // the boot screen's text after each frame while it shows
+    int firstGameFrame = -1;
+    for (int k = 0; k <= frames; ++k) {
+        const auto& s = report["snapshots"]["f" + std::to_string(100 + k)];
+        ASSERT_EQ(s["frame"], k);
+        if (s["scene"] == "0_Boot") {
+            ASSERT_LT(firstGameFrame, 0) << "the boot screen came back at frame " << k;
+            ASSERT_TRUE(s.contains("boot")) << s.dump();
+            texts.push_back(s["boot"]["text"]);
+            EXPECT_NEAR(s["boot"]["progress"].get<double>(), std::stoi(texts.back()) / 100.0, 0.01);
+            EXPECT_EQ(s["boot"]["initialised"], k > 1) << "frame " << k;
+        } else {
+            EXPECT_EQ(s["scene"], "1_Game");
+            EXPECT_FALSE(s.contains("boot")) << s.dump();
+            if (firstGameFrame < 0) firstGameFrame = k;
+        }
+    }
+    // Empty before the first frame, after it (the assets asked for) and after the second (they have
+    // arrived); 30 frames of fill follow, the last at 100%; the game scene is there after the next.
+    ASSERT_EQ(texts.size(), 33u);
+    EXPECT_EQ(texts[0], "00%");
+    EXPECT_EQ(texts[1], "00%");
+    EXPECT_EQ(texts[2], "00%");
+    EXPECT_EQ(texts[3], "03%");
+    EXPECT_EQ(texts[17], "50%");
+    EXPECT_EQ(texts[32], "100%");
+    for (size_t i = 1; i < texts.size(); ++i) {
+        EXPECT_GE(std::stoi(texts[i]), std::stoi(texts[i - 1])) << i;
+        EXPECT_GE(texts[i].size(), 3u) << texts[i];
+    }
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "100%"), 1);
+    EXPECT_EQ(firstGameFrame, 33);
 }
 
 TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {

@@ -1,4 +1,4 @@
-// Screen interface art: panels, buttons, headings, banner, loading bar, hand, shop marks.
+// Screen interface art: panels, buttons, headings, banner, hand, shop marks (the boot screen has its own).
 #include "Artwork.h"
 
 #include <cmath>
@@ -250,27 +250,6 @@ void PaintUi(SpriteAtlas& atlas) {
         Add(atlas, "fight_banner", c);
     }
     {
-        Canvas c(520, 64);
-        cairo_t* cr = c.Cr();
-        RoundedRect(cr, 6, 6, 508, 52, 26);
-        FillInk(cr, Color::Hex(0x2e2a48), 5, 0.0, 0.2);
-        RoundedRect(cr, 14, 14, 492, 36, 18);
-        SetColor(cr, Color::Hex(0x1c1930));
-        cairo_fill(cr);
-        Add(atlas, "loading_bar_frame", c);
-    }
-    {
-        Canvas c(492, 36);
-        cairo_t* cr = c.Cr();
-        RoundedRect(cr, 0, 0, 492, 36, 18);
-        ShadedFill(cr, Color::Hex(0x4fd86a), 0, 0, 0, 36, 0.35, -0.3);
-        cairo_new_path(cr);
-        RoundedRect(cr, 12, 5, 468, 9, 4.5);
-        SetColor(cr, Color{1, 1, 1, 0.45});
-        cairo_fill(cr);
-        Add(atlas, "loading_bar_fill", c);
-    }
-    {
         Canvas c(128, 160);
         Hand(c.Cr());
         // The fingertip is where the hand points.
@@ -339,35 +318,6 @@ void PaintUi(SpriteAtlas& atlas) {
         cairo_new_path(cr);
         Word(cr, "x2", 56, 56, 44, Color::Hex(0xffffff));
         Add(atlas, "x2_badge", c);
-    }
-    {
-        // Title for the boot screen: the game's name on a little island.
-        Canvas c(560, 280);
-        cairo_t* cr = c.Cr();
-        Ellipse(cr, 280, 200, 230, 50);
-        SetColor(cr, Color{1, 1, 1, 0.5});
-        cairo_fill(cr);
-        Ellipse(cr, 280, 192, 200, 40);
-        FillInk(cr, Color::Hex(0xf8e0a4), 5);
-        Ellipse(cr, 280, 184, 170, 28);
-        FillInk(cr, Color::Hex(0x7ad04b), 4);
-        // A palm on the right end.
-        RoundedRect(cr, 430, 90, 12, 96, 6);
-        FillInk(cr, Color::Hex(0xb9834c), 4);
-        for (double a : {-2.8, -2.1, -1.2, -0.3, 0.3}) {
-            cairo_save(cr);
-            cairo_translate(cr, 436, 92);
-            cairo_rotate(cr, a);
-            cairo_new_path(cr);
-            cairo_move_to(cr, 0, 0);
-            cairo_curve_to(cr, 20, -18, 50, -10, 64, 10);
-            cairo_curve_to(cr, 44, 2, 20, 8, 0, 0);
-            cairo_close_path(cr);
-            FillInk(cr, Color::Hex(0x5cc447), 4);
-            cairo_restore(cr);
-        }
-        Word(cr, "Skerry", 260, 112, 112, Color::Hex(0xffffff));
-        Add(atlas, "logo", c);
     }
 }
 

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         PaintTroops(atlases.back());
         atlases.emplace_back("UI");
         PaintUi(atlases.back());
+        atlases.emplace_back("Boot");
+        PaintBoot(atlases.back());
         atlases.emplace_back("nullSpriteRelease");
         PaintNullSprite(atlases.back());
 

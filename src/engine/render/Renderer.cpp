@@ -218,14 +218,9 @@ const Renderer::TextTexture* Renderer::Text(const std::string& text, int pixelSi
         return it->second.texture ? &it->second : nullptr;
     }
     if (!_fonts && !_fontMissing) {
-        std::string error;
-        std::filesystem::path file = Fonts::Find(_engine.GetAssets().Root(), error);
-        if (file.empty()) {
-            _fontMissing = true;
-            std::fprintf(stderr, "skerry: %s\n", error.c_str());
-        } else {
-            _fonts = std::make_unique<Fonts>(file);
-        }
+        // The asset loader reports a missing font once; without one, labels draw nothing.
+        _fonts = _engine.GetAssets().Load<Fonts>(Fonts::k_AssetPath);
+        _fontMissing = !_fonts;
     }
     TextTexture t;
     t.lastUsed = _renders;

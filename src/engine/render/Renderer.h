@@ -95,7 +95,7 @@ private:
     std::map<uint64_t, DeviceTexture> _textures;
     SDL_Texture* _plain = nullptr;  // 1 × 1 white, for untextured quads
     std::map<TextKey, TextTexture> _texts;
-    std::unique_ptr<Fonts> _fonts;
+    std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/Assets.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -63,6 +65,12 @@ fs::path Fonts::Find(const fs::path& assetsRoot, std::string& error) {
             " was not found in the assets' Fonts folder, through fontconfig or in the system's font folders "
             "(install the Debian package fonts-dejavu-core)";
     return {};
+}
+
+std::shared_ptr<Fonts> Fonts::LoadAsset(Assets& assets, const std::string& /*path*/, std::string& error) {
+    fs::path file = Find(assets.Root(), error);
+    if (file.empty()) return nullptr;
+    return std::make_shared<Fonts>(file);
 }
 
 Fonts::Fonts(fs::path file) : _file(std::move(file)) {

@@ -3,15 +3,24 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class Assets;
+
 class Fonts {
 public:
     static constexpr const char* k_FileName = "DejaVuSans-Bold.ttf";
+    // The asset path of the interface font: renderers share the one loaded (and possibly preloaded) copy.
+    static constexpr const char* k_AssetPath = "Fonts/DejaVuSans-Bold";
+
+    // Asset loader: finds the font as Find does (whatever `path` says) and opens the font library; null
+    // with `error` saying what to install when there is no font file.
+    static std::shared_ptr<Fonts> LoadAsset(Assets& assets, const std::string& path, std::string& error);
 
     // The font file: "Fonts/DejaVuSans-Bold.ttf" under `assetsRoot` if there is one, else the file
     // fontconfig names for DejaVu Sans Bold, else the first such file under the system's font folders
