@@ -11,8 +11,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
+#include "game/BootScene.h"
 #include "game/PieceTemplate.h"
 #include "game/SeaWaves.h"
+#include "game/ZoneEffect.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/ModelLoader.h"
@@ -20,6 +22,7 @@
 #include "managers/ProjectileManager.h"
 #include "ui/FollowWorldPoint.h"
 #include "ui/SoundToggles.h"
+#include "ui/Tutorial.h"
 #include "util/Atlas.h"
 #include "util/CustomColor.h"
 #include "util/ExtensionTools.h"
@@ -118,6 +121,8 @@ void BuildGameScene(engine::Engine& e) {
     SceneObject& canvas = *e.ActiveScene().FindRoot("Canvas");
     Shop shop = BuildShop(e, canvas);
     BuildSoundToggles(canvas);
+    // Over the shop it points at, under the banner and the panel.
+    BuildTutorialHand(canvas);
     // Both hidden until the game opens them; built last so they draw over everything else.
     hud.fight = &BuildFightWidget(canvas);
     hud.gameOver = &BuildGameOverPanel(canvas);
@@ -160,6 +165,11 @@ void BuildGameScene(engine::Engine& e) {
     gm.ShopPieceAPrice = shop.priceA;
     gm.ShopPieceBPrice = shop.priceB;
     gm.DontDestroyTemplate = MakePersistentObjectTemplate();
+    // Nothing in the game places zones yet; the template is there for whoever does.
+    auto zone = std::make_shared<engine::Prefab>();
+    zone->Name = "ZoneEffect";
+    zone->Build = [](SceneObject& o) { ZoneEffect::BuildTemplate(o); };
+    gm.ZoneEffectTemplate = zone;
     // A broken draw list is reported by the loader; the shop then stays empty.
     if (auto draws = e.GetAssets().Load<DrawList>("Pieces/DrawList")) gm._draws = draws->Draws;
     controller.SetActive(true);
@@ -240,6 +250,7 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
 void FillGameState(nlohmann::json& state) {
     FillTroops(state);
     FillShop(state, GameManager::s_Instance.Get());
+    FillTutorialState(state);
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
@@ -284,6 +295,7 @@ void RegisterGame(engine::Engine& engine) {
     ExtensionTools::s_rng.Seed(engine.Seed());
     engine.RegisterScene(k_FirstScene, BuildGameScene);
     engine.GetReport().SetStateProvider("game", FillGameState);
+    RegisterBootScene(engine);
 }
 
 }  // namespace skerry

@@ -10,6 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "managers/GameManager.h"
+#include "ui/Tutorial.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -170,6 +171,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     bool placed = map && map->AddPiece(coords, *this);
     LogPlace(coords, placed);
     if (placed) {
+        Tutorial::PiecePlaced();
         gm->CloseShop();
         gm->AddSoftCoin(-Price);
         if (OnPlace) OnPlace();
