@@ -9,6 +9,10 @@
 namespace skerry_app {
 
 namespace {
+bool ParseCount(const std::string& s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= 1;
+}
 bool ParseU64(const std::string& s, uint64_t& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
@@ -37,6 +41,12 @@ std::string HelpText() {
            "  --out FILE           headless: write the JSON report to FILE\n"
            "  --assets DIR         read the game's assets from DIR\n"
            "  --screenshot T:FILE  write the frame at T seconds as a PNG picture (may repeat)\n"
+           "  --autoplay           the bot plays (in a window you can take over by dragging); headless\n"
+           "                       with no --seconds it plays one game, to its game-over panel\n"
+           "  --games N            with --headless --autoplay: play N games from seeds S, S+1, ... (S from\n"
+           "                       --seed) and print a table; --out writes it as JSON\n"
+           "  --jobs N             games of a batch played at once (default and most: the number of cores)\n"
+           "  --map NAME           the map every game loads: Map/Map_Start (the default) or Map/Map\n"
            "  --help               show this help\n"
            "  --version            show the version\n";
 }
@@ -110,10 +120,46 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return false;
             }
             out.Screenshots.push_back(std::move(shot));
+        } else if (arg == "--autoplay") {
+            out.Autoplay = true;
+        } else if (arg == "--games" || arg == "--jobs") {
+            if (!needValue("a whole number >= 1")) return false;
+            int v = 0;
+            if (!ParseCount(value, v)) {
+                error = arg + ": \"" + value + "\" is not a whole number >= 1";
+                return false;
+            }
+            (arg == "--games" ? out.Games : out.Jobs) = v;
+        } else if (arg == "--map") {
+            if (!needValue("a map name")) return false;
+            if (value != k_StartMap && value != k_SecondMap) {
+                error =
+                    "--map: \"" + value + "\" is not a map (known: " + k_StartMap + ", " + k_SecondMap + ")";
+                return false;
+            }
+            out.Map = value;
         } else {
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
         }
+    }
+    if (out.Help || out.Version) return true;
+    if (out.Autoplay && !out.Script.empty()) {
+        error = "--autoplay and --script cannot be combined: the bot plays by itself";
+        return false;
+    }
+    if (out.Games && (!out.Headless || !out.Autoplay)) {
+        error = "--games needs --headless and --autoplay";
+        return false;
+    }
+    if (out.Jobs && !out.Games) {
+        error = "--jobs works with --games only";
+        return false;
+    }
+    if (out.Games && (out.Seconds || !out.Screenshots.empty())) {
+        error = std::string(out.Seconds ? "--seconds" : "--screenshot") +
+                " cannot be combined with --games: each game runs to its end (at most 15 minutes)";
+        return false;
     }
     return true;
 }

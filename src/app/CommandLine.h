@@ -24,7 +24,15 @@ struct CommandLine {
     std::string Out;
     std::string Assets;
     std::vector<Screenshot> Screenshots;  // in the order given
+    bool Autoplay = false;                // the bot plays
+    std::optional<int> Games;             // a batch of this many bot games (headless)
+    std::optional<int> Jobs;              // games of a batch played at once
+    std::string Map;                      // the map every game loads; empty: the game's own choice
 };
+
+// The maps `--map` accepts: the templates the game can load.
+inline constexpr const char* k_StartMap = "Map/Map_Start";
+inline constexpr const char* k_SecondMap = "Map/Map";
 
 // Parses argv. On a wrong option returns false and sets `error` to one line naming the option and why.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);

@@ -15,6 +15,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "game/GameScenes.h"
+#include "managers/AgentManager.h"
+#include "managers/GameManager.h"
 
 namespace skerry_app {
 
@@ -28,6 +30,8 @@ constexpr int k_maxStepsPerFrame = 5;
 constexpr int k_windowWidth = engine::Screen::k_DefaultWidth;
 constexpr int k_windowHeight = engine::Screen::k_DefaultHeight;
 constexpr int k_maxDragFrames = 600;
+// In a window the bot waits this long (real time) before each move, so a person can follow it.
+constexpr double k_windowThinkSeconds = 0.6;
 
 // Checks a point of the view: [x, y] in logical pixels inside the 540 × 960 view.
 std::string CheckPoint(const nlohmann::json& p) {
@@ -199,6 +203,7 @@ bool Runner::Setup() {
     engine::Engine::Options eo;
     eo.Seed = _seed;
     eo.AssetsRoot = assets;
+    eo.SettingsDirectory = _settingsDirectory;
     _engine = std::make_unique<engine::Engine>(eo);
     engine::Screen::SetSize(k_windowWidth, k_windowHeight);
     _input = std::make_unique<engine::Input>(*_engine);
@@ -206,7 +211,18 @@ bool Runner::Setup() {
     std::stable_sort(_screenshots.begin(), _screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.At < b.At; });
     skerry::RegisterGame(*_engine);
-    _engine->LoadScene(skerry::k_FirstScene);
+    // Each load of the game scene starts a game: the map it is to play is chosen before its first frame,
+    // through the count the controller reads when it loads its map.
+    _engine->OnSceneChanged(nullptr, [this](const std::string& name) {
+        if (name != skerry::k_FirstScene) return;
+        if (!_options.Map.empty()) skerry::GameManager::s_MapCount = _options.Map == k_SecondMap ? 1 : 0;
+        _watch = GameWatch{};
+        _watch.Start = _engine->GetTime().RealTime();
+        _watch.FirstEvent = _engine->GetReport().Events().size();
+    });
+    if (_options.Autoplay)
+        _bot = std::make_unique<Bot>(*_engine, _options.Headless ? 0 : k_windowThinkSeconds);
+    _engine->LoadScene(skerry::k_BootScene);
     return true;
 }
 
@@ -230,7 +246,77 @@ int Runner::Run() {
 }
 
 bool Runner::Finished() const {
-    return _seconds >= 0 && _engine->GetTime().RealTime() + k_epsilon >= _seconds;
+    double now = _engine->GetTime().RealTime();
+    if (_stopAtGameOver)
+        return _watch.Ended || now - std::max(0.0, _watch.Start) + k_epsilon >= k_StuckSeconds;
+    return _seconds >= 0 && now + k_epsilon >= _seconds;
+}
+
+namespace {
+int SquadSize() {
+    skerry::AgentManager* agents = skerry::AgentManager::s_Instance.Get();
+    int n = 0;
+    for (auto& a : agents ? agents->AgentsPlayer : std::vector<engine::Ref<skerry::Agent>>{})
+        if (a) ++n;
+    return n;
+}
+}  // namespace
+
+void Runner::WatchGame() {
+    if (_watch.Start < 0 || _watch.Ended || _engine->ActiveScene().Name() != skerry::k_FirstScene) return;
+    // The state keeps the last game's value until this game reaches Init.
+    bool over = skerry::GameManager::s_GameState == skerry::GameState::GameOver;
+    if (!over) _watch.Playing = true;
+    if (!_watch.Playing) return;
+    if (over && _watch.DecidedAt < 0) {
+        _watch.DecidedAt = _engine->GetTime().RealTime();
+        _watch.Troops = SquadSize();
+    }
+    skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
+    skerry::GameOverPanel* panel = gm ? gm->GameOverPanel.Get() : nullptr;
+    if (_watch.DecidedAt >= 0 && skerry::GameOverPanel::isOpen && panel &&
+        panel->Object().ActiveInHierarchy()) {
+        _watch.Ended = true;
+        _watch.Win = panel->Victory && panel->Victory->Object().ActiveSelf();
+    }
+}
+
+void Runner::DriveBot() {
+    if (!_bot) return;
+    WatchGame();
+    if (_stopAtGameOver && _watch.Ended) return;
+    // A person holding the pointer (in a window) has taken over; the bot waits until they let go.
+    bool busy = !_pointerPlan.empty() || _input->Held();
+    if (std::optional<ScriptAction> a = _bot->Next(busy)) _kinds[a->Kind].Perform(*a);
+}
+
+GameResult Runner::PlayOneGame() {
+    GameResult result;
+    _options.Headless = true;
+    _options.Autoplay = true;
+    result.Seed = _options.Seed.value_or(1);
+    if (!Setup()) {
+        result.Error = "the game could not start";
+        return result;
+    }
+    _stopAtGameOver = true;
+    while (!Finished()) {
+        BeforeFrame();
+        _engine->Frame();
+        DriveBot();
+    }
+    result.Ended = _watch.Ended;
+    result.Win = _watch.Ended && _watch.Win;
+    double end = _watch.Ended ? _watch.DecidedAt : _engine->GetTime().RealTime();
+    result.Seconds = engine::ReportTime(end - std::max(0.0, _watch.Start));
+    result.Troops = _watch.Ended ? _watch.Troops : SquadSize();
+    const nlohmann::json& events = _engine->GetReport().Events();
+    for (size_t i = _watch.FirstEvent; i < events.size(); ++i) {
+        const nlohmann::json& e = events[i];
+        if (e["kind"] == "place" && e.value("ok", false)) ++result.Pieces;
+        if (e["kind"] == "coin" && e.value("qty", 0) > 0) result.Coins += e.value("qty", 0);
+    }
+    return result;
 }
 
 void Runner::PerformDueActions() {
@@ -289,7 +375,9 @@ bool Runner::ReportScreenshotErrors() {
 }
 
 int Runner::RunHeadless() {
-    if (_seconds < 0) _seconds = 10;  // a headless run always ends
+    // A headless run always ends: the bot's after its first game, a script's after 10 s.
+    if (_seconds < 0 && _bot) _stopAtGameOver = true;
+    if (_seconds < 0 && !_bot) _seconds = 10;
     // Drawing costs only when a picture is wanted; otherwise nothing is drawn at all.
     if (!_screenshots.empty()) {
         std::string error;
@@ -307,6 +395,7 @@ int Runner::RunHeadless() {
         _engine->Frame();
         picturesOk = ReportScreenshotErrors() && picturesOk;
         PerformDueActions();
+        DriveBot();
     }
     // Actions scheduled past the end still run, on the final state, so a snapshot is never silently lost.
     while (_nextAction < _script.Actions.size()) {
@@ -344,6 +433,7 @@ int Runner::RunWindow() {
             BeforeFrame();
             _engine->Frame();
             picturesOk = ReportScreenshotErrors() && picturesOk;
+            DriveBot();
             accumulator -= step;
             ++steps;
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "app/Script.h"
 #include "engine/Engine.h"
@@ -20,6 +21,19 @@ class Window;
 
 namespace skerry_app {
 
+// One bot game: from the load of the game scene to its first game over.
+struct GameResult {
+    uint64_t Seed = 0;
+    bool Ended = false;  // false: stuck, or the run failed (`Error`)
+    bool Win = false;
+    double Seconds = 0;    // game time from the load of the game scene until the game was decided
+    int Pieces = 0;        // pieces placed
+    int Coins = 0;         // coins earned (one a kill)
+    int Troops = 0;        // the squad when the game was decided (stuck: when it was given up)
+    std::string Error;     // why the game could not be played; empty when it was
+    std::string Messages;  // what the game printed on stderr
+};
+
 class Runner {
 public:
     explicit Runner(CommandLine options);
@@ -32,6 +46,14 @@ public:
 
     // The action kinds a script may use, with their payload checks.
     std::map<std::string, ActionValidator> ActionKinds() const;
+
+    // A game with no first game over after this much game time is stuck.
+    static constexpr double k_StuckSeconds = 15 * 60;
+    // Plays one bot game headless, as fast as it goes, to its first game over or to the stuck limit.
+    // Call instead of Run, once.
+    GameResult PlayOneGame();
+    // Where the run keeps its settings; empty (the default): the player's own.
+    void SetSettingsDirectory(std::filesystem::path directory) { _settingsDirectory = std::move(directory); }
 
 private:
     struct ActionKind {
@@ -64,6 +86,9 @@ private:
     // Notes in the report's events that a scripted action could not be carried out, and why.
     void LogActionError(const ScriptAction& action, const std::string& why);
     bool Finished() const;
+    // Between two frames: follows the current game and lets the bot act through the action kinds.
+    void DriveBot();
+    void WatchGame();
     bool WriteReport();
     static std::filesystem::path FindAssets(const std::string& overridePath, std::string& error);
 
@@ -77,12 +102,26 @@ private:
     std::vector<PlannedPointer> _pointerPlan;  // by frame
     std::map<std::string, ActionKind> _kinds;
     nlohmann::json _snapshots = nlohmann::json::object();
+    std::filesystem::path _settingsDirectory;
+    // The current game as the bot plays it.
+    struct GameWatch {
+        double Start = -1;      // real time of the game scene's load; below 0: not loaded yet
+        size_t FirstEvent = 0;  // the report's first event of this game
+        bool Playing = false;   // the game has left the last game's state
+        double DecidedAt = -1;
+        int Troops = 0;
+        bool Ended = false;  // its game-over panel is open
+        bool Win = false;
+    };
+    GameWatch _watch;
+    bool _stopAtGameOver = false;  // a headless autoplay run with no length: one game
     // Destroyed in reverse: the renderer before its target, both before the engine.
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Input> _input;
     std::unique_ptr<engine::Window> _window;
     std::unique_ptr<engine::OffscreenTarget> _offscreen;
     std::unique_ptr<engine::Renderer> _renderer;
+    std::unique_ptr<Bot> _bot;
 };
 
 }  // namespace skerry_app

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     // Headless runs never touch a sound card; OpenAL's null backend keeps the same timing.
     if (options.Headless) setenv("ALSOFT_DRIVERS", "null", 0);
+    if (options.Games) return skerry_app::RunBatch(options);
     skerry_app::Runner runner(options);
     return runner.Run();
 }

@@ -1,0 +1,335 @@
+// Batches of bot games: forking, collecting, the table and the JSON.
+#include "app/Batch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "engine/Report.h"
+
+namespace skerry_app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Round(double v, double unit) {
+    return std::round(v / unit) * unit;
+}
+
+nlohmann::json ResultJson(const GameResult& r) {
+    return {{"seed", r.Seed},
+            {"result", !r.Error.empty() ? "error"
+                       : !r.Ended       ? "stuck"
+                       : r.Win          ? "win"
+                                        : "loss"},
+            {"win", r.Ended && r.Win},
+            {"stuck", r.Error.empty() && !r.Ended},
+            {"seconds", r.Seconds},
+            {"pieces", r.Pieces},
+            {"coins", r.Coins},
+            {"troops", r.Troops}};
+}
+
+GameResult ResultFromJson(const nlohmann::json& j) {
+    GameResult r;
+    r.Seed = j.at("seed").get<uint64_t>();
+    r.Ended = j.at("ended").get<bool>();
+    r.Win = j.at("win").get<bool>();
+    r.Seconds = j.at("seconds").get<double>();
+    r.Pieces = j.at("pieces").get<int>();
+    r.Coins = j.at("coins").get<int>();
+    r.Troops = j.at("troops").get<int>();
+    r.Error = j.at("error").get<std::string>();
+    r.Messages = j.at("messages").get<std::string>();
+    return r;
+}
+
+// The child's side: plays one game and writes its result as one line of JSON to `fd`.
+[[noreturn]] void PlayChild(const CommandLine& options, uint64_t seed, int fd) {
+    GameResult r;
+    r.Seed = seed;
+    // A settings folder of the game's own: the player's settings are never read or written, and no
+    // game's settings reach another.
+    std::string pattern = (fs::temp_directory_path() / "skerry-bot-XXXXXX").string();
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (!mkdtemp(dir.data())) {
+        r.Error = std::string("cannot make a settings folder: ") + std::strerror(errno);
+    } else {
+        // What the game says on stderr is kept with its result, so the parent can say each thing once
+        // instead of once a game, and the progress bar stays whole.
+        std::string log = (fs::path(dir.data()) / "stderr.txt").string();
+        std::fflush(stderr);
+        if (FILE* f = std::freopen(log.c_str(), "w", stderr)) std::setvbuf(f, nullptr, _IONBF, 0);
+        CommandLine game = options;
+        game.Seed = seed;
+        game.Games.reset();
+        game.Jobs.reset();
+        game.Out.clear();
+        {
+            Runner runner(game);
+            runner.SetSettingsDirectory(dir.data());
+            r = runner.PlayOneGame();
+        }
+        std::ifstream in(log, std::ios::binary);
+        r.Messages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::error_code ec;
+        fs::remove_all(dir.data(), ec);
+    }
+    nlohmann::json j = {{"seed", r.Seed},       {"ended", r.Ended},   {"win", r.Win},
+                        {"seconds", r.Seconds}, {"pieces", r.Pieces}, {"coins", r.Coins},
+                        {"troops", r.Troops},   {"error", r.Error},   {"messages", r.Messages}};
+    std::string line = j.dump() + "\n";
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    close(fd);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+std::string ReadAllFrom(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+void ShowProgress(int done, int total) {
+    constexpr int k_width = 30;
+    int filled = total > 0 ? done * k_width / total : k_width;
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.resize(k_width, '.');
+    std::fprintf(stderr, "\r[%s] %d/%d games", bar.c_str(), done, total);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string& map) {
+    std::vector<GameResult> sorted = games;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
+    nlohmann::json list = nlohmann::json::array();
+    int wins = 0;
+    int losses = 0;
+    int errors = 0;
+    double pieces = 0;
+    double coins = 0;
+    double troops = 0;
+    std::vector<double> times;
+    nlohmann::json stuck = nlohmann::json::array();
+    for (const GameResult& r : sorted) {
+        list.push_back(ResultJson(r));
+        pieces += r.Pieces;
+        coins += r.Coins;
+        troops += r.Troops;
+        if (!r.Error.empty()) {
+            ++errors;
+        } else if (!r.Ended) {
+            stuck.push_back(r.Seed);
+        } else {
+            (r.Win ? wins : losses)++;
+            times.push_back(r.Seconds);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    double median = 0;
+    if (!times.empty())
+        median = times.size() % 2 ? times[times.size() / 2]
+                                  : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    double n = sorted.empty() ? 1 : static_cast<double>(sorted.size());
+    nlohmann::json summary = {
+        {"map", map},
+        {"games", sorted.size()},
+        {"firstSeed", sorted.empty() ? 0 : sorted.front().Seed},
+        {"wins", wins},
+        {"losses", losses},
+        {"stuck", stuck.size()},
+        {"errors", errors},
+        {"winRate", Round(wins / n, 1e-4)},
+        // Over the games that ended; a stuck game has no length.
+        {"medianSeconds", engine::ReportTime(median)},
+        {"longestSeconds", engine::ReportTime(times.empty() ? 0 : times.back())},
+        {"pieces", Round(pieces / n, 0.01)},
+        {"coins", Round(coins / n, 0.01)},
+        {"troops", Round(troops / n, 0.01)},
+        {"stuckSeeds", stuck},
+    };
+    return {{"games", list}, {"summary", summary}};
+}
+
+std::string BatchTable(const nlohmann::json& batch) {
+    const nlohmann::json& s = batch["summary"];
+    auto num = [](const char* format, double v) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, format, v);
+        return std::string(buffer);
+    };
+    uint64_t first = s["firstSeed"].get<uint64_t>();
+    uint64_t last = first + s["games"].get<uint64_t>() - (s["games"].get<uint64_t>() > 0 ? 1 : 0);
+    std::string out = s["map"].get<std::string>() + ", seeds " + std::to_string(first) + " to " +
+                      std::to_string(last) + "\n";
+    auto row = [&out](const std::string& name, const std::string& value) {
+        std::string line = "  " + name;
+        line.resize(22, ' ');
+        out += line + value + "\n";
+    };
+    row("games", std::to_string(s["games"].get<int>()));
+    row("wins", std::to_string(s["wins"].get<int>()));
+    row("losses", std::to_string(s["losses"].get<int>()));
+    row("stuck", std::to_string(s["stuck"].get<int>()));
+    if (s["errors"].get<int>() > 0) row("failed to run", std::to_string(s["errors"].get<int>()));
+    row("win rate", num("%.1f %%", s["winRate"].get<double>() * 100));
+    row("median game time", num("%.1f s", s["medianSeconds"].get<double>()));
+    row("longest game time", num("%.1f s", s["longestSeconds"].get<double>()));
+    row("pieces placed", num("%.2f a game", s["pieces"].get<double>()));
+    row("coins earned", num("%.2f a game", s["coins"].get<double>()));
+    row("troops at the end", num("%.2f a game", s["troops"].get<double>()));
+    if (!s["stuckSeeds"].empty()) {
+        std::string seeds;
+        for (const auto& seed : s["stuckSeeds"])
+            seeds += (seeds.empty() ? "" : ", ") + std::to_string(seed.get<uint64_t>());
+        row("stuck seeds", seeds);
+    }
+    return out;
+}
+
+int RunBatch(const CommandLine& options) {
+    const int games = options.Games.value_or(1);
+    const uint64_t firstSeed = options.Seed.value_or(1);
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    int maxJobs = cores > 0 ? static_cast<int>(cores) : 1;
+    int jobs = std::min({options.Jobs.value_or(maxJobs), maxJobs, games});
+    bool progress = isatty(STDERR_FILENO) != 0;
+    auto started = std::chrono::steady_clock::now();
+
+    std::fflush(nullptr);                               // nothing buffered is written twice by the children
+    std::map<pid_t, std::pair<uint64_t, int>> running;  // pid: seed, read end of its pipe
+    std::vector<GameResult> results;
+    int next = 0;
+    bool failed = false;
+    while (next < games || !running.empty()) {
+        while (next < games && static_cast<int>(running.size()) < jobs) {
+            uint64_t seed = firstSeed + static_cast<uint64_t>(next++);
+            int fds[2];
+            if (pipe(fds) != 0) {
+                std::fprintf(stderr, "skerry: --games: cannot start game %llu: %s\n",
+                             static_cast<unsigned long long>(seed), std::strerror(errno));
+                return 1;
+            }
+            pid_t pid = fork();
+            if (pid < 0) {
+                std::fprintf(stderr, "skerry: --games: cannot start game %llu: %s\n",
+                             static_cast<unsigned long long>(seed), std::strerror(errno));
+                return 1;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                for (auto& [otherPid, other] : running) close(other.second);
+                PlayChild(options, seed, fds[1]);
+            }
+            close(fds[1]);
+            running[pid] = {seed, fds[0]};
+        }
+        int status = 0;
+        pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        auto [seed, fd] = it->second;
+        running.erase(it);
+        std::string text = ReadAllFrom(fd);
+        close(fd);
+        GameResult r;
+        r.Seed = seed;
+        try {
+            r = ResultFromJson(nlohmann::json::parse(text));
+        } catch (const nlohmann::json::exception&) {
+            r.Error = WIFSIGNALED(status)
+                          ? "the game's process died of signal " + std::to_string(WTERMSIG(status))
+                          : "the game's process gave no result (exit status " +
+                                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        }
+        if (!r.Error.empty()) {
+            failed = true;
+            if (progress) std::fputs("\r\033[K", stderr);
+            std::fprintf(stderr, "skerry: --games: game with seed %llu: %s\n",
+                         static_cast<unsigned long long>(seed), r.Error.c_str());
+        }
+        results.push_back(r);
+        if (progress) ShowProgress(static_cast<int>(results.size()), games);
+    }
+    if (progress) std::fputs("\r\033[K", stderr);
+    // Each line the games printed, once, in the order of the first game (by seed) that printed it.
+    std::sort(results.begin(), results.end(),
+              [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
+    std::set<std::string> said;
+    for (const GameResult& r : results) {
+        size_t start = 0;
+        while (start < r.Messages.size()) {
+            size_t end = r.Messages.find('\n', start);
+            if (end == std::string::npos) end = r.Messages.size();
+            std::string line = r.Messages.substr(start, end - start);
+            start = end + 1;
+            if (line.empty() || !said.insert(line).second) continue;
+            std::fprintf(stderr, "%s (first said by the game with seed %llu)\n", line.c_str(),
+                         static_cast<unsigned long long>(r.Seed));
+        }
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    nlohmann::json batch = BatchJson(results, options.Map.empty() ? k_StartMap : options.Map);
+    std::fputs(BatchTable(batch).c_str(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,
+                 wall > 0 ? games / wall : 0.0);
+    if (!options.Out.empty()) {
+        fs::path out(options.Out);
+        fs::path tmp = out;
+        tmp += ".tmp";
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            f << batch.dump(1) << "\n";
+            if (!f.good()) {
+                std::fprintf(stderr, "skerry: %s: cannot write the batch's results\n", out.string().c_str());
+                return 1;
+            }
+        }
+        std::error_code ec;
+        fs::rename(tmp, out, ec);
+        if (ec) {
+            std::fprintf(stderr, "skerry: %s: cannot write the batch's results (%s)\n", out.string().c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace skerry_app

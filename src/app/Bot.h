@@ -1,0 +1,107 @@
+// The autoplay bot: looks at the game as a player sees it and answers with what a player would do next.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Script.h"
+#include "engine/Math.h"
+#include "game/AgentData.h"
+#include "game/TileType.h"
+
+namespace engine {
+class Engine;
+class Random;
+}  // namespace engine
+
+namespace skerry_app {
+
+// What a player can see of the board: sea, land and the islands not yet reached with their markers,
+// the squad, the enemies on the map and the shop's offers. Never a tile's hidden contents.
+struct BotView {
+    static constexpr int k_columns = 6;
+    static constexpr int k_rows = 9;
+    struct Cell {
+        skerry::TileType Type = skerry::TileType::empty;
+        int Skulls = 0;      // skull markers shown
+        bool Chest = false;  // chest marker shown
+        bool Boss = false;   // the boss stands here
+    };
+    struct Offer {
+        std::string Slot;  // "A" (spawn piece) or "B" (clone piece, "x2")
+        int Price = 0;
+        std::vector<engine::Vec2i> Cells;  // offsets from the centre cell
+    };
+    std::array<std::array<Cell, k_rows>, k_columns> Cells;  // [x][y]
+    std::vector<skerry::AgentType> Squad;
+    std::vector<skerry::AgentType> Enemies;
+    int Coins = 0;
+    std::vector<Offer> Offers;
+
+    Cell& At(engine::Vec2i c) { return Cells[static_cast<size_t>(c.X)][static_cast<size_t>(c.Y)]; }
+    const Cell& At(engine::Vec2i c) const {
+        return Cells[static_cast<size_t>(c.X)][static_cast<size_t>(c.Y)];
+    }
+    static bool Inside(engine::Vec2i c) { return c.X >= 0 && c.X < k_columns && c.Y >= 0 && c.Y < k_rows; }
+};
+
+// One placement the bot considered, with its score and what it expects from it.
+struct BotChoice {
+    std::string Slot;
+    engine::Vec2i Tile;  // where the piece's centre cell goes
+    double Score = 0;
+    std::vector<engine::Vec2i> Reveals;  // hidden tiles the placement turns to land, in reveal order
+    bool DeadEnd = false;                // brings no new draw and no exit: the shop would stay closed
+};
+
+// Every placement of every affordable offer that fits, scored; in a fixed order (offer, row, column).
+std::vector<BotChoice> ScorePlacements(const BotView& view);
+// The best-scored of `choices`, ties broken by `rng` (drawn from only when there is a tie); nothing
+// when `choices` is empty.
+std::optional<BotChoice> PickBest(const std::vector<BotChoice>& choices, engine::Random& rng);
+// The best of `ScorePlacements`; nothing when no offer fits or is affordable.
+std::optional<BotChoice> ChoosePlacement(const BotView& view, engine::Random& rng);
+
+// Plays through the same actions a script uses. Call `Next` between two frames; it reads the game's own
+// objects (controller, map, tiles' visible state, shop, troops) and decides.
+class Bot {
+public:
+    // `thinkSeconds`: how long the bot waits, once it could act, before it does (real time), so a person
+    // watching the window can follow; 0 for headless runs.
+    Bot(engine::Engine& engine, double thinkSeconds);
+
+    // The action to take now ("place" or "press" with a script's payload), or nothing. `inputBusy`:
+    // earlier pointer events are still being fed, or a person holds the pointer; the bot then waits and
+    // starts its think time again once the pointer is free.
+    std::optional<ScriptAction> Next(bool inputBusy);
+
+    // The view of the game as it stands (empty when no game scene is running).
+    static std::optional<BotView> Look();
+
+private:
+    // The panel's button, once the panel is open and has faded in.
+    std::optional<ScriptAction> NextPress();
+    // Every placement open now (shop slid in, camera at rest with the map and the pieces in view),
+    // less those the map refused before.
+    std::vector<BotChoice> Placements();
+    // Notes the choice in the report (a "bot" event) and makes it a "place" action.
+    ScriptAction Place(const BotChoice& choice, size_t options);
+
+    engine::Engine& _engine;
+    double _thinkSeconds;
+    double _readySince = -1;  // real time from which the bot could act without a break
+    // Placements dropped in vain on the piece now in the slot (its object id, slot and tile): a drop the
+    // map refused is not tried again, so a wrong guess never loops.
+    std::set<std::pair<int, std::pair<std::string, std::pair<int, int>>>> _refused;
+    int _lastPieceId = -1;
+    std::array<float, 4> _lastCamera{};
+    std::string _lastSlot;
+    engine::Vec2i _lastTile;
+    int _actions = 0;
+};
+
+}  // namespace skerry_app

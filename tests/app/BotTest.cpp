@@ -1,0 +1,334 @@
+// The autoplay bot: its choice on small boards, whole games through the real program, batches and
+// their command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Bot.h"
+#include "app/CommandLine.h"
+#include "engine/Random.h"
+#include "support/EngineFixture.h"
+#include "support/RunProgram.h"
+
+using skerry::AgentType;
+using skerry::TileType;
+using skerry_app::BotChoice;
+using skerry_app::BotView;
+using skerry_test::ReadAll;
+using skerry_test::RunSkerry;
+using skerry_test::TempDir;
+
+namespace {
+
+// A board drawn as the map files draw it, top row first: '.' sea, '#' land, 'h' an island with no
+// marker, '1'..'5' that many skulls, 'c' a chest, 'B' the boss. The squad is the two starting troops;
+// the shop offers a one-cell spawn piece (A) and a two-cell clone piece (B), 5 coins each.
+BotView Board(const std::vector<std::string>& rows, int coins = 30) {
+    BotView v;
+    for (int r = 0; r < BotView::k_rows; ++r)
+        for (int x = 0; x < BotView::k_columns; ++x) {
+            char c = rows[static_cast<size_t>(r)][static_cast<size_t>(x)];
+            BotView::Cell& cell =
+                v.Cells[static_cast<size_t>(x)][static_cast<size_t>(BotView::k_rows - 1 - r)];
+            cell.Type = c == '.' ? TileType::empty : c == '#' ? TileType::land : TileType::hidden;
+            if (c >= '1' && c <= '5') cell.Skulls = c - '0';
+            cell.Chest = c == 'c';
+            cell.Boss = c == 'B';
+        }
+    v.Squad = {AgentType::PlayerMelee1, AgentType::PlayerRange1};
+    v.Coins = coins;
+    v.Offers = {{"A", 5, {{0, 0}}}, {"B", 5, {{0, 0}, {1, 0}}}};
+    return v;
+}
+
+std::vector<std::string> Rows(const std::string& bottom, const std::string& above = "......") {
+    std::vector<std::string> rows(7, "......");
+    rows.push_back(above);
+    rows.push_back(bottom);
+    return rows;
+}
+
+TEST(BotTest, ChoosesByRevealsFightsChestAndExit) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string slot;
+        engine::Vec2i tile;
+    } cases[] = {
+        // Only the cell beside the island reveals anything; the others would close the shop for good.
+        {"new land that reveals", Rows("..##.1"), "A", {4, 0}},
+        // Even a fight the squad will lose rather than land that reveals nothing: that would leave the
+        // shop closed for good.
+        {"a fight rather than a dead end", Rows("..##.5"), "A", {4, 0}},
+        // Two starting troops and a new one beat one skull, not five.
+        {"skulls against the squad", Rows("5.##.1"), "A", {4, 0}},
+        // The squad doubled beats two skulls; alone it would not.
+        {"a clone before a bigger fight", Rows("..##.3"), "B", {4, 1}},
+        // A chest while the boss is still to come rather than a small fight.
+        {"the chest before the boss", Rows("c.##.1", "..B..."), "A", {1, 0}},
+        // An island with no marker is where the ship comes: it wins over the chest.
+        {"the exit", Rows("h.##.c"), "A", {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BotView view = Board(c.rows);
+        if (std::string(c.name) == "a clone before a bigger fight") view.Offers[1].Cells = {{0, 0}, {0, -1}};
+        engine::Random rng(1);
+        auto choice = skerry_app::ChoosePlacement(view, rng);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->Slot, c.slot);
+        EXPECT_EQ(choice->Tile, c.tile);
+        EXPECT_FALSE(choice->DeadEnd);
+    }
+    // The chest is worth more while the boss is still to come.
+    auto chestScore = [](const std::string& above) {
+        for (const BotChoice& c : skerry_app::ScorePlacements(Board(Rows("c.##..", above))))
+            if (c.Slot == "A" && c.Tile == engine::Vec2i{1, 0}) return c.Score;
+        return 0.0;
+    };
+    EXPECT_GT(chestScore("..B..."), chestScore("......"));
+}
+
+TEST(BotTest, FitsAndRevealsAsTheMapDoes) {
+    // A column of land up to row 3 and a marked island (0, 3)..(0, 5) beside it. From (1, 4) the map
+    // reveals (0, 4), then (0, 3) below it, and so never looks above: (0, 5) stays hidden.
+    std::vector<std::string> rows = {"......", "......", "......", "h.....", "1.....",
+                                     "h#....", ".#....", ".#....", ".#...."};
+    BotView view = Board(rows);
+    std::vector<BotChoice> all = skerry_app::ScorePlacements(view);
+    std::set<std::pair<std::string, std::pair<int, int>>> fits;
+    for (const BotChoice& c : all) fits.insert({c.Slot, {c.Tile.X, c.Tile.Y}});
+    // Every fit is on sea and beside land; a cell on the island, off the map or on land never fits.
+    EXPECT_TRUE(fits.count({"A", {1, 4}}));
+    EXPECT_TRUE(fits.count({"A", {0, 0}}));
+    EXPECT_TRUE(fits.count({"A", {2, 3}}));
+    EXPECT_FALSE(fits.count({"A", {0, 3}}));
+    EXPECT_FALSE(fits.count({"A", {1, 3}}));
+    EXPECT_FALSE(fits.count({"A", {3, 3}}));
+    EXPECT_FALSE(fits.count({"B", {5, 0}}));  // its right cell would be off the map
+    EXPECT_TRUE(fits.count({"B", {4, 0}}) == 0 && fits.count({"B", {2, 0}}) == 1);
+
+    auto at = [&](const std::string& slot, engine::Vec2i tile) {
+        for (const BotChoice& c : all)
+            if (c.Slot == slot && c.Tile == tile) return c;
+        ADD_FAILURE() << slot << " at " << tile.X << ", " << tile.Y << " does not fit";
+        return BotChoice{};
+    };
+    BotChoice side = at("A", {1, 4});
+    EXPECT_EQ(side.Reveals, (std::vector<engine::Vec2i>{{0, 4}, {0, 3}}));
+    BotChoice below = at("A", {0, 2});
+    EXPECT_EQ(below.Reveals, (std::vector<engine::Vec2i>{{0, 3}, {0, 4}, {0, 5}}));
+    EXPECT_TRUE(at("A", {0, 0}).DeadEnd);
+    EXPECT_FALSE(below.DeadEnd);
+
+    // Nothing is offered that the purse cannot pay for.
+    EXPECT_TRUE(skerry_app::ScorePlacements(Board(rows, 4)).empty());
+    engine::Random rng(1);
+    EXPECT_FALSE(skerry_app::ChoosePlacement(Board(rows, 4), rng).has_value());
+}
+
+TEST(BotTest, TiesAreBrokenByTheGeneratorAndOneSeedGivesOneChoice) {
+    BotView view = Board(Rows("1.##.1"));
+    view.Offers.resize(1);
+    std::set<int> picked;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        engine::Random a(seed);
+        engine::Random b(seed);
+        auto first = skerry_app::ChoosePlacement(view, a);
+        auto again = skerry_app::ChoosePlacement(view, b);
+        ASSERT_TRUE(first && again);
+        EXPECT_EQ(first->Tile, again->Tile);
+        picked.insert(first->Tile.X);
+    }
+    EXPECT_EQ(picked, (std::set<int>{1, 4}));
+}
+
+struct Played {
+    nlohmann::json report;
+    std::vector<nlohmann::json> Events(const std::string& kind) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : report["events"])
+            if (e["kind"] == kind) out.push_back(e);
+        return out;
+    }
+};
+
+Played Play(const std::string& args) {
+    TempDir dir;
+    auto out = dir.Path() / "report.json";
+    auto run = RunSkerry("--headless --autoplay " + args + " --out " + out.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return {nlohmann::json::parse(ReadAll(out))};
+}
+
+TEST(BotTest, PlaysWholeGamesToTheirEndThroughTheInputQueue) {
+    for (const char* args : {"--seed 1", "--seed 2", "--seed 3 --map Map/Map"}) {
+        SCOPED_TRACE(args);
+        Played g = Play(args);
+        const auto& final = g.report["final"];
+        // One game, to its panel: a win or a loss, never stuck.
+        ASSERT_EQ(final["panel"]["open"], true);
+        EXPECT_TRUE(final["panel"]["win"].is_boolean());
+        EXPECT_EQ(final["gameState"], "GameOver");
+        EXPECT_TRUE(g.Events("error").empty());
+
+        // Every placement is a drag the bot started: each choice is followed within the drag's frames by
+        // the piece's own drop on that tile, and the map reveals what the bot foresaw from what it saw.
+        std::vector<nlohmann::json> choices;
+        for (const auto& b : g.Events("bot"))
+            if (b["action"] == "place") choices.push_back(b);
+        std::vector<nlohmann::json> drops = g.Events("place");
+        ASSERT_FALSE(choices.empty());
+        ASSERT_EQ(drops.size(), choices.size());
+        auto reveals = g.Events("reveal");
+        for (size_t i = 0; i < choices.size(); ++i) {
+            SCOPED_TRACE(choices[i].dump());
+            EXPECT_EQ(drops[i]["slot"], choices[i]["slot"]);
+            EXPECT_EQ(drops[i]["tile"], choices[i]["tile"]);
+            EXPECT_EQ(drops[i]["ok"], true);
+            long dt = drops[i]["frame"].get<long>() - choices[i]["frame"].get<long>();
+            EXPECT_GT(dt, 1);
+            EXPECT_LE(dt, 12);
+            nlohmann::json seen = nlohmann::json::array();
+            for (const auto& r : reveals)
+                if (r["frame"] == drops[i]["frame"]) seen.push_back({r["x"], r["y"]});
+            EXPECT_EQ(seen, choices[i]["reveals"]);
+        }
+        EXPECT_EQ(g.Events("scene").back()["name"], "1_Game");
+    }
+}
+
+TEST(BotTest, MapFlagPlaysTheSecondMap) {
+    TempDir dir;
+    auto out = dir.Path() / "report.json";
+    auto run = RunSkerry("--headless --seconds 5 --map Map/Map --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto report = nlohmann::json::parse(ReadAll(out));
+    // The second map's exit is on the right of its top row; the first map's on the left.
+    int exits = 0;
+    for (const auto& t : report["final"]["tiles"]) exits += t["contents"] == "exit_r" ? 1 : 0;
+    EXPECT_EQ(exits, 2);
+}
+
+TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
+    TempDir dir;
+    auto settings = dir.Path() / "config";
+    std::filesystem::create_directories(settings);
+    auto one = dir.Path() / "one.json";
+    auto three = dir.Path() / "three.json";
+    auto a = RunSkerry("--headless --autoplay --games 3 --seed 1 --jobs 1 --out " + one.string(), settings);
+    ASSERT_EQ(a.status, 0) << a.output;
+    auto b = RunSkerry("--headless --autoplay --games 3 --seed 1 --jobs 3 --out " + three.string(), settings);
+    ASSERT_EQ(b.status, 0) << b.output;
+    EXPECT_EQ(ReadAll(one), ReadAll(three));
+    EXPECT_NE(a.output.find("win rate"), std::string::npos) << a.output;
+    // Each game kept its settings in a folder of its own: the given one was never written.
+    EXPECT_TRUE(std::filesystem::is_empty(settings));
+
+    auto batch = nlohmann::json::parse(ReadAll(one));
+    ASSERT_EQ(batch["games"].size(), 3u);
+    int wins = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& g = batch["games"][i];
+        EXPECT_EQ(g["seed"], i + 1);
+        EXPECT_TRUE(g["result"] == "win" || g["result"] == "loss") << g.dump();
+        EXPECT_EQ(g["stuck"], false);
+        EXPECT_EQ(g["win"], g["result"] == "win");
+        EXPECT_GT(g["pieces"].get<int>(), 0);
+        wins += g["win"].get<bool>() ? 1 : 0;
+    }
+    const auto& s = batch["summary"];
+    EXPECT_EQ(s["games"], 3);
+    EXPECT_EQ(s["wins"], wins);
+    EXPECT_EQ(s["losses"], 3 - wins);
+    EXPECT_EQ(s["stuck"], 0);
+
+    // A batch's game is the single autoplay game of the same seed.
+    Played single = Play("--seed 2");
+    int placed = 0;
+    for (const auto& p : single.Events("place")) placed += p["ok"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(batch["games"][1]["pieces"], placed);
+    EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
+}
+
+TEST(BotTest, AGameThatCannotGoOnIsListedAsStuck) {
+    // The first map with nothing but the exit, out of reach: every placement reveals nothing, so after
+    // the first one the shop never comes back. The other assets are the real ones.
+    TempDir dir;
+    auto assets = dir.Path() / "assets";
+    std::filesystem::create_directories(assets / "Map");
+    for (const auto& entry : std::filesystem::directory_iterator(SKERRY_TEST_ASSETS))
+        if (entry.path().filename() != "Map")
+            std::filesystem::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    auto map =
+        nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
+    map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "..[]..", "..[].."};
+    std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
+    auto out = dir.Path() / "batch.json";
+    auto run =
+        RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("stuck seeds         1"), std::string::npos) << run.output;
+    auto batch = nlohmann::json::parse(ReadAll(out));
+    const auto& g = batch["games"][0];
+    EXPECT_EQ(g["result"], "stuck");
+    EXPECT_EQ(g["stuck"], true);
+    EXPECT_EQ(g["win"], false);
+    EXPECT_DOUBLE_EQ(g["seconds"].get<double>(), 900);
+    EXPECT_EQ(g["pieces"], 1);
+    EXPECT_GT(g["troops"].get<int>(), 0);
+    EXPECT_EQ(batch["summary"]["stuck"], 1);
+    EXPECT_EQ(batch["summary"]["wins"].get<int>() + batch["summary"]["losses"].get<int>(), 0);
+}
+
+TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;
+    } cases[] = {
+        {{"--games", "0"}, "--games: \"0\" is not a whole number >= 1"},
+        {{"--headless", "--autoplay", "--games", "x"}, "--games: \"x\" is not a whole number >= 1"},
+        {{"--headless", "--autoplay", "--games"}, "--games needs a whole number >= 1"},
+        {{"--headless", "--games", "3"}, "--games needs --headless and --autoplay"},
+        {{"--autoplay", "--games", "3"}, "--games needs --headless and --autoplay"},
+        {{"--headless", "--autoplay", "--jobs", "2"}, "--jobs works with --games only"},
+        {{"--headless", "--autoplay", "--games", "2", "--jobs", "-1"},
+         "--jobs: \"-1\" is not a whole number >= 1"},
+        {{"--map", "Map/Elsewhere"}, "--map: \"Map/Elsewhere\" is not a map (known: Map/Map_Start, Map/Map)"},
+        {{"--headless", "--autoplay", "--script", "s.json"}, "--autoplay and --script cannot be combined"},
+        {{"--headless", "--autoplay", "--games", "2", "--seconds", "5"},
+         "--seconds cannot be combined with --games"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"skerry"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        skerry_app::CommandLine options;
+        std::string error;
+        EXPECT_FALSE(skerry_app::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error))
+            << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    skerry_app::CommandLine ok;
+    std::string error;
+    const char* good[] = {"skerry", "--headless", "--autoplay", "--games",
+                          "7",      "--jobs=2",   "--map",      "Map/Map"};
+    ASSERT_TRUE(skerry_app::ParseCommandLine(8, good, ok, error)) << error;
+    EXPECT_EQ(ok.Games, 7);
+    EXPECT_EQ(ok.Jobs, 2);
+    EXPECT_EQ(ok.Map, "Map/Map");
+    EXPECT_TRUE(ok.Autoplay);
+
+    // The program says so and stops with a failure.
+    auto run = RunSkerry("--autoplay --games 3");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("skerry: --games needs --headless and --autoplay"), std::string::npos)
+        << run.output;
+}
+
+}  // namespace
