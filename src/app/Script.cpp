@@ -2,78 +2,66 @@
 #include "app/Script.h"
 
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
+#include <limits>
+
+#include "engine/Assets.h"
+#include "engine/DataReader.h"
 
 namespace skerry_app {
 
 bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
                 std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return ParseScript(file, buffer.str(), kinds, out, error);
+    std::string text;
+    return engine::Assets::ReadText(file, text, error) && ParseScript(file, text, kinds, out, error);
 }
 
 bool ParseScript(const std::string& name, const std::string& text,
                  const std::map<std::string, ActionValidator>& kinds, Script& out, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    auto fail = [&](const std::string& field, const std::string& reason) {
-        error = name + ": " + field + ": " + reason;
-        return false;
-    };
-    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
-    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
-    for (auto& [key, value] : doc.items())
-        if (key != "seed" && key != "seconds" && key != "actions") return fail(key, "unknown field");
-    if (doc.contains("seed")) {
-        const auto& s = doc["seed"];
-        if (!s.is_number_unsigned() && !(s.is_number_integer() && s.get<long long>() >= 0))
-            return fail("seed", "must be a whole number >= 0");
-        out.Seed = s.get<uint64_t>();
+    engine::DataReader reader(name, error);
+    std::string unparsed;
+    nlohmann::json json = engine::ParseJsonText(text, unparsed);
+    const engine::DataField doc = reader.Root(json);
+    if (json.is_discarded()) return doc.Fail("not valid JSON");
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    if (!doc.OnlyFields({"seed", "seconds", "actions"})) return false;
+    uint64_t seed = 0;
+    if (doc["seed"].Exists()) {
+        if (!doc["seed"].Read(seed, "must be a whole number >= 0")) return false;
+        out.Seed = seed;
     }
-    if (doc.contains("seconds")) {
-        const auto& s = doc["seconds"];
-        if (!s.is_number() || !std::isfinite(s.get<double>()) || s.get<double>() < 0)
-            return fail("seconds", "must be a number >= 0");
-        out.Seconds = s.get<double>();
+    double seconds = 0;
+    if (doc["seconds"].Exists()) {
+        if (!doc["seconds"].Read(seconds, 0.0, std::numeric_limits<double>::max(), "must be a number >= 0"))
+            return false;
+        out.Seconds = seconds;
     }
-    if (doc.contains("actions")) {
-        const auto& actions = doc["actions"];
-        if (!actions.is_array()) return fail("actions", "must be a list");
-        for (size_t i = 0; i < actions.size(); ++i) {
-            std::string field = "actions[" + std::to_string(i) + "]";
-            const auto& a = actions[i];
-            if (!a.is_object()) return fail(field, "must be an object");
-            if (!a.contains("at") || !a["at"].is_number() || !std::isfinite(a["at"].get<double>()) ||
-                a["at"].get<double>() < 0)
-                return fail(field + ".at", "must be a number of seconds >= 0");
-            ScriptAction action;
-            action.At = a["at"].get<double>();
-            action.Index = static_cast<int>(i);
-            for (auto& [key, value] : a.items()) {
-                if (key == "at") continue;
-                if (!action.Kind.empty())
-                    return fail(field, "has two actions (\"" + action.Kind + "\" and \"" + key + "\")");
-                auto kind = kinds.find(key);
-                if (kind == kinds.end()) {
-                    std::string known;
-                    for (auto& [k, v] : kinds) known += (known.empty() ? "" : ", ") + k;
-                    return fail(field + "." + key, "unknown action (known: " + known + ")");
-                }
-                std::string why = kind->second(value);
-                if (!why.empty()) return fail(field + "." + key, why);
-                action.Kind = key;
-                action.Payload = value;
+    const engine::DataField actions = doc["actions"];
+    if (actions.Exists() && !actions.IsArray()) return actions.Fail("must be a list");
+    for (size_t i = 0; i < actions.Size(); ++i) {
+        const engine::DataField a = actions[i];
+        if (!a.IsObject()) return a.Fail("must be an object");
+        const std::string atWhy = "must be a number of seconds >= 0";
+        ScriptAction action;
+        if (!a["at"].Exists()) return a["at"].Fail(atWhy);
+        if (!a["at"].Read(action.At, 0.0, std::numeric_limits<double>::max(), atWhy)) return false;
+        action.Index = static_cast<int>(i);
+        for (const engine::DataField& field : a.Members()) {
+            const std::string& key = field.Key();
+            if (key == "at") continue;
+            if (!action.Kind.empty())
+                return a.Fail("has two actions (\"" + action.Kind + "\" and \"" + key + "\")");
+            auto kind = kinds.find(key);
+            if (kind == kinds.end()) {
+                std::string known;
+                for (auto& [k, v] : kinds) known += (known.empty() ? "" : ", ") + k;
+                return field.Fail("unknown action (known: " + known + ")");
             }
-            if (action.Kind.empty()) return fail(field, "names no action");
-            out.Actions.push_back(std::move(action));
+            if (std::string why = kind->second(field.Json()); !why.empty()) return field.Fail(why);
+            action.Kind = key;
+            action.Payload = field.Json();
         }
+        if (action.Kind.empty()) return a.Fail("names no action");
+        out.Actions.push_back(std::move(action));
     }
     std::stable_sort(out.Actions.begin(), out.Actions.end(),
                      [](const ScriptAction& a, const ScriptAction& b) { return a.At < b.At; });

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/DataReader.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -49,33 +51,27 @@ fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::st
     return {};
 }
 
-nlohmann::json Assets::ReadJson(const std::string& assetPath, std::string& error) const {
-    fs::path file = Resolve(assetPath, {".json"}, error);
-    if (file.empty()) return nlohmann::json(nlohmann::json::value_t::discarded);
+bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
-        return nlohmann::json(nlohmann::json::value_t::discarded);
+        return false;
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        size_t offset = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
-        size_t lastNl = text.rfind('\n', offset == 0 ? 0 : offset - 1);
-        size_t column = lastNl == std::string::npos ? offset + 1 : offset - lastNl;
-        error =
-            file.string() + ":" + std::to_string(line) + ":" + std::to_string(column) + ": not valid JSON";
+    text = buffer.str();
+    return true;
+}
+
+nlohmann::json Assets::ReadJson(const std::string& assetPath, std::string& error) const {
+    fs::path file = Resolve(assetPath, {".json"}, error);
+    std::string text;
+    if (file.empty() || !ReadText(file, text, error))
         return nlohmann::json(nlohmann::json::value_t::discarded);
-    } catch (const nlohmann::json::exception& e) {
-        // Well-formed text the library still refuses, such as a number too large for a double (1e400).
-        error = file.string() + ": not valid JSON (" + e.what() + ")";
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
+    std::string why;
+    nlohmann::json doc = ParseJsonText(text, why);
+    if (doc.is_discarded()) error = file.string() + why;
+    return doc;
 }
 
 void Assets::CompletePending() {

@@ -65,6 +65,8 @@ public:
     // Parses `assetPath` + ".json"; on failure returns a discarded value and sets `error` with the file,
     // the line and column, and the reason.
     nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
+    // The whole of `file` as bytes; false with `error` ("FILE: cannot be read") when it cannot be opened.
+    static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
 
     template <class T>
     std::shared_ptr<T> Load(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/DataReader.h"
 #include "engine/Engine.h"
 #include "engine/render/SpriteAtlas.h"
 
@@ -20,84 +21,32 @@ constexpr double k_frameSlack = 1e-4;
 
 constexpr float k_maxFrameRate = 120;
 
-// A reader that remembers the first fault as "file: field: reason".
-class Reader {
-public:
-    Reader(const std::string& file, std::string& error) : _file(file), _error(error) {}
-
-    bool Fail(const std::string& field, const std::string& reason) {
-        if (_ok) _error = _file + ": " + field + ": " + reason;
-        _ok = false;
-        return false;
-    }
-    bool Ok() const { return _ok; }
-
-    // Every key of `j` is one of `known`.
-    bool OnlyKnown(const nlohmann::json& j, const std::string& where,
-                   std::initializer_list<const char*> known) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool found =
-                std::any_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; });
-            if (!found) return Fail(Join(where, it.key()), "unknown field");
-        }
-        return true;
-    }
-    static std::string Join(const std::string& where, const std::string& key) {
-        return where.empty() ? key : where + "." + key;
-    }
-
-private:
-    const std::string& _file;
-    std::string& _error;
-    bool _ok = true;
-};
-
-bool ReadString(Reader& r, const nlohmann::json& j, const std::string& where, const char* key,
-                std::string& out, bool required) {
-    if (!j.contains(key)) return required ? r.Fail(Reader::Join(where, key), "missing") : true;
-    if (!j[key].is_string() || j[key].get<std::string>().empty())
-        return r.Fail(Reader::Join(where, key), "must be a non-empty string");
-    out = j[key].get<std::string>();
-    return true;
-}
-
-bool ReadBool(Reader& r, const nlohmann::json& j, const std::string& where, const char* key, bool& out) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_boolean()) return r.Fail(Reader::Join(where, key), "must be true or false");
-    out = j[key].get<bool>();
-    return true;
-}
-
-bool ReadClip(Reader& r, Assets& assets, const nlohmann::json& j, const std::string& where,
-              const std::string& defaultAtlas, AnimationClip& clip) {
-    if (!j.is_object()) return r.Fail(where, "must be an object");
-    if (!r.OnlyKnown(j, where, {"frames", "fps", "loop", "atlas"})) return false;
+// A clip of "clips": {NAME: {"frames": [...], "fps": N, "loop": B, "atlas": A}}; `doc` is the whole file,
+// where a fault of the default atlas is reported.
+bool ReadClip(Assets& assets, const DataField& doc, const DataField& j, const std::string& defaultAtlas,
+              AnimationClip& clip) {
+    if (!j.IsObject()) return j.Fail("must be an object");
+    if (!j.OnlyFields({"frames", "fps", "loop", "atlas"})) return false;
     std::string atlasName = defaultAtlas;
-    if (!ReadString(r, j, where, "atlas", atlasName, false)) return false;
-    if (!j.contains("fps")) return r.Fail(where + ".fps", "missing");
-    const auto& fps = j["fps"];
-    if (!fps.is_number() || !std::isfinite(fps.get<double>()) || fps.get<double>() <= 0 ||
-        fps.get<double>() > k_maxFrameRate)
-        return r.Fail(where + ".fps", "must be a number above 0 and at most 120");
-    clip.FrameRate = fps.get<float>();
-    if (!ReadBool(r, j, where, "loop", clip.Loop)) return false;
-    if (!j.contains("frames")) return r.Fail(where + ".frames", "missing");
-    const auto& frames = j["frames"];
-    if (!frames.is_array() || frames.empty())
-        return r.Fail(where + ".frames", "must be a non-empty list of sprite names");
+    if (j["atlas"].Exists() && !j["atlas"].ReadName(atlasName)) return false;
+    const std::string fpsWhy = "must be a number above 0 and at most 120";
+    if (!j["fps"].Read(clip.FrameRate, 0.0f, k_maxFrameRate, fpsWhy)) return false;
+    if (clip.FrameRate <= 0) return j["fps"].Fail(fpsWhy);
+    if (!j["loop"].ReadOptional(clip.Loop)) return false;
+    const DataField frames = j["frames"];
+    if (!frames.Exists()) return frames.Fail("missing");
+    if (!frames.IsArray() || frames.Size() == 0)
+        return frames.Fail("must be a non-empty list of sprite names");
     std::string why;
     auto atlas = assets.Load<SpriteAtlas>("Atlas/" + atlasName, why);
-    if (!atlas) {
-        const std::string field = j.contains("atlas") ? where + ".atlas" : "atlas";
-        return r.Fail(
-            field, "atlas \"" + atlasName + "\" could not be loaded" + (why.empty() ? "" : " (" + why + ")"));
-    }
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const std::string field = where + ".frames[" + std::to_string(i) + "]";
-        if (!frames[i].is_string()) return r.Fail(field, "must be a sprite name");
-        const std::string name = frames[i].get<std::string>();
+    if (!atlas)
+        return (j["atlas"].Exists() ? j["atlas"] : doc["atlas"])
+            .Fail("atlas \"" + atlasName + "\" could not be loaded" + (why.empty() ? "" : " (" + why + ")"));
+    for (size_t i = 0; i < frames.Size(); ++i) {
+        std::string name;
+        if (!frames[i].Read(name, "must be a sprite name")) return false;
         auto sprite = atlas->Find(name);
-        if (!sprite) return r.Fail(field, "no sprite \"" + name + "\" in atlas \"" + atlasName + "\"");
+        if (!sprite) return frames[i].Fail("no sprite \"" + name + "\" in atlas \"" + atlasName + "\"");
         clip.Frames.push_back(std::move(sprite));
     }
     return true;
@@ -132,85 +81,59 @@ const AnimationClip* AnimatorController::LoopingClip(const std::map<std::string,
     return nullptr;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(Assets& assets, const nlohmann::json& doc,
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(Assets& assets, const nlohmann::json& json,
                                                                  const std::string& defaultAtlas,
                                                                  const std::string& file,
                                                                  std::string& error) {
-    Reader r(file, error);
-    if (!doc.is_object()) {
-        r.Fail("(file)", "must be a JSON object");
-        return nullptr;
-    }
+    DataReader reader(file, error);
+    const DataField doc = reader.Root(json);
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     auto c = std::make_shared<AnimatorController>();
 
-    if (!doc.contains("clips") || !doc["clips"].is_object() || doc["clips"].empty()) {
-        r.Fail("clips", "must be an object of one or more named clips");
-        return nullptr;
-    }
-    for (auto it = doc["clips"].begin(); it != doc["clips"].end(); ++it) {
+    if (!doc["clips"].IsObject() || doc["clips"].Size() == 0)
+        return doc["clips"].Fail("must be an object of one or more named clips");
+    for (const DataField& j : doc["clips"].Members()) {
         AnimationClip clip;
-        clip.Name = it.key();
-        if (!ReadClip(r, assets, it.value(), "clips." + it.key(), defaultAtlas, clip)) return nullptr;
-        c->Clips.emplace(it.key(), std::move(clip));
+        clip.Name = j.Key();
+        if (!ReadClip(assets, doc, j, defaultAtlas, clip)) return nullptr;
+        c->Clips.emplace(j.Key(), std::move(clip));
     }
 
-    auto knownClip = [&](const nlohmann::json& j, const std::string& where, std::string& out) {
-        if (!ReadString(r, j, where, "clip", out, true)) return false;
-        if (!c->FindClip(out)) return r.Fail(where + ".clip", "unknown clip \"" + out + "\"");
-        return true;
+    auto knownClip = [&](const DataField& j, std::string& out) {
+        if (!j["clip"].ReadName(out)) return false;
+        return c->FindClip(out) || j["clip"].Fail("unknown clip \"" + out + "\"");
     };
 
-    const auto& states = doc.contains("states") ? doc["states"] : nlohmann::json();
-    if (!states.is_array() || states.empty()) {
-        r.Fail("states", "must be a list of one or more {\"clip\", \"while\"} entries");
-        return nullptr;
-    }
-    for (size_t i = 0; i < states.size(); ++i) {
-        const std::string where = "states[" + std::to_string(i) + "]";
-        const auto& s = states[i];
-        if (!s.is_object()) {
-            r.Fail(where, "must be an object");
-            return nullptr;
-        }
+    const DataField states = doc["states"];
+    if (!states.IsArray() || states.Size() == 0)
+        return states.Fail("must be a list of one or more {\"clip\", \"while\"} entries");
+    for (size_t i = 0; i < states.Size(); ++i) {
+        const DataField s = states[i];
+        if (!s.IsObject()) return s.Fail("must be an object");
         LoopingState state;
-        if (!r.OnlyKnown(s, where, {"clip", "while"}) || !knownClip(s, where, state.Clip) ||
-            !ReadString(r, s, where, "while", state.Flag, false))
+        if (!s.OnlyFields({"clip", "while"}) || !knownClip(s, state.Clip) ||
+            (s["while"].Exists() && !s["while"].ReadName(state.Flag)))
             return nullptr;
-        const bool last = i + 1 == states.size();
-        if (state.Flag.empty() && !last) {
-            r.Fail(where, "has no \"while\", so the entries after it could never play");
-            return nullptr;
-        }
-        if (!state.Flag.empty() && last) {
-            r.Fail(where + ".while", "the last entry must have none, so that something always plays");
-            return nullptr;
-        }
+        const bool last = i + 1 == states.Size();
+        if (state.Flag.empty() && !last)
+            return s.Fail("has no \"while\", so the entries after it could never play");
+        if (!state.Flag.empty() && last)
+            return s["while"].Fail("the last entry must have none, so that something always plays");
         c->Looping.push_back(std::move(state));
     }
 
-    if (doc.contains("triggers")) {
-        const auto& triggers = doc["triggers"];
-        if (!triggers.is_object()) {
-            r.Fail("triggers", "must be an object of named triggers");
-            return nullptr;
-        }
-        for (auto it = triggers.begin(); it != triggers.end(); ++it) {
-            const std::string where = "triggers." + it.key();
-            const auto& t = it.value();
-            if (!t.is_object()) {
-                r.Fail(where, "must be an object");
-                return nullptr;
-            }
+    if (const DataField triggers = doc["triggers"]; triggers.Exists()) {
+        if (!triggers.IsObject()) return triggers.Fail("must be an object of named triggers");
+        for (const DataField& t : triggers.Members()) {
+            if (!t.IsObject()) return t.Fail("must be an object");
             OneShot shot;
-            if (!r.OnlyKnown(t, where, {"clip", "final"}) || !knownClip(t, where, shot.Clip) ||
-                !ReadBool(r, t, where, "final", shot.Final))
+            if (!t.OnlyFields({"clip", "final"}) || !knownClip(t, shot.Clip) ||
+                !t["final"].ReadOptional(shot.Final))
                 return nullptr;
-            if (c->FindClip(shot.Clip)->Loop) {
-                r.Fail(where + ".clip",
-                       "clip \"" + shot.Clip + "\" loops, so it would never end; give it \"loop\": false");
-                return nullptr;
-            }
-            c->Triggers.emplace(it.key(), std::move(shot));
+            if (c->FindClip(shot.Clip)->Loop)
+                return t["clip"].Fail("clip \"" + shot.Clip +
+                                      "\" loops, so it would never end; give it \"loop\": false");
+            c->Triggers.emplace(t.Key(), std::move(shot));
         }
     }
     return c;

@@ -2,9 +2,13 @@
 #include "engine/ParticleEffect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <span>
 
 #include "engine/Assets.h"
+#include "engine/DataReader.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -31,21 +35,35 @@ Value Sample(const std::vector<Key>& keys, float t, Value fallback, Get get) {
     return get(keys.back());
 }
 
-bool ReadRange(const nlohmann::json& j, const char* field, float& lo, float& hi, std::string& why) {
-    if (!j.contains(field)) return true;
-    const auto& v = j[field];
-    if (v.is_number()) {
-        lo = hi = v.get<float>();
-        return true;
+// A number, or [min, max] with min <= max.
+bool ReadRange(const DataField& f, float& lo, float& hi) {
+    if (!f.Exists()) return true;
+    const std::string why = "must be a number or [min, max] with min <= max";
+    float v[2];
+    if (f.Json().is_number()) {
+        if (!f.Read(v[0], why)) return false;
+        v[1] = v[0];
+    } else if (!f.ReadList(std::span<float>(v), why) || v[0] > v[1]) {
+        return f.Fail(why);
     }
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
-        v[0].get<float>() <= v[1].get<float>()) {
-        lo = v[0].get<float>();
-        hi = v[1].get<float>();
-        return true;
+    lo = v[0];
+    hi = v[1];
+    return true;
+}
+
+// A list of one or more keys, each a list of N numbers.
+template <size_t N, class Key, class Make>
+bool ReadKeys(const DataField& f, const std::string& form, std::vector<Key>& out, Make make) {
+    if (!f.Exists()) return true;
+    if (!f.IsArray() || f.Size() == 0) return f.Fail("must be a list of " + form);
+    std::vector<Key> keys;
+    for (size_t i = 0; i < f.Size(); ++i) {
+        std::array<float, N> k;
+        if (!f[i].ReadList(std::span<float>(k), "must be " + form)) return false;
+        keys.push_back(make(k));
     }
-    why = std::string(field) + ": must be a number or [min, max] with min <= max";
-    return false;
+    out = std::move(keys);
+    return true;
 }
 }  // namespace
 
@@ -61,39 +79,26 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
                                                                   std::string& error) {
     nlohmann::json j = assets.ReadJson(path, error);
     if (j.is_discarded()) return nullptr;
-    std::string file = (assets.Root() / (path + ".json")).string();
-    auto fail = [&](const std::string& why) {
-        error = file + ": " + why;
-        return nullptr;
-    };
-    if (!j.is_object()) return fail("(file): must be a JSON object");
+    DataReader reader((assets.Root() / (path + ".json")).string(), error);
+    const DataField doc = reader.Root(j);
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     auto d = std::make_shared<ParticleEffectData>();
     d->Name = path.substr(path.find_last_of('/') + 1);
-    std::string why;
-    auto number = [&](const char* field, float& out, float min) -> bool {
-        if (!j.contains(field)) return true;
-        if (!j[field].is_number() || j[field].get<float>() < min) {
-            why = std::string(field) + ": must be a number >= " + std::to_string(static_cast<int>(min));
-            return false;
-        }
-        out = j[field].get<float>();
-        return true;
+    auto number = [&](const char* field, float& out, float min) {
+        return doc[field].ReadOptional(out, min, std::numeric_limits<float>::max(),
+                                       "must be a number >= " + std::to_string(static_cast<int>(min)));
     };
     if (!number("duration", d->Duration, 0) || !number("rate", d->Rate, 0) ||
         !number("gravity", d->Gravity, -1000) || !number("drag", d->Drag, 0) ||
         !number("shapeRadius", d->ShapeRadius, 0) ||
-        !ReadRange(j, "lifetime", d->LifetimeMin, d->LifetimeMax, why) ||
-        !ReadRange(j, "speed", d->SpeedMin, d->SpeedMax, why) ||
-        !ReadRange(j, "spin", d->SpinMin, d->SpinMax, why))
-        return fail(why);
-    if (d->LifetimeMin <= 0) return fail("lifetime: must be above 0");
-    if (j.contains("burst")) {
-        if (!j["burst"].is_number_integer() || j["burst"].get<int>() < 0 || j["burst"].get<int>() > 1000)
-            return fail("burst: must be a whole number from 0 to 1000");
-        d->Burst = j["burst"].get<int>();
-    }
-    if (j.contains("shape")) {
-        std::string s = j["shape"].is_string() ? j["shape"].get<std::string>() : "";
+        !ReadRange(doc["lifetime"], d->LifetimeMin, d->LifetimeMax) ||
+        !ReadRange(doc["speed"], d->SpeedMin, d->SpeedMax) || !ReadRange(doc["spin"], d->SpinMin, d->SpinMax))
+        return nullptr;
+    if (d->LifetimeMin <= 0) return doc["lifetime"].Fail("must be above 0");
+    if (!doc["burst"].ReadOptional(d->Burst, 0, 1000, "must be a whole number from 0 to 1000"))
+        return nullptr;
+    if (doc["shape"].Exists()) {
+        const std::string s = doc["shape"].IsString() ? doc["shape"].Json().get<std::string>() : "";
         if (s == "point")
             d->EmitShape = Shape::Point;
         else if (s == "disc")
@@ -101,42 +106,19 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
         else if (s == "ring")
             d->EmitShape = Shape::Ring;
         else
-            return fail("shape: must be \"point\", \"disc\" or \"ring\"");
+            return doc["shape"].Fail("must be \"point\", \"disc\" or \"ring\"");
     }
-    if (j.contains("colorOverLife")) {
-        const auto& keys = j["colorOverLife"];
-        if (!keys.is_array() || keys.empty()) return fail("colorOverLife: must be a list of [t, r, g, b, a]");
-        d->ColorOverLife.clear();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const auto& k = keys[i];
-            if (!k.is_array() || k.size() != 5 ||
-                !std::all_of(k.begin(), k.end(), [](auto& v) { return v.is_number(); }))
-                return fail("colorOverLife[" + std::to_string(i) + "]: must be [t, r, g, b, a]");
-            d->ColorOverLife.push_back({k[0].get<float>(), Rgba(k[1].get<float>(), k[2].get<float>(),
-                                                                k[3].get<float>(), k[4].get<float>())});
-        }
-    }
-    if (j.contains("sizeOverLife")) {
-        const auto& keys = j["sizeOverLife"];
-        if (!keys.is_array() || keys.empty()) return fail("sizeOverLife: must be a list of [t, size]");
-        d->SizeOverLife.clear();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const auto& k = keys[i];
-            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
-                return fail("sizeOverLife[" + std::to_string(i) + "]: must be [t, size]");
-            d->SizeOverLife.push_back({k[0].get<float>(), k[1].get<float>()});
-        }
-    }
-    for (const char* field : {"atlas", "sprite"}) {
-        if (j.contains(field) && !j[field].is_string())
-            return fail(std::string(field) + ": must be a string");
-    }
-    d->Atlas = j.value("atlas", d->Atlas);
-    d->Sprite = j.value("sprite", d->Sprite);
-    if (j.contains("sortOrder")) {
-        if (!j["sortOrder"].is_number_integer()) return fail("sortOrder: must be a whole number");
-        d->SortOrder = j["sortOrder"].get<int>();
-    }
+    if (!ReadKeys<5>(doc["colorOverLife"], "[t, r, g, b, a]", d->ColorOverLife,
+                     [](const auto& k) {
+                         return ColorKey{k[0], Rgba(k[1], k[2], k[3], k[4])};
+                     }) ||
+        !ReadKeys<2>(doc["sizeOverLife"], "[t, size]", d->SizeOverLife, [](const auto& k) {
+            return SizeKey{k[0], k[1]};
+        }))
+        return nullptr;
+    if (!doc["atlas"].ReadOptional(d->Atlas) || !doc["sprite"].ReadOptional(d->Sprite) ||
+        !doc["sortOrder"].ReadOptional(d->SortOrder, "must be a whole number"))
+        return nullptr;
     return d;
 }
 

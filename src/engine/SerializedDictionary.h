@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DataReader.h"
+
 namespace engine {
 
 // One stored entry of a SerializedDictionary.
@@ -23,48 +25,6 @@ struct SerializedDictionaryElement {
 
     SerializedDictionaryElement(TKey key, TValue value) : Key(std::move(key)), Value(std::move(value)) {}
 };
-
-namespace stored {
-
-// Reads `j` into `out` as exactly a T. Returns the reason it cannot, or an empty string. Stricter than
-// nlohmann's own conversion, which would quietly take 1.5, true or 1e10 as an int.
-template <class T>
-std::string Read(const nlohmann::json& j, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (!j.is_boolean()) return "must be true or false";
-        out = j.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) return "must be a whole number";
-        const std::string range = "must be a whole number from " +
-                                  std::to_string(std::numeric_limits<T>::min()) + " to " +
-                                  std::to_string(std::numeric_limits<T>::max());
-        if (j.is_number_unsigned()) {
-            auto v = j.get<uint64_t>();
-            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return range;
-        } else {
-            auto v = j.get<int64_t>();
-            if (v < static_cast<int64_t>(std::numeric_limits<T>::min())) return range;
-            if (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
-                return range;
-        }
-        out = j.get<T>();
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) return "must be a number";
-        out = j.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string()) return "must be a string";
-        out = j.get<std::string>();
-    } else {
-        try {
-            out = j.get<T>();
-        } catch (const nlohmann::json::exception& e) {
-            return e.what();
-        }
-    }
-    return {};
-}
-
-}  // namespace stored
 
 // Everything std::unordered_map offers, plus a stored form: a list of elements that is rebuilt from the
 // dictionary just before a save and turned back into the dictionary just after a load.
@@ -111,20 +71,29 @@ public:
     // otherwise it returns an empty string. Fields other than Key and Value are ignored, so a file
     // written by a later build with more to say still reads.
     std::string Load(const nlohmann::json& list) {
-        if (!list.is_array()) return "(list): must be a list of {\"Key\": ..., \"Value\": ...} elements";
+        std::string error;
+        DataReader reader("", error, "(list)");
+        DataField root = reader.Root(list);
+        if (!root.IsArray()) {
+            root.Fail("must be a list of {\"Key\": ..., \"Value\": ...} elements");
+            return error;
+        }
         std::vector<Element> read;
-        read.reserve(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            const nlohmann::json& item = list[i];
-            const std::string where = "[" + std::to_string(i) + "]";
-            if (!item.is_object()) return where + ": must be an object {\"Key\": ..., \"Value\": ...}";
+        read.reserve(root.Size());
+        for (size_t i = 0; i < root.Size(); ++i) {
+            DataField item = root[i];
+            if (!item.IsObject()) {
+                item.Fail("must be an object {\"Key\": ..., \"Value\": ...}");
+                return error;
+            }
             for (const char* field : {"Key", "Value"})
-                if (!item.contains(field)) return where + ": has no \"" + field + "\"";
+                if (!item[field].Exists()) {
+                    item.Fail(std::string("has no \"") + field + "\"");
+                    return error;
+                }
             TKey key{};
             TValue value{};
-            if (std::string why = stored::Read(item["Key"], key); !why.empty()) return where + ".Key: " + why;
-            if (std::string why = stored::Read(item["Value"], value); !why.empty())
-                return where + ".Value: " + why;
+            if (!item["Key"].Read(key) || !item["Value"].Read(value)) return error;
             read.emplace_back(std::move(key), std::move(value));
         }
         elements = std::move(read);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DataReader.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -51,7 +53,8 @@ void Settings::Load() {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    std::string unparsed;
+    nlohmann::json doc = ParseJsonText(buffer.str(), unparsed);
     const std::string keptAside = "; starting with no settings (the file is kept as " +
                                   file.filename().string() + ".bad when settings are next saved)";
     if (doc.is_array()) {
@@ -70,7 +73,7 @@ void Settings::Load() {
     // The first form of the file, one object of keys, as earlier builds wrote it.
     for (auto& [key, value] : doc.items()) {
         int v = 0;
-        if (stored::Read(value, v).empty()) {
+        if (ReadJsonValue(value, v).empty()) {
             _values[key] = v;
             continue;
         }

@@ -1,13 +1,14 @@
 // Reading and checking map template files, and building the map object they describe.
 #include "game/MapTemplate.h"
 
-#include <fstream>
+#include <cmath>
 #include <map>
-#include <sstream>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/DataReader.h"
 #include "engine/NavMeshSurface.h"
 #include "engine/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
@@ -33,18 +34,31 @@ std::string MapTemplate::Picture() const {
 
 namespace {
 
-bool ReadVec3(const nlohmann::json& doc, const char* field, engine::Vec3& out, std::string& why) {
-    if (!doc.contains(field)) {
-        why = std::string(field) + ": missing";
-        return false;
+// One letter's entry of the legend, over the defaults already in `cell`.
+bool ReadLegendEntry(const engine::DataField& entry, MapTemplate::TileEntry& cell) {
+    std::string type;
+    if (!entry["type"].Read(type, "missing")) return false;
+    if (auto parsed = ParseTileType(type))
+        cell.Type = *parsed;
+    else
+        return entry["type"].Fail("unknown type \"" + type + "\" (empty, land or hidden)");
+    if (entry["contents"].Exists()) {
+        std::string contents;
+        auto parsed = entry["contents"].IsString() && entry["contents"].Read(contents)
+                          ? ParseTileContents(contents)
+                          : std::nullopt;
+        if (!parsed)
+            return entry["contents"].Fail(
+                "unknown contents (empty, entrance, enemies, boss, reward, exit_r or exit_l)");
+        cell.Contents = *parsed;
     }
-    const auto& v = doc[field];
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        why = std::string(field) + ": must be [x, y, z]";
-        return false;
-    }
-    out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    if (!entry["difficulty"].ReadOptional(cell.Difficulty, "must be a whole number")) return false;
+    if (cell.Contents == TileContents::enemies && (cell.Difficulty < -1 || cell.Difficulty > 5))
+        return entry["difficulty"].Fail(
+            "an enemies tile shows difficulty + 1 skulls, at most five: -1 (none) to 5");
+    return entry["sprite"].ReadOptional(cell.SpritePrefix) &&
+           entry["suffix"].ReadOptional(cell.SpriteSuffix) &&
+           entry.OnlyFields({"type", "contents", "difficulty", "sprite", "suffix"});
 }
 
 engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
@@ -110,99 +124,68 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 
 std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, const std::string& text,
                                                    std::string& error) {
-    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<MapTemplate> {
-        error = file + ": " + where + ": " + why;
-        return nullptr;
-    };
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
-    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
+    engine::DataReader reader(file, error);
+    std::string unparsed;
+    nlohmann::json json = engine::ParseJsonText(text, unparsed);
+    engine::DataField doc = reader.Root(json);
+    if (json.is_discarded()) return doc.Fail("not valid JSON");
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     auto t = std::make_shared<MapTemplate>();
-    std::string why;
-    for (auto [field, out] :
-         {std::pair{"spawnPosition", &t->SpawnPosition}, std::pair{"startPosition", &t->StartPosition},
-          std::pair{"exitLeftPosition", &t->ExitLeftPosition},
-          std::pair{"exitRightPosition", &t->ExitRightPosition}})
-        if (!ReadVec3(doc, field, *out, why)) return fail(field, why.substr(why.find(':') + 2));
+    const std::pair<const char*, engine::Vec3*> positions[] = {{"spawnPosition", &t->SpawnPosition},
+                                                               {"startPosition", &t->StartPosition},
+                                                               {"exitLeftPosition", &t->ExitLeftPosition},
+                                                               {"exitRightPosition", &t->ExitRightPosition}};
+    for (auto [field, out] : positions) {
+        float v[3];
+        if (!doc[field].Exists()) return doc[field].Fail("missing");
+        if (!doc[field].ReadList(std::span<float>(v), "must be [x, y, z]")) return nullptr;
+        *out = {v[0], v[1], v[2]};
+    }
 
-    if (!doc.contains("legend") || !doc["legend"].is_object())
-        return fail("legend", "missing or not an object");
+    if (!doc["legend"].IsObject()) return doc["legend"].Fail("missing or not an object");
     std::map<char, TileEntry> legend;
-    for (auto& [key, entry] : doc["legend"].items()) {
-        std::string where = "legend \"" + key + "\"";
-        if (key.size() != 1) return fail(where, "a legend key is one letter");
-        if (!entry.is_object()) return fail(where, "must be an object");
+    for (const engine::DataField& member : doc["legend"].Members()) {
+        engine::DataField entry = member.Named("legend \"" + member.Key() + "\"");
+        if (member.Key().size() != 1) return entry.Fail("a legend key is one letter");
+        if (!entry.IsObject()) return entry.Fail("must be an object");
         TileEntry cell;
-        cell.Letter = key[0];
-        if (!entry.contains("type") || !entry["type"].is_string()) return fail(where + ".type", "missing");
-        auto type = ParseTileType(entry["type"].get<std::string>());
-        if (!type)
-            return fail(where + ".type",
-                        "unknown type \"" + entry["type"].get<std::string>() + "\" (empty, land or hidden)");
-        cell.Type = *type;
-        if (entry.contains("contents")) {
-            auto contents = entry["contents"].is_string()
-                                ? ParseTileContents(entry["contents"].get<std::string>())
-                                : std::nullopt;
-            if (!contents)
-                return fail(where + ".contents",
-                            "unknown contents (empty, entrance, enemies, boss, reward, exit_r or exit_l)");
-            cell.Contents = *contents;
-        }
-        if (entry.contains("difficulty")) {
-            if (!entry["difficulty"].is_number_integer())
-                return fail(where + ".difficulty", "must be a whole number");
-            cell.Difficulty = entry["difficulty"].get<int>();
-        }
-        if (cell.Contents == TileContents::enemies && (cell.Difficulty < -1 || cell.Difficulty > 5))
-            return fail(where + ".difficulty",
-                        "an enemies tile shows difficulty + 1 skulls, at most five: -1 (none) to 5");
-        for (auto [field, out] :
-             {std::pair{"sprite", &cell.SpritePrefix}, std::pair{"suffix", &cell.SpriteSuffix}}) {
-            if (!entry.contains(field)) continue;
-            if (!entry[field].is_string()) return fail(where + "." + field, "must be a string");
-            *out = entry[field].get<std::string>();
-        }
-        for (auto& [f, v] : entry.items())
-            if (f != "type" && f != "contents" && f != "difficulty" && f != "sprite" && f != "suffix")
-                return fail(where + "." + f, "unknown field");
+        cell.Letter = member.Key()[0];
+        if (!ReadLegendEntry(entry, cell)) return nullptr;
         legend[cell.Letter] = cell;
     }
 
-    if (!doc.contains("rows") || !doc["rows"].is_array()) return fail("rows", "missing or not a list");
-    const auto& rows = doc["rows"];
-    if (rows.size() != 9)
-        return fail("rows", "has " + std::to_string(rows.size()) +
-                                " rows; a map has 9 (cells would be missing or outside the grid)");
+    engine::DataField rows = doc["rows"];
+    if (!rows.IsArray()) return rows.Fail("missing or not a list");
+    if (rows.Size() != 9)
+        return rows.Fail("has " + std::to_string(rows.Size()) +
+                         " rows; a map has 9 (cells would be missing or outside the grid)");
     t->Tiles.resize(54);
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < rows.Size(); ++i) {
         int y = 8 - static_cast<int>(i);
-        std::string where = "rows[" + std::to_string(i) + "] (row " + std::to_string(y) + ")";
-        if (!rows[i].is_string()) return fail(where, "must be a string of 6 letters");
-        std::string row = rows[i].get<std::string>();
+        engine::DataField at = rows[i].Named(rows[i].Path() + " (row " + std::to_string(y) + ")");
+        std::string row;
+        if (!at.Read(row, "must be a string of 6 letters")) return nullptr;
         if (row.size() != 6)
-            return fail(where, "has " + std::to_string(row.size()) + " tiles; a row has 6 (" +
-                                   (row.size() > 6 ? "tiles outside the grid" : "cells missing") + ")");
+            return at.Fail("has " + std::to_string(row.size()) + " tiles; a row has 6 (" +
+                           (row.size() > 6 ? "tiles outside the grid" : "cells missing") + ")");
         for (int x = 0; x < 6; ++x) {
             auto it = legend.find(row[static_cast<size_t>(x)]);
             if (it == legend.end())
-                return fail("tile (" + std::to_string(x) + ", " + std::to_string(y) + ")",
-                            std::string("letter '") + row[static_cast<size_t>(x)] + "' is not in the legend");
+                return reader.Fail(
+                    "tile (" + std::to_string(x) + ", " + std::to_string(y) + ")",
+                    std::string("letter '") + row[static_cast<size_t>(x)] + "' is not in the legend");
             TileEntry cell = it->second;
             cell.Coordinates = {x, y};
             t->Tiles[static_cast<size_t>(y * 6 + x)] = cell;
         }
     }
     // Troops are sent to each of these points, so each must be on walkable ground (land or an island).
-    for (auto [field, pos] :
-         {std::pair{"spawnPosition", t->SpawnPosition}, std::pair{"startPosition", t->StartPosition},
-          std::pair{"exitLeftPosition", t->ExitLeftPosition},
-          std::pair{"exitRightPosition", t->ExitRightPosition}}) {
-        int x = static_cast<int>(std::lround(pos.x + 2.5f));
-        int y = static_cast<int>(std::lround(pos.z + 2.8f));
+    for (auto [field, pos] : positions) {
+        int x = static_cast<int>(std::lround(pos->x + 2.5f));
+        int y = static_cast<int>(std::lround(pos->z + 2.8f));
         bool onGrid = x >= 0 && x < 6 && y >= 0 && y < 9;
         if (!onGrid || t->At(x, y).Type == TileType::empty)
-            return fail(field, "must lie on land or an island of the map, not on the sea");
+            return doc[field].Fail("must lie on land or an island of the map, not on the sea");
     }
     return t;
 }
@@ -210,11 +193,9 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
 std::shared_ptr<MapTemplate> MapTemplate::LoadAsset(engine::Assets& assets, const std::string& path,
                                                     std::string& error) {
     std::filesystem::path file = assets.Resolve(path, {".json"}, error);
-    if (file.empty()) return nullptr;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    auto t = FromJson(file.string(), buffer.str(), error);
+    std::string text;
+    if (file.empty() || !engine::Assets::ReadText(file, text, error)) return nullptr;
+    auto t = FromJson(file.string(), text, error);
     if (!t) return nullptr;
     t->Name = path.substr(path.find_last_of('/') + 1);
     // The prefab keeps its own copy of the data: holding `t` itself would make a cycle through Template.

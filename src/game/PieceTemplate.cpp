@@ -3,15 +3,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
+#include "engine/DataReader.h"
 #include "engine/SceneObject.h"
-#include "engine/render/SortGroup.h"
 #include "engine/input/PointerTarget.h"
+#include "engine/render/SortGroup.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Map.h"
 #include "game/Piece.h"
@@ -116,78 +116,58 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const PieceTemplate> data) {
     return p;
 }
 
-bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, const std::string& text,
                                                        std::string& error) {
-    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<PieceTemplate> {
-        error = file + ": " + where + ": " + why;
-        return nullptr;
-    };
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
-    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
+    engine::DataReader reader(file, error);
+    std::string unparsed;
+    nlohmann::json json = engine::ParseJsonText(text, unparsed);
+    engine::DataField doc = reader.Root(json);
+    if (json.is_discarded()) return doc.Fail("not valid JSON");
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     // First, so that a misspelt field is named as such rather than reported missing.
-    for (auto& [field, value] : doc.items())
-        if (field != "cells" && field != "price" && field != "spawnPositions")
-            return fail(field, "unknown field (cells, price or spawnPositions)");
+    if (!doc.OnlyFields({"cells", "price", "spawnPositions"},
+                        "unknown field (cells, price or spawnPositions)"))
+        return nullptr;
 
     auto t = std::make_shared<PieceTemplate>();
-    if (!doc.contains("cells")) return fail("cells", "missing");
-    const auto& cells = doc["cells"];
-    if (!cells.is_array() || cells.size() != 3)
-        return fail("cells", "must be a list of 3 rows of 3 characters, top row first");
+    engine::DataField cells = doc["cells"];
+    if (!cells.Exists()) return cells.Fail("missing");
+    if (!cells.IsArray() || cells.Size() != 3)
+        return cells.Fail("must be a list of 3 rows of 3 characters, top row first");
     for (size_t r = 0; r < 3; ++r) {
-        std::string where = "cells[" + std::to_string(r) + "]";
-        if (!cells[r].is_string() || cells[r].get<std::string>().size() != 3)
-            return fail(where, "must be a string of 3 characters, '#' for land or '.' for none");
-        std::string row = cells[r].get<std::string>();
+        std::string row;
+        if (!cells[r].Read(row, "must be a string of 3 characters, '#' for land or '.' for none"))
+            return nullptr;
+        if (row.size() != 3)
+            return cells[r].Fail("must be a string of 3 characters, '#' for land or '.' for none");
         for (size_t c = 0; c < 3; ++c) {
             if (row[c] != '#' && row[c] != '.')
-                return fail(where,
-                            std::string("character '") + row[c] + "' is neither '#' (land) nor '.' (none)");
+                return cells[r].Fail(std::string("character '") + row[c] +
+                                     "' is neither '#' (land) nor '.' (none)");
             t->Cells[r * 3 + c] = row[c] == '#';
         }
     }
     if (!t->Cells[4])
-        return fail("cells[1]", "the centre cell must be land: the piece is held and placed by it");
-    if (std::string why = ShapeFault(t->Cells); !why.empty()) return fail("cells", why);
+        return cells[1].Fail("the centre cell must be land: the piece is held and placed by it");
+    if (std::string why = ShapeFault(t->Cells); !why.empty()) return cells.Fail(why);
 
-    if (doc.contains("price")) {
-        const auto& price = doc["price"];
-        if (!price.is_number_integer()) return fail("price", "must be a whole number of coins");
-        bool inRange = price.is_number_unsigned()
-                           ? price.get<uint64_t>() <= k_MaxPrice
-                           : price.get<int64_t>() >= 0 && price.get<int64_t>() <= k_MaxPrice;
-        if (!inRange) return fail("price", "must be 0 to " + std::to_string(k_MaxPrice) + " coins");
-        t->Price = price.get<int>();
-    }
+    if (!doc["price"].ReadOptional(t->Price, 0, k_MaxPrice, "must be a whole number of coins",
+                                   "must be 0 to " + std::to_string(k_MaxPrice) + " coins"))
+        return nullptr;
 
-    if (!doc.contains("spawnPositions")) return fail("spawnPositions", "missing");
-    const auto& spawns = doc["spawnPositions"];
-    if (!spawns.is_array()) return fail("spawnPositions", "must be a list of 5 points [x, z]");
-    if (spawns.size() != k_SpawnCount)
-        return fail("spawnPositions", "has " + std::to_string(spawns.size()) +
-                                          " points; a piece has 5, one for each waiting troop");
-    for (size_t i = 0; i < spawns.size(); ++i) {
-        std::string where = "spawnPositions[" + std::to_string(i) + "]";
-        const auto& s = spawns[i];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())
-            return fail(where, "must be a point [x, z] of two numbers");
-        double x = s[0].get<double>(), z = s[1].get<double>();
-        if (!std::isfinite(x) || !std::isfinite(z)) return fail(where, "must be finite numbers");
+    engine::DataField spawns = doc["spawnPositions"];
+    if (!spawns.Exists()) return spawns.Fail("missing");
+    if (!spawns.IsArray()) return spawns.Fail("must be a list of 5 points [x, z]");
+    if (spawns.Size() != k_SpawnCount)
+        return spawns.Fail("has " + std::to_string(spawns.Size()) +
+                           " points; a piece has 5, one for each waiting troop");
+    for (size_t i = 0; i < spawns.Size(); ++i) {
+        double p[2];
+        if (!spawns[i].ReadList(std::span<double>(p), "must be a point [x, z] of two numbers"))
+            return nullptr;
+        const double x = p[0], z = p[1];
         // A cell covers one tile round its middle, edges included.
         bool onLand = false;
         for (int i2 = 0; i2 < 9 && !onLand; ++i2) {
@@ -196,7 +176,8 @@ std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, 
                 t->Cells[static_cast<size_t>(i2)] && std::abs(x - c.X) <= 0.5 && std::abs(z - c.Y) <= 0.5;
         }
         if (!onLand)
-            return fail(where, "lies on no land cell of the piece (x right, z up, in tiles from the centre)");
+            return spawns[i].Fail(
+                "lies on no land cell of the piece (x right, z up, in tiles from the centre)");
         t->SpawnPositions.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
     }
     return t;
@@ -207,7 +188,7 @@ std::shared_ptr<PieceTemplate> PieceTemplate::LoadAsset(engine::Assets& assets, 
     std::filesystem::path file = assets.Resolve(path, {".json"}, error);
     if (file.empty()) return nullptr;
     std::string text;
-    if (!ReadText(file, text, error)) return nullptr;
+    if (!engine::Assets::ReadText(file, text, error)) return nullptr;
     auto t = FromJson(file.string(), text, error);
     if (!t) return nullptr;
     t->Name = path.substr(path.find_last_of('/') + 1);
@@ -221,46 +202,40 @@ std::shared_ptr<DrawList> DrawList::LoadAsset(engine::Assets& assets, const std:
     std::filesystem::path file = assets.Resolve(path, {".json"}, error);
     if (file.empty()) return nullptr;
     std::string text;
-    if (!ReadText(file, text, error)) return nullptr;
-    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<DrawList> {
-        error = file.string() + ": " + where + ": " + why;
-        return nullptr;
-    };
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return fail("(file)", "not valid JSON");
-    if (!doc.is_object()) return fail("(file)", "must be a JSON object");
-    for (auto& [field, value] : doc.items())
-        if (field != "draws") return fail(field, "unknown field (draws)");
-    if (!doc.contains("draws")) return fail("draws", "missing");
-    const auto& draws = doc["draws"];
-    if (!draws.is_array() || draws.empty())
-        return fail("draws", "must be a list of at least one draw {\"A\": piece, \"B\": piece}");
+    if (!engine::Assets::ReadText(file, text, error)) return nullptr;
+    engine::DataReader reader(file.string(), error);
+    std::string unparsed;
+    nlohmann::json json = engine::ParseJsonText(text, unparsed);
+    engine::DataField doc = reader.Root(json);
+    if (json.is_discarded()) return doc.Fail("not valid JSON");
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    if (!doc.OnlyFields({"draws"}, "unknown field (draws)")) return nullptr;
+    engine::DataField draws = doc["draws"];
+    if (!draws.Exists()) return draws.Fail("missing");
+    if (!draws.IsArray() || draws.Size() == 0)
+        return draws.Fail("must be a list of at least one draw {\"A\": piece, \"B\": piece}");
 
     auto list = std::make_shared<DrawList>();
-    for (size_t i = 0; i < draws.size(); ++i) {
-        std::string where = "draws[" + std::to_string(i) + "]";
-        const auto& entry = draws[i];
-        if (!entry.is_object()) return fail(where, "must be an object {\"A\": piece, \"B\": piece}");
-        for (auto& [field, value] : entry.items())
-            if (field != "A" && field != "B") return fail(where + "." + field, "unknown field (A or B)");
+    for (size_t i = 0; i < draws.Size(); ++i) {
+        engine::DataField entry = draws[i];
+        if (!entry.IsObject()) return entry.Fail("must be an object {\"A\": piece, \"B\": piece}");
+        if (!entry.OnlyFields({"A", "B"}, "unknown field (A or B)")) return nullptr;
         std::string names[2];
         std::shared_ptr<PieceTemplate> pieces[2];
         for (int slot = 0; slot < 2; ++slot) {
-            const char* key = slot == 0 ? "A" : "B";
-            std::string at = where + "." + key;
-            if (!entry.contains(key)) return fail(at, "missing");
-            if (!entry[key].is_string()) return fail(at, "must be the name of a piece template");
-            std::string name = entry[key].get<std::string>();
-            if (name.empty()) return fail(at, "must be the name of a piece template");
+            engine::DataField at = entry[slot == 0 ? "A" : "B"];
+            std::string name;
+            if (!at.Exists()) return at.Fail("missing");
+            if (!at.ReadName(name, "must be the name of a piece template")) return nullptr;
             if (name.find_first_of("/\\.") != std::string::npos)
-                return fail(
-                    at, "\"" + name +
-                            "\" must be a piece name, not a path (\"Single\", not \"Pieces/Single.json\")");
+                return at.Fail(
+                    "\"" + name +
+                    "\" must be a piece name, not a path (\"Single\", not \"Pieces/Single.json\")");
             std::string why;
             pieces[slot] = assets.Load<PieceTemplate>("Pieces/" + name, why);
             if (!pieces[slot])
-                return fail(
-                    at, "piece \"" + name + "\" cannot be used (" + (why.empty() ? "not loaded" : why) + ")");
+                return at.Fail("piece \"" + name + "\" cannot be used (" +
+                               (why.empty() ? "not loaded" : why) + ")");
             names[slot] = name;
         }
         list->Draws.push_back({pieces[0]->Template, pieces[1]->Template});

@@ -2,9 +2,10 @@
 #include "game/TroopModel.h"
 
 #include <algorithm>
-#include <cmath>
+#include <span>
 
 #include "engine/Assets.h"
+#include "engine/DataReader.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/SortGroup.h"
@@ -15,38 +16,32 @@ namespace skerry {
 
 namespace {
 
-bool Finite(const nlohmann::json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
-}
-
-// Reads {"position": [x, y, z], "scale": s | [x, y, z]} plus the extra keys in `also`; "" or a reason.
-std::string ReadPlacement(const nlohmann::json& j, const std::string& where,
-                          std::initializer_list<const char*> also, TroopModel::Placement& out) {
-    if (!j.is_object()) return where + ": must be an object";
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = it.key() == "position" || it.key() == "scale";
-        for (const char* k : also) known = known || it.key() == k;
-        if (!known) return where + "." + it.key() + ": unknown field";
+// Reads {"position": [x, y, z], "scale": s | [x, y, z]} plus the extra keys in `also`.
+bool ReadPlacement(const engine::DataField& j, std::initializer_list<const char*> also,
+                   TroopModel::Placement& out) {
+    if (!j.IsObject()) return j.Fail("must be an object");
+    for (const engine::DataField& f : j.Members())
+        if (f.Key() != "position" && f.Key() != "scale" &&
+            std::none_of(also.begin(), also.end(), [&](const char* k) { return f.Key() == k; }))
+            return f.Fail("unknown field");
+    float p[3];
+    if (j["position"].Exists()) {
+        if (!j["position"].ReadList(std::span<float>(p), "must be [x, y, z]")) return false;
+        out.Position = {p[0], p[1], p[2]};
     }
-    if (j.contains("position")) {
-        const auto& p = j["position"];
-        if (!p.is_array() || p.size() != 3 || !Finite(p[0]) || !Finite(p[1]) || !Finite(p[2]))
-            return where + ".position: must be [x, y, z]";
-        out.Position = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+    const engine::DataField scale = j["scale"];
+    if (!scale.Exists()) return true;
+    const std::string why = "must be a number or [x, y, z], none of them 0";
+    float s[3];
+    if (scale.Json().is_number()) {
+        if (!scale.Read(s[0], why)) return false;
+        s[1] = s[2] = s[0];
+    } else if (!scale.ReadList(std::span<float>(s), why)) {
+        return false;
     }
-    if (j.contains("scale")) {
-        const auto& s = j["scale"];
-        if (Finite(s) && s.get<double>() != 0) {
-            float v = s.get<float>();
-            out.Scale = {v, v, v};
-        } else if (s.is_array() && s.size() == 3 && Finite(s[0]) && Finite(s[1]) && Finite(s[2]) &&
-                   s[0].get<double>() != 0 && s[1].get<double>() != 0 && s[2].get<double>() != 0) {
-            out.Scale = {s[0].get<float>(), s[1].get<float>(), s[2].get<float>()};
-        } else {
-            return where + ".scale: must be a number or [x, y, z], none of them 0";
-        }
-    }
-    return "";
+    if (s[0] == 0 || s[1] == 0 || s[2] == 0) return scale.Fail(why);
+    out.Scale = {s[0], s[1], s[2]};
+    return true;
 }
 
 engine::PrefabRef BuildTemplate(const TroopModel& m) {
@@ -84,43 +79,29 @@ std::shared_ptr<TroopModel> TroopModel::LoadAsset(engine::Assets& assets, const 
     nlohmann::json j = assets.ReadJson(path, error);
     if (j.is_discarded()) return nullptr;
     const std::string file = (assets.Root() / (path + ".json")).string();
-    auto fail = [&](const std::string& why) {
-        error = file + ": " + why;
-        return nullptr;
-    };
-    if (!j.is_object()) return fail("(file): must be a JSON object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        static const char* const k_known[] = {"atlas", "body", "shadow", "clips", "states", "triggers"};
-        if (std::find(std::begin(k_known), std::end(k_known), it.key()) == std::end(k_known))
-            return fail(it.key() + ": unknown field");
-    }
+    engine::DataReader reader(file, error);
+    engine::DataField doc = reader.Root(j);
+    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    if (!doc.OnlyFields({"atlas", "body", "shadow", "clips", "states", "triggers"})) return nullptr;
 
     auto m = std::make_shared<TroopModel>();
     m->Name = path.substr(path.find_last_of('/') + 1);
     m->AtlasName = "Troops";
-    if (j.contains("atlas")) {
-        if (!j["atlas"].is_string() || j["atlas"].get<std::string>().empty())
-            return fail("atlas: must be a non-empty string");
-        m->AtlasName = j["atlas"].get<std::string>();
-    }
-    if (j.contains("body"))
-        if (std::string why = ReadPlacement(j["body"], "body", {}, m->Body); !why.empty()) return fail(why);
+    if (doc["atlas"].Exists() && !doc["atlas"].ReadName(m->AtlasName)) return nullptr;
+    if (doc["body"].Exists() && !ReadPlacement(doc["body"], {}, m->Body)) return nullptr;
 
-    if (j.contains("shadow")) {
-        const auto& s = j["shadow"];
-        if (std::string why = ReadPlacement(s, "shadow", {"atlas", "sprite"}, m->Shadow); !why.empty())
-            return fail(why);
-        for (const char* key : {"atlas", "sprite"})
-            if (!s.contains(key) || !s[key].is_string() || s[key].get<std::string>().empty())
-                return fail(std::string("shadow.") + key + ": must be a non-empty string");
-        const std::string atlasName = s["atlas"].get<std::string>(),
-                          spriteName = s["sprite"].get<std::string>();
+    if (const engine::DataField s = doc["shadow"]; s.Exists()) {
+        std::string atlasName, spriteName;
+        if (!ReadPlacement(s, {"atlas", "sprite"}, m->Shadow) ||
+            !s["atlas"].ReadName(atlasName, "must be a non-empty string") ||
+            !s["sprite"].ReadName(spriteName, "must be a non-empty string"))
+            return nullptr;
         std::string why;
         auto atlas = assets.Load<engine::SpriteAtlas>("Atlas/" + atlasName, why);
-        if (!atlas) return fail("shadow.atlas: atlas \"" + atlasName + "\" could not be loaded");
+        if (!atlas) return s["atlas"].Fail("atlas \"" + atlasName + "\" could not be loaded");
         m->ShadowSprite = atlas->Find(spriteName);
         if (!m->ShadowSprite)
-            return fail("shadow.sprite: no sprite \"" + spriteName + "\" in atlas \"" + atlasName + "\"");
+            return s["sprite"].Fail("no sprite \"" + spriteName + "\" in atlas \"" + atlasName + "\"");
     }
 
     auto controller = engine::AnimatorController::FromJson(assets, j, m->AtlasName, file, error);
