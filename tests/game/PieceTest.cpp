@@ -201,17 +201,25 @@ protected:
             _engine->Frame();
         ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
         ASSERT_TRUE(GameManager::s_Instance && GameManager::s_Instance->Map);
-        // These tests play in the lower rows of the first map: land in the middle of the two bottom rows,
-        // two hidden islands in rows 2 and 3, sea elsewhere.
+        // These tests play in the lower rows of the first map, laid out here whatever its islands are
+        // (they move as the map is balanced): land in the middle of the two bottom rows, two hidden
+        // islands in rows 2 and 3, sea elsewhere.
         const char* rows[] = {"..##..", "..##..", ".....h", "h.....", "......"};
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
                 char want = rows[y][x];
-                TileType type = want == '#'   ? TileType::land
-                                : want == 'h' ? TileType::hidden
-                                              : TileType::empty;
-                ASSERT_EQ(M().TileAt({x, y})->Type, type) << "the first map changed at " << Str(Vec2i{x, y});
+                Tile* tile = M().TileAt({x, y});
+                ASSERT_TRUE(tile);
+                if (want == '#') {
+                    ASSERT_EQ(tile->Type, TileType::land)
+                        << "the starting land moved from " << Str(Vec2i{x, y});
+                    continue;
+                }
+                tile->Type = want == 'h' ? TileType::hidden : TileType::empty;
+                tile->Contents = want == 'h' ? TileContents::enemies : TileContents::empty;
+                tile->Difficulty = 0;
             }
+        M().RefreshMap();
         // A shop of single cells whatever the draw list says: slot A a spawn piece, slot B a clone piece.
         std::string error;
         auto single = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single", error);

@@ -162,9 +162,9 @@ TEST_F(ShopGameTest, ADropPaysAtOnceAndTheCounterCountsDownToTheNewTotalInHalfAS
     _input = std::make_unique<Input>(*_engine);
     Piece* piece = Slot('B');
     ASSERT_TRUE(piece);
-    ASSERT_EQ(piece->Price, 5);
+    ASSERT_EQ(piece->Price, 8);  // the first clone piece, an L
     const Camera& cam = *GameManager::s_MainCamera;
-    // Sea right of the starting land, with land beside it.
+    // Sea right of the starting land, with land beside it; the L reaches up from there.
     Vec3 target = GM().Map->Object().Position() + skerry::TileCenter({4, 1}) + Vec3{0.3f, 0, 0.3f};
     _input->Queue(Input::Phase::Down, cam.WorldToScreen(piece->Object().Position()));
     Step();
@@ -176,7 +176,7 @@ TEST_F(ShopGameTest, ADropPaysAtOnceAndTheCounterCountsDownToTheNewTotalInHalfAS
     auto places = Events("place");
     ASSERT_EQ(places.size(), 1u);
     ASSERT_TRUE(places[0]["ok"].get<bool>()) << places[0].dump();
-    EXPECT_EQ(GameManager::s_Player->SoftCoins, 25);
+    EXPECT_EQ(GameManager::s_Player->SoftCoins, 22);
 
     // The drop's frame was the count's first; 0.5 s is 15 frames.
     std::vector<int> shown{Shown()};
@@ -184,15 +184,15 @@ TEST_F(ShopGameTest, ADropPaysAtOnceAndTheCounterCountsDownToTheNewTotalInHalfAS
         Step();
         shown.push_back(Shown());
     }
-    EXPECT_GT(shown[6], 25);
+    EXPECT_GT(shown[6], 22);
     EXPECT_LT(shown[6], 30);
-    EXPECT_EQ(shown.back(), 25);
+    EXPECT_EQ(shown.back(), 22);
     for (int v : shown) {
-        EXPECT_GE(v, 25);
+        EXPECT_GE(v, 22);
         EXPECT_LE(v, 30);
     }
     StepSeconds(0.5);
-    EXPECT_EQ(GM().CoinLabel->Text, "25");
+    EXPECT_EQ(GM().CoinLabel->Text, "22");
 }
 
 TEST_F(ShopGameTest, AKillPaidWhileTheCounterCountsEndsTheCountAtTheNewTotal) {

@@ -25,7 +25,8 @@ struct Game {
     std::vector<nlohmann::json> events;
 
     // Events of `kind` whose fields include every field of `match`.
-    std::vector<nlohmann::json> All(const std::string& kind, const nlohmann::json& match = nlohmann::json::object()) const {
+    std::vector<nlohmann::json> All(const std::string& kind,
+                                    const nlohmann::json& match = nlohmann::json::object()) const {
         std::vector<nlohmann::json> out;
         for (const auto& e : events) {
             if (e["kind"] != kind) continue;
@@ -81,29 +82,38 @@ void CheckRevealTimeline(const Game& g) {
 
 // Times in the scripts count from the game's start (see Play).
 
-// First map: the starting land is (2..3, 0..1). Chain of this win: the pair right of the start reaches the
-// two-skull island, a pair up from it the chest, a pair beside the chest the boss, one cell beside the
-// boss island the three-skull island, and one cell above that the exit.
-const char* const k_win = R"({"seed": 3, "seconds": 36, "actions": [
-    {"at": 3.5, "place": {"slot": "B", "tile": [4, 1]}},
-    {"at": 8.6, "place": {"slot": "A", "tile": [5, 3]}},
-    {"at": 13.3, "place": {"slot": "B", "tile": [4, 5]}},
-    {"at": 18.5, "place": {"slot": "B", "tile": [2, 6]}},
-    {"at": 23.6, "place": {"slot": "A", "tile": [1, 7]}},
-    {"at": 32.5, "press": "Continue"},
-    {"at": 31.6, "snapshot": "panel"}
+// First map: the starting land is (2..3, 0..1). Chain of this win: a pair right of the start reaches the
+// two-skull island; then Ls (clone pieces) reach the five-skull island above it, the four-skull island
+// on the left, the three-skull island left of the start and the five-skull island right of the boss;
+// the next L reaches the chest, its guard and the boss at once. One cell above the boss island then
+// reaches the five-skull island below the exit, and a pair above that island the exit.
+const char* const k_win = R"({"seed": 3, "seconds": 88.7, "actions": [
+    {"at": 3.5, "place": {"slot": "A", "tile": [4, 0]}},
+    {"at": 12.6, "place": {"slot": "B", "tile": [4, 2]}},
+    {"at": 23.8, "place": {"slot": "B", "tile": [1, 2]}},
+    {"at": 34.7, "place": {"slot": "B", "tile": [1, 1]}},
+    {"at": 44.1, "place": {"slot": "B", "tile": [4, 4]}},
+    {"at": 56.6, "place": {"slot": "B", "tile": [5, 6]}},
+    {"at": 66.6, "place": {"slot": "A", "tile": [2, 6]}},
+    {"at": 76.8, "place": {"slot": "A", "tile": [2, 8]}},
+    {"at": 85.2, "press": "Continue"},
+    {"at": 84.8, "snapshot": "panel"}
 ]})";
 
 TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
     Game g = Play(k_win);
     auto places = g.All("place");
-    ASSERT_EQ(places.size(), 5u);
+    ASSERT_EQ(places.size(), 8u);
     for (const auto& p : places) EXPECT_TRUE(p["ok"].get<bool>()) << p.dump();
     EXPECT_TRUE(g.All("error").empty());
     CheckRevealTimeline(g);
 
-    // A fight, a new pair: a draw at the start, at each fight and at the chest.
-    EXPECT_EQ(g.All("draw").size(), 5u + 1u);  // and one more in the new game
+    // A fight, a new pair: a draw at the start, at each enemies or boss tile that acts and at the chest.
+    size_t fightsAndChests = g.All("act", {{"contents", "enemies"}}).size() +
+                             g.All("act", {{"contents", "boss"}}).size() +
+                             g.All("act", {{"contents", "reward"}}).size();
+    EXPECT_EQ(fightsAndChests, 9u);
+    EXPECT_EQ(g.All("draw").size(), 1u + fightsAndChests + 1u);  // and one more in the new game
     EXPECT_EQ(g.All("act", {{"contents", "reward"}}).size(), 1u);
     EXPECT_GE(g.All("levelUp").size(), 4u);
     EXPECT_EQ(g.All("act", {{"contents", "boss"}}).size(), 1u);
@@ -152,11 +162,11 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
     EXPECT_EQ(final["lists"]["player"], 2);
 }
 
-// The one-skull island first, then an L that reaches the three-skull island and the boss together,
-// with a squad of four.
+// A pair up from the start reaches the four-skull island with a squad of three, and during that fight
+// one cell above the pair wakes the boss as well.
 const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
     {"at": 3.5, "place": {"slot": "A", "tile": [2, 2]}},
-    {"at": 8.6, "place": {"slot": "B", "tile": [0, 4]}},
+    {"at": 8.6, "place": {"slot": "A", "tile": [2, 4]}},
     {"at": 28, "snapshot": "panel"},
     {"at": 28.5, "press": "Retry"}
 ]})";
@@ -165,9 +175,10 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     Game g = Play(k_lose);
     ASSERT_EQ(g.All("place", {{"ok", true}}).size(), 2u);
     CheckRevealTimeline(g);
-    // The L reveals the three-skull island and the whole boss island at once.
+    // The four-skull island, then the whole boss island.
     EXPECT_EQ(g.All("reveal", {{"contents", "boss"}}).size(), 1u);
-    EXPECT_EQ(g.All("reveal", {{"contents", "enemies"}}).size(), 2u);
+    EXPECT_EQ(g.All("reveal", {{"contents", "enemies"}}).size(), 1u);
+    EXPECT_EQ(g.All("reveal").size(), 3u);
 
     auto over = g.All("state", {{"value", "GameOver"}});
     ASSERT_FALSE(over.empty());

@@ -81,11 +81,13 @@ TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
     EXPECT_EQ(tile(0, 0)["type"], "empty");
     EXPECT_TRUE(tile(0, 0)["island"].is_null());
     EXPECT_FALSE(tile(0, 0)["walkable"].get<bool>());
-    EXPECT_EQ(tile(0, 3)["contents"], "enemies");
-    EXPECT_EQ(tile(0, 3)["skulls"], 1);
-    EXPECT_EQ(tile(1, 6)["skulls"], 3);
-    EXPECT_EQ(tile(5, 5)["contents"], "reward");
-    EXPECT_TRUE(tile(5, 5)["chest"].get<bool>());
+    EXPECT_EQ(tile(0, 1)["contents"], "enemies");
+    EXPECT_EQ(tile(0, 1)["skulls"], 3);
+    EXPECT_EQ(tile(1, 3)["skulls"], 4);
+    EXPECT_EQ(tile(5, 5)["skulls"], 5);
+    EXPECT_EQ(tile(5, 7)["contents"], "reward");
+    EXPECT_TRUE(tile(5, 7)["chest"].get<bool>());
+    EXPECT_EQ(tile(4, 7)["skulls"], 3);  // the chest's guard, on the same island
     EXPECT_EQ(tile(3, 5)["contents"], "boss");
     EXPECT_EQ(tile(0, 8)["contents"], "exit_l");
 }
