@@ -17,6 +17,7 @@
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "ui/SpeedButton.h"
 
 namespace skerry_app {
 
@@ -82,6 +83,15 @@ std::string CheckCaption(const nlohmann::json& p) {
     return p.is_string() && !p.get<std::string>().empty() ? "" : "must be a button's caption or name";
 }
 
+// An SDL key name ("Escape", "F", "Tab"): what the window's keyboard would send.
+std::string CheckKey(const nlohmann::json& p) {
+    const std::string why = "must be an SDL key name such as \"Escape\", \"F\" or \"Tab\"";
+    if (!p.is_string()) return why;
+    if (engine::Input::KeyFromName(p.get<std::string>()) == 0)
+        return "\"" + p.get<std::string>() + "\" is not a key; " + why;
+    return "";
+}
+
 // Frames a scripted placement takes to carry the piece from its slot to the tile.
 constexpr int k_placeFrames = 8;
 
@@ -121,30 +131,35 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                       }};
     // A placement is a drag like a player's: down on the slot's piece, over to the tile, release. The
     // tile's screen point is worked out again for every move, in case the camera is still moving.
-    _kinds["place"] = {CheckPlace, [this](const ScriptAction& a) {
-                           std::string slot = a.Payload["slot"].get<std::string>();
-                           engine::Vec2i tile{a.Payload["tile"][0].get<int>(), a.Payload["tile"][1].get<int>()};
-                           engine::Vec2 from;
-                           engine::Vec2 to;
-                           std::string why;
-                           if (!SlotPiecePoint(slot, from, why) || !TilePoint(tile, to, why)) {
-                               LogActionError(a, why);
-                               return;
-                           }
-                           long f = _engine->GetTime().FrameCount();
-                           PlanPointer(f, engine::Input::Phase::Down, from);
-                           for (int i = 1; i <= k_placeFrames + 1; ++i) {
-                               float t = std::min(1.0f, static_cast<float>(i) / k_placeFrames);
-                               auto phase = i > k_placeFrames ? engine::Input::Phase::Up : engine::Input::Phase::Move;
-                               PlanPointer(f + i, phase, from + (to - from) * t, [from, tile, t](engine::Vec2& out) {
-                                   engine::Vec2 end;
-                                   std::string ignored;
-                                   if (!TilePoint(tile, end, ignored)) return false;
-                                   out = from + (end - from) * t;
-                                   return true;
-                               });
-                           }
-                       }};
+    _kinds["place"] = {
+        CheckPlace, [this](const ScriptAction& a) {
+            std::string slot = a.Payload["slot"].get<std::string>();
+            engine::Vec2i tile{a.Payload["tile"][0].get<int>(), a.Payload["tile"][1].get<int>()};
+            engine::Vec2 from;
+            engine::Vec2 to;
+            std::string why;
+            if (!SlotPiecePoint(slot, from, why) || !TilePoint(tile, to, why)) {
+                LogActionError(a, why);
+                return;
+            }
+            long f = _engine->GetTime().FrameCount();
+            PlanPointer(f, engine::Input::Phase::Down, from);
+            for (int i = 1; i <= k_placeFrames + 1; ++i) {
+                float t = std::min(1.0f, static_cast<float>(i) / k_placeFrames);
+                auto phase = i > k_placeFrames ? engine::Input::Phase::Up : engine::Input::Phase::Move;
+                PlanPointer(f + i, phase, from + (to - from) * t, [from, tile, t](engine::Vec2& out) {
+                    engine::Vec2 end;
+                    std::string ignored;
+                    if (!TilePoint(tile, end, ignored)) return false;
+                    out = from + (end - from) * t;
+                    return true;
+                });
+            }
+        }};
+    // A key goes into the same queue as the window's keys, for the next frame.
+    _kinds["key"] = {CheckKey, [this](const ScriptAction& a) {
+                         _input->QueueKey(engine::Input::KeyFromName(a.Payload.get<std::string>()));
+                     }};
     _kinds["press"] = {CheckCaption, [this](const ScriptAction& a) {
                            engine::Vec2 at;
                            std::string why;
@@ -159,7 +174,8 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
 }
 
 void Runner::LogActionError(const ScriptAction& action, const std::string& why) {
-    _engine->GetReport().LogEvent("error", {{"action", action.Kind}, {"index", action.Index}, {"reason", why}});
+    _engine->GetReport().LogEvent("error",
+                                  {{"action", action.Kind}, {"index", action.Index}, {"reason", why}});
 }
 
 Runner::~Runner() = default;
@@ -207,6 +223,8 @@ bool Runner::Setup() {
     _engine = std::make_unique<engine::Engine>(eo);
     engine::Screen::SetSize(k_windowWidth, k_windowHeight);
     _input = std::make_unique<engine::Input>(*_engine);
+    _engine->GetReport().SetStateProvider(
+        "speed", [](nlohmann::json& state) { state["speed"] = skerry::SpeedButton::Speed(); });
     _screenshots = _options.Screenshots;
     std::stable_sort(_screenshots.begin(), _screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.At < b.At; });
@@ -353,6 +371,26 @@ void Runner::BeforeFrame() {
         _renderer->CaptureNextFrame(_screenshots[_nextScreenshot++].File);
 }
 
+bool Runner::ShownFrame(bool headless) {
+    bool picturesOk = true;
+    bool lastDrew = false;
+    // The speed is read again before every step: when the fight ends mid-frame, the rest of the frame
+    // is not run fast. In a window only the last step draws; the others would never be seen.
+    for (int i = 0; i < skerry::SpeedButton::Speed() && !Finished(); ++i) {
+        lastDrew = i + 1 >= skerry::SpeedButton::Speed();
+        if (!headless) _renderer->SetDrawEveryFrame(lastDrew);
+        BeforeFrame();
+        _engine->Frame();
+        picturesOk = ReportScreenshotErrors() && picturesOk;
+        if (headless) PerformDueActions();
+        DriveBot();
+    }
+    // The fight ended in a step that was not to draw: draw what it left.
+    if (!headless && !lastDrew) _renderer->Render();
+    ++_shownFrames;
+    return picturesOk;
+}
+
 bool Runner::FinishScreenshots() {
     if (!_renderer || _nextScreenshot >= _screenshots.size()) return true;
     _renderer->Render();
@@ -390,13 +428,7 @@ int Runner::RunHeadless() {
     }
     bool picturesOk = true;
     PerformDueActions();
-    while (!Finished()) {
-        BeforeFrame();
-        _engine->Frame();
-        picturesOk = ReportScreenshotErrors() && picturesOk;
-        PerformDueActions();
-        DriveBot();
-    }
+    while (!Finished()) picturesOk = ShownFrame(true) && picturesOk;
     // Actions scheduled past the end still run, on the final state, so a snapshot is never silently lost.
     while (_nextAction < _script.Actions.size()) {
         const ScriptAction& a = _script.Actions[_nextAction++];
@@ -430,10 +462,7 @@ int Runner::RunWindow() {
         double step = _engine->GetTime().Step();
         int steps = 0;
         while (accumulator >= step && steps < k_maxStepsPerFrame && !Finished()) {
-            BeforeFrame();
-            _engine->Frame();
-            picturesOk = ReportScreenshotErrors() && picturesOk;
-            DriveBot();
+            picturesOk = ShownFrame(false) && picturesOk;
             accumulator -= step;
             ++steps;
         }
@@ -459,6 +488,7 @@ bool Runner::WriteReport() {
     report["version"] = 1;
     report["seed"] = _seed;
     report["frames"] = _engine->GetTime().FrameCount();
+    report["shownFrames"] = _shownFrames;
     report["snapshots"] = _snapshots;
     report["final"] = _engine->StateSnapshot();
     report["events"] = _engine->GetReport().Events();

@@ -77,6 +77,10 @@ private:
     void PerformDueActions();
     // Hands the coming frame its scripted pointer events and its screenshots.
     void BeforeFrame();
+    // Runs one shown frame: as many fixed steps as the game's speed asks for (1 to 3), never a longer
+    // step, so a fast-forwarded game is the same game. Headless, the script's due actions are performed
+    // after every step, so their times mean the same moment at any speed. False if a screenshot failed.
+    bool ShownFrame(bool headless);
     // Writes the screenshots asked for past the end of the run, from the final state; false if one
     // could not be written.
     bool FinishScreenshots();
@@ -98,6 +102,8 @@ private:
     double _seconds = -1;  // below 0: until the window closes
     size_t _nextAction = 0;
     size_t _nextScreenshot = 0;
+    // Frames shown (headless: that a window would have shown): one a step at 1×, fewer when faster.
+    long _shownFrames = 0;
     std::vector<Screenshot> _screenshots;      // by time
     std::vector<PlannedPointer> _pointerPlan;  // by frame
     std::map<std::string, ActionKind> _kinds;

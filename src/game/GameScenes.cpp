@@ -22,6 +22,7 @@
 #include "managers/ProjectileManager.h"
 #include "ui/FollowWorldPoint.h"
 #include "ui/SoundToggles.h"
+#include "ui/SpeedButton.h"
 #include "ui/Tutorial.h"
 #include "util/Atlas.h"
 #include "util/CustomColor.h"
@@ -121,6 +122,7 @@ void BuildGameScene(engine::Engine& e) {
     SceneObject& canvas = *e.ActiveScene().FindRoot("Canvas");
     Shop shop = BuildShop(e, canvas);
     BuildSoundToggles(canvas);
+    BuildSpeedButton(canvas);
     // Over the shop it points at, under the banner and the panel.
     BuildTutorialHand(canvas);
     // Both hidden until the game opens them; built last so they draw over everything else.
@@ -215,7 +217,8 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
     engine::SceneObject* shop = gm ? gm->ShopTransform.Get() : nullptr;
     if (gm) {
         for (const char* name : {"A", "B"}) {
-            engine::SceneObject* parent = name[0] == 'A' ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get();
+            engine::SceneObject* parent =
+                name[0] == 'A' ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get();
             Piece* piece = nullptr;
             for (int i = 0; parent && i < parent->ChildCount() && !piece; ++i)
                 if (!parent->Child(i)->IsDestroyPending()) piece = parent->Child(i)->GetComponent<Piece>();

@@ -1,6 +1,9 @@
-// Pointer state and event delivery.
+// Pointer state and event delivery, and the keys of each frame.
 #include "engine/input/Input.h"
 
+#include <SDL_keyboard.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -75,6 +78,23 @@ void Input::Queue(Phase phase, Vec2 position, bool fromTouch) {
     _queue.push_back({phase, position, fromTouch});
 }
 
+Input::Key Input::KeyFromName(const std::string& name) {
+    // SDL reads an empty name as no key, and a lone character as that character's key.
+    return name.empty() ? SDLK_UNKNOWN : static_cast<Key>(SDL_GetKeyFromName(name.c_str()));
+}
+
+std::string Input::KeyName(Key key) {
+    return key == SDLK_UNKNOWN ? "" : SDL_GetKeyName(static_cast<SDL_Keycode>(key));
+}
+
+void Input::QueueKey(Key key) {
+    if (key != SDLK_UNKNOWN) _keyQueue.push_back(key);
+}
+
+bool Input::KeyPressedThisFrame(Key key) const {
+    return std::find(_keysThisFrame.begin(), _keysThisFrame.end(), key) != _keysThisFrame.end();
+}
+
 SceneObject* Input::Pick(Vec2 screen) const {
     if (SceneObject* ui = RaycastInterface(_engine, screen)) return ui;
     const Camera* camera = Camera::Main();
@@ -88,6 +108,8 @@ SceneObject* Input::Pick(Vec2 screen) const {
 void Input::Dispatch() {
     _pressed = false;
     _released = false;
+    _keysThisFrame.swap(_keyQueue);
+    _keyQueue.clear();
     // Handlers may queue more (a test, a tool); those wait for the next frame.
     std::vector<Queued> batch;
     batch.swap(_queue);

@@ -1,6 +1,9 @@
-// The pointer: its state in the current frame, and delivery of presses, drags and clicks to handlers.
+// The pointer: its state in the current frame, and delivery of presses, drags and clicks to handlers;
+// and the keys pressed in the current frame.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -48,6 +51,18 @@ public:
     bool ReleasedThisFrame() const { return _released; }
     Vec2 PointerPosition() const { return _position; }
 
+    // A key: an SDL keycode (SDL_Keycode). Keys are named as SDL names them ("Escape", "F", "Tab").
+    using Key = int32_t;
+    // The key called `name` (SDL's names, any case), or 0 if there is none. Needs no display.
+    static Key KeyFromName(const std::string& name);
+    // SDL's name of `key` ("" for 0).
+    static std::string KeyName(Key key);
+    // Queues a key press (the window's keys and a script's "key" actions, through the same call); it
+    // counts in the input phase of the next frame, like the pointer's events.
+    void QueueKey(Key key);
+    // `key` was pressed in this frame (once per press, however many times it was queued).
+    bool KeyPressedThisFrame(Key key) const;
+
     // The object that catches a press at `screen`: the topmost interface element, else the world
     // PointerTarget under it through the main camera; null if none.
     SceneObject* Pick(Vec2 screen) const;
@@ -65,6 +80,8 @@ private:
 
     Engine& _engine;
     std::vector<Queued> _queue;
+    std::vector<Key> _keyQueue;
+    std::vector<Key> _keysThisFrame;
     bool _pressed = false;
     bool _released = false;
     bool _held = false;

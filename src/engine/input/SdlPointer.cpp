@@ -44,6 +44,11 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
             s_finger = k_noFinger;
             input.Queue(Input::Phase::Up, FingerPosition(ev.tfinger), true);
             return true;
+        case SDL_KEYDOWN:
+            // A held key repeats; only the press counts.
+            if (ev.key.repeat) return false;
+            input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym));
+            return true;
         case SDL_WINDOWEVENT:
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
             s_finger = k_noFinger;

@@ -1,4 +1,4 @@
-// Turns SDL's mouse and touch events into the pointer's presses, moves and releases.
+// Turns SDL's mouse and touch events into the pointer's presses, moves and releases, and keys into keys.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ class Input;
 // Expects the events of a window whose renderer has a logical size (see Window): SDL then reports the
 // mouse in logical pixels and fingers normalised over the logical view. Mouse events that SDL makes up
 // from touches are dropped, so a tap counts once; only the first finger down is followed.
-// Returns true when the event was a pointer event that reached `input`.
+// Key presses (not their repeats) go to `input` as keys. Returns true when the event reached `input`.
 bool FeedSdlEvent(Input& input, const SDL_Event& event);
 
 }  // namespace engine

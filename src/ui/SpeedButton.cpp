@@ -1,0 +1,75 @@
+// Fast-forward of fights.
+#include "ui/SpeedButton.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiRect.h"
+#include "managers/GameManager.h"
+#include "util/Atlas.h"
+
+namespace skerry {
+
+engine::Ref<SpeedButton> SpeedButton::s_Instance;
+
+int SpeedButton::Speed() {
+    SpeedButton* b = s_Instance.Get();
+    return b ? b->_speed : 1;
+}
+
+void SpeedButton::OnCreate() {
+    s_Instance = this;
+    _key = engine::Input::KeyFromName(k_KeyName);
+}
+
+void SpeedButton::OnFirstFrame() {
+    if (engine::Button* b = Button.Get()) b->AddListener([this] { Cycle(); }, this);
+    Refresh();
+}
+
+void SpeedButton::OnFrame() {
+    bool fight = GameManager::s_GameState == GameState::Combat;
+    if (!fight && _speed != 1) Set(1);
+    if (engine::SceneObject* o = ButtonObject.Get(); o && o->ActiveSelf() != fight) o->SetActive(fight);
+    engine::Input* input = engine::Input::Current();
+    if (fight && input && input->KeyPressedThisFrame(_key)) Cycle();
+}
+
+void SpeedButton::Cycle() {
+    if (GameManager::s_GameState != GameState::Combat) return;
+    Set(_speed % k_MaxSpeed + 1);
+}
+
+void SpeedButton::Set(int speed) {
+    _speed = speed;
+    if (engine::Engine* e = engine::Engine::Current()) e->GetReport().LogEvent("speed", {{"speed", speed}});
+    Refresh();
+}
+
+void SpeedButton::Refresh() {
+    if (engine::Label* l = Caption.Get()) l->Text = std::to_string(_speed) + "\u00D7";
+}
+
+SpeedButton& BuildSpeedButton(engine::SceneObject& canvas) {
+    engine::SceneObject& root = canvas.CreateChild("SpeedButton");
+    auto& speed = root.AddComponent<SpeedButton>();
+    engine::SceneObject& o = root.CreateChild(SpeedButton::k_Name);
+    // In the top-left corner, level with the purse and the sound switches: the row above the island
+    // the camera closes in on for a fight.
+    engine::AddFixedRect(o, {0, 0}, {120, 56}, {74, 48});
+    auto& image = o.AddComponent<engine::Image>();
+    image.SetSprite(Atlas::GetSprite("UI", "button_blue"));
+    speed.Button = &o.AddComponent<engine::Button>();
+    engine::SceneObject& text = o.CreateChild("Caption");
+    engine::AddFixedRect(text, {0.5f, 0.5f}, {120, 50}, {0, -3});
+    auto& label = text.AddComponent<engine::Label>();
+    label.FontSize = 30;
+    speed.Caption = &label;
+    label.Text = "1\u00D7";
+    speed.ButtonObject = &o;
+    o.SetActive(false);
+    return speed;
+}
+
+}  // namespace skerry

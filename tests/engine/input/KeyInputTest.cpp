@@ -1,0 +1,91 @@
+// Keys: SDL's names, the queue shared by the window and scripts, and one frame per press.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlPointer.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+using namespace engine;
+using skerry_test::EngineFixture;
+
+// Notes in each frame hook whether the watched key counted in that frame.
+class KeyWatcher : public Component {
+public:
+    Input::Key Watched = 0;
+    std::string Seen;
+
+protected:
+    void OnFrame() override { Seen += Input::Current()->KeyPressedThisFrame(Watched) ? "K" : "-"; }
+};
+
+class KeyInputTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        _input = std::make_unique<Input>(E());
+    }
+    void TearDown() override {
+        _input.reset();
+        EngineFixture::TearDown();
+    }
+    std::unique_ptr<Input> _input;
+};
+
+SDL_Event KeyDown(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+TEST(KeyNamesTest, SdlNamesWorkWithoutADisplayAndUnknownNamesAreZero) {
+    struct Case {
+        const char* name;
+        Input::Key key;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"Escape", SDLK_ESCAPE, "Escape"},
+        {"F", SDLK_f, "F"},
+        {"f", SDLK_f, "F"},
+        {"Tab", SDLK_TAB, "Tab"},
+        {"Space", SDLK_SPACE, "Space"},
+        {"F1", SDLK_F1, "F1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Input::KeyFromName(c.name), c.key) << c.name;
+        EXPECT_EQ(Input::KeyName(c.key), c.canonical) << c.name;
+    }
+    for (const char* bad : {"", "Escap", "Fast", "Ctrl+F"}) EXPECT_EQ(Input::KeyFromName(bad), 0) << bad;
+}
+
+TEST_F(KeyInputTest, AKeyCountsInTheNextFrameOnlyWhetherFromTheWindowOrQueued) {
+    auto& watcher = E().CreateObject("Watcher").AddComponent<KeyWatcher>();
+    watcher.Watched = SDLK_f;
+    Step();
+    // From the window: a press, then its auto-repeat, which is not a new press.
+    EXPECT_TRUE(FeedSdlEvent(*_input, KeyDown(SDLK_f)));
+    EXPECT_FALSE(FeedSdlEvent(*_input, KeyDown(SDLK_f, true)));
+    Step();
+    Step();
+    // Queued as a script does: the same road. Another key does not count as this one.
+    _input->QueueKey(Input::KeyFromName("F"));
+    _input->QueueKey(Input::KeyFromName("Escape"));
+    Step();
+    _input->QueueKey(SDLK_ESCAPE);
+    Step();
+    EXPECT_EQ(watcher.Seen, "-K-K-");
+    EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_f));
+    EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_ESCAPE));
+}
+
+}  // namespace
