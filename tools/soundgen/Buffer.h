@@ -30,10 +30,22 @@ public:
     float Get(std::size_t frame, int channel) const { return _samples[frame * _channels + channel]; }
 
     float Peak() const;
+    // Root mean square over every channel.
+    float Rms() const;
+    // The same sound on two equal channels. A mono clip is panned to the centre by the mixer and comes
+    // out some 4.5 dB quieter than a stereo one, so effects ship as stereo to reach full level.
+    Buffer Stereo() const;
     // Removes any constant offset; safe for loops since it changes every sample alike.
     void RemoveMean();
     // Scales so the largest magnitude is `peak`.
     void NormalizePeak(float peak);
+    // A look-ahead limiter: lowers the gain smoothly around every sample that would pass `ceiling`, so
+    // no sample does, and leaves the rest alone. `window` is both the attack and the release time. A
+    // wrapping buffer is limited round its seam.
+    void Limit(float ceiling, double window = 0.005);
+    // Makes a sound dense: brings its RMS to `rms` with its peaks held under `ceiling` by the limiter.
+    // Stops short of `rms` when the limiter would have to squash more than a few dB.
+    void LevelTo(float rms, float ceiling);
     // Raised-cosine ramps from and to exact silence at the ends.
     void FadeIn(double seconds);
     void FadeOut(double seconds);

@@ -5,43 +5,70 @@
 #include "Noise.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace soundgen {
 
 namespace {
 
-// Effects peak a few dB under full scale; the music sits lower so effects stand out over it.
-constexpr float k_EffectPeak = 0.7f;
-constexpr float k_MusicPeak = 0.55f;
+float FromDb(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
-// Levels, then fades the very ends to silence so starting or cutting the clip never clicks.
-Buffer Finish(Buffer out, double fadeIn, double fadeOut) {
+// Levels in dBFS of the files. The game plays each effect at a volume its caller fixes (swoop and
+// Button_Press at 1, plop1 at 0.5, victory and defeat at 0.2) and the music at 0.35, so these are set
+// for what is heard: music near -20 dBFS RMS, effects peaking a few dB under full scale as far as their
+// volume allows, and a fight (the music's loudest beat, the swoop and two plops on top) still peaking
+// under -0.5 dBFS. The swoop and the plops are a little lower than they could be alone for that.
+struct Level {
+    float PeakDb;
+    // When set, the clip is made dense to this RMS, its peaks held at PeakDb by the limiter: the
+    // quiet-played fanfares need it to be heard over the music.
+    std::optional<float> RmsDb;
+};
+constexpr Level k_FullVolumeEffect{-4.5f, {}};
+constexpr Level k_HalfVolumeEffect{-7.0f, {}};
+constexpr Level k_Fanfare{-0.5f, -7.5f};
+constexpr Level k_Music{-3.0f, -11.6f};
+
+void Apply(Buffer& out, const Level& level) {
     out.RemoveMean();
-    out.NormalizePeak(k_EffectPeak);
+    if (level.RmsDb) {
+        out.LevelTo(FromDb(*level.RmsDb), FromDb(level.PeakDb));
+        out.Limit(FromDb(level.PeakDb));
+    }
+    out.NormalizePeak(FromDb(level.PeakDb));
+}
+
+// Levels, then fades the very ends to silence so starting or cutting the clip never clicks. Effects
+// ship as stereo: the mixer plays a mono clip in the centre some 4.5 dB lower.
+Buffer Finish(Buffer out, double fadeIn, double fadeOut, const Level& level) {
+    Apply(out, level);
     out.FadeIn(fadeIn);
     out.FadeOut(fadeOut);
-    return out;
+    return out.Stereo();
 }
 
 Buffer MakePlop() {
     Buffer out = Buffer::OfSeconds(1, 0.22);
     AddBubble(out, 0.0, 330.0, 990.0, 0.06, 0.026, 1.0f);
     AddBubble(out, 0.045, 540.0, 1500.0, 0.04, 0.016, 0.35f);
-    return Finish(std::move(out), 0.0005, 0.03);
+    return Finish(std::move(out), 0.0005, 0.03, k_HalfVolumeEffect);
 }
 
 Buffer MakeSwoop() {
     Noise noise(0x5A00);
     Buffer out = Buffer::OfSeconds(1, 0.6);
     AddWhoosh(out, noise, 0.0, 0.6, 320.0, 2600.0, 700.0, 1.0f);
-    return Finish(std::move(out), 0.005, 0.03);
+    return Finish(std::move(out), 0.005, 0.03, k_FullVolumeEffect);
 }
 
 Buffer MakeButtonPress() {
     Noise noise(0xB077);
     Buffer out = Buffer::OfSeconds(1, 0.07);
     AddClick(out, noise, 0.0, 1.0f);
-    return Finish(std::move(out), 0.0003, 0.01);
+    return Finish(std::move(out), 0.0003, 0.01, k_FullVolumeEffect);
 }
 
 Buffer MakeVictory() {
@@ -62,7 +89,7 @@ Buffer MakeVictory() {
     for (double midi : {60.0, 64.0, 67.0, 72.0}) AddHorn(out, 0.72, midi, 0.95, 0.3f);
     // A sparkle on top of the last chord.
     for (int i = 0; i < 4; ++i) AddBell(out, 0.74 + 0.06 * i, std::array{84.0, 88.0, 91.0, 96.0}[i], 0.18f);
-    return Finish(std::move(out), 0.001, 0.25);
+    return Finish(std::move(out), 0.001, 0.25, k_Fanfare);
 }
 
 Buffer MakeDefeat() {
@@ -73,7 +100,7 @@ Buffer MakeDefeat() {
     AddSadReed(out, 0.72, 65, 0.30, 0.0, 1.0f);
     AddSadReed(out, 1.08, 64, 1.05, 0.6, 1.0f);
     AddSadReed(out, 1.08, 40, 1.05, 0.6, 0.35f);
-    return Finish(std::move(out), 0.001, 0.3);
+    return Finish(std::move(out), 0.001, 0.3, k_Fanfare);
 }
 
 // Eight bars at 108 beats a minute, in C major, built to loop: a strummed string on the off-beats, a
@@ -152,8 +179,7 @@ Buffer MakeMusic() {
         AddKick(out, barStart + 2 * k_Beat, 0.42f);
     }
     // No fades: the loop's ends are joined, and fading them would leave a dip at the seam.
-    out.RemoveMean();
-    out.NormalizePeak(k_MusicPeak);
+    Apply(out, k_Music);
     return out;
 }
 

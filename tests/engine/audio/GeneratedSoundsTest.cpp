@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_P(GeneratedSound, IsAClean16BitClipOfTheRightLength) {
     EXPECT_LE(sound.Seconds(), e.MaxSeconds);
 
     const float peak = audiotest::Peak(sound, 0, sound.Frames());
-    EXPECT_LT(peak, 0.9f) << "too close to full scale";
+    EXPECT_LT(peak, 0.95f) << "too close to full scale";
     EXPECT_GT(peak, 0.3f) << "too quiet";
     for (int c = 0; c < sound.Channels; ++c) {
         double sum = 0.0;
@@ -75,6 +76,68 @@ TEST_P(GeneratedSound, StartsAndEndsWithoutAClick) {
     const double whole = audiotest::Rms(sound);
     EXPECT_GT(audiotest::Rms(sound, 0, 44100 / 2), whole * 0.5);
     EXPECT_GT(audiotest::Rms(sound, last - 44100 / 2, last + 1), whole * 0.5);
+}
+
+// What each clip should measure in its file, in dBFS over every channel. The game plays them at fixed
+// volumes (swoop and Button_Press 1, plop1 0.5, victory and defeat 0.2, the music 0.35), so these give
+// music near -20 dBFS RMS as heard, effects a few dB under full scale as far as their volume allows,
+// and room for a fight's swoop and plops over the music without clipping.
+struct Level {
+    const char* Name;
+    double PeakDb, RmsMinDb, RmsMaxDb;
+};
+const std::vector<Level> k_Levels{
+    {"plop1", -7.0, -25.0, -18.0}, {"swoop", -4.5, -23.0, -16.0}, {"Button_Press", -4.5, -26.0, -18.0},
+    {"victory", -0.5, -9.0, -6.0}, {"defeat", -0.5, -9.0, -6.0},  {"Music", -3.0, -12.1, -11.1},
+};
+
+double Db(double level) {
+    return 20.0 * std::log10(std::max(level, 1e-9));
+}
+
+TEST(GeneratedSounds, ClipsAreAtTheirLevels) {
+    for (const Level& level : k_Levels) {
+        SCOPED_TRACE(level.Name);
+        const audiotest::Sound sound = audiotest::ReadSound(k_Folder / (std::string(level.Name) + ".wav"));
+        ASSERT_GT(sound.Frames(), 0u);
+        // Every clip is stereo: the mixer plays a mono clip centred and some 4.5 dB lower.
+        EXPECT_EQ(sound.Channels, 2);
+        EXPECT_NEAR(Db(audiotest::Peak(sound, 0, sound.Frames())), level.PeakDb, 0.1);
+        const double rms = Db(audiotest::Rms(sound));
+        EXPECT_GE(rms, level.RmsMinDb);
+        EXPECT_LE(rms, level.RmsMaxDb);
+    }
+}
+
+// The music as heard with a fight on top: its loudest stretch, the swoop at pitch 0.8 and two plops at
+// 1.2 a few frames apart, every start offset on a grid, summed the way the mixer sums them (stereo
+// clips go straight to the two channels). Resampling for pitch is done by nearest frame, close enough
+// for peaks.
+TEST(GeneratedSounds, AFightOverTheMusicDoesNotClip) {
+    const audiotest::Sound music = audiotest::ReadSound(k_Folder / "Music.wav");
+    const audiotest::Sound swoop = audiotest::ReadSound(k_Folder / "swoop.wav");
+    const audiotest::Sound plop = audiotest::ReadSound(k_Folder / "plop1.wav");
+    ASSERT_TRUE(music.Frames() > 0 && swoop.Frames() > 0 && plop.Frames() > 0);
+    ASSERT_TRUE(music.Channels == 2 && swoop.Channels == 2 && plop.Channels == 2);
+    auto at = [](const audiotest::Sound& s, double pitch, std::int64_t frame, int c) -> float {
+        const auto source = static_cast<std::int64_t>(frame * pitch);
+        return frame < 0 || source >= static_cast<std::int64_t>(s.Frames()) ? 0.0f : s.At(source, c);
+    };
+    const auto swoopFrames = static_cast<std::int64_t>(swoop.Frames() / 0.8);
+    float loudest = 0.0f;
+    for (std::size_t start = 0; start < music.Frames(); start += 44100 / 4)
+        for (std::int64_t plopAt = 0; plopAt < swoopFrames; plopAt += 44100 / 40)
+            for (std::int64_t f = 0; f < swoopFrames; ++f)
+                for (int c = 0; c < 2; ++c) {
+                    const float sum = 0.35f * music.At((start + f) % music.Frames(), c) +
+                                      at(swoop, 0.8, f, c) + 0.5f * at(plop, 1.2, f - plopAt, c) +
+                                      0.5f * at(plop, 1.2, f - plopAt - 44100 / 30, c);
+                    loudest = std::max(loudest, std::abs(sum));
+                }
+    EXPECT_LE(Db(loudest), -0.5);
+    // And the swoop stands out: its peak is well above the music's.
+    EXPECT_GT(Db(audiotest::Peak(swoop, 0, swoop.Frames())),
+              Db(0.35 * audiotest::Peak(music, 0, music.Frames())) + 4.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, GeneratedSound, ::testing::ValuesIn(k_Clips),

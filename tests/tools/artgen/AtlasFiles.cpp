@@ -13,8 +13,8 @@
 namespace artgen_test {
 
 const std::vector<std::string>& AtlasNames() {
-    static const std::vector<std::string> names = {"Islands", "Props", "Game", "Troops",
-                                                   "UI",      "Boot",  "nullSpriteRelease"};
+    static const std::vector<std::string> names = {
+        "Islands", "Props", "Game", "Troops", "UI", "Boot", "nullSpriteRelease"};
     return names;
 }
 
