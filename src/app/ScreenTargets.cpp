@@ -33,8 +33,8 @@ bool Matches(const engine::Button& b, const std::string& caption) {
 
 void FindButtons(engine::SceneObject& o, const std::string& caption, engine::Button*& found) {
     if (found || !o.ActiveInHierarchy()) return;
-    if (auto* b = o.GetComponent<engine::Button>(); b && b->IsActiveAndEnabled() && b->Interactable &&
-                                                     Matches(*b, caption)) {
+    if (auto* b = o.GetComponent<engine::Button>();
+        b && b->IsActiveAndEnabled() && b->Interactable && Matches(*b, caption)) {
         found = b;
         return;
     }

@@ -9,7 +9,8 @@ namespace engine {
 
 AudioService::AudioService(Assets& assets) : _assets(assets), _device(std::make_unique<AudioDevice>()) {}
 
-std::shared_ptr<SoundFolder> SoundFolder::LoadAsset(Assets& assets, const std::string& path, std::string& error) {
+std::shared_ptr<SoundFolder> SoundFolder::LoadAsset(Assets& assets, const std::string& path,
+                                                    std::string& error) {
     std::filesystem::path folder = assets.ResolveFolder(path, error);
     if (folder.empty()) return nullptr;
     auto out = std::make_shared<SoundFolder>();

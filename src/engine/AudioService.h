@@ -19,7 +19,8 @@ struct SoundFolder {
     AudioLibrary Library;
     // Asset loader for a folder path ("Sounds"): null with `error` when the folder is missing; files that
     // fail to load are left out and listed in Library.Errors().
-    static std::shared_ptr<SoundFolder> LoadAsset(Assets& assets, const std::string& path, std::string& error);
+    static std::shared_ptr<SoundFolder> LoadAsset(Assets& assets, const std::string& path,
+                                                  std::string& error);
 };
 
 // Owns the one AudioDevice of the run (silent when none can be opened) and keeps its clock on the

@@ -148,7 +148,8 @@ void Map::RevealNearby(int x, int y) {
             Tile* t = TileAt({x + dx, y + dy});
             if (!t || t->Type != TileType::hidden) continue;
             t->Type = TileType::land;
-            e.GetReport().LogEvent("reveal", {{"x", x + dx}, {"y", y + dy}, {"contents", ToString(t->Contents)}});
+            e.GetReport().LogEvent("reveal",
+                                   {{"x", x + dx}, {"y", y + dy}, {"contents", ToString(t->Contents)}});
             e.Delay(t, 2.5f, [t] { t->Reveal(); });
             RevealNearby(x + dx, y + dy);
             if (skerry::Ship* ship = Ship.Get()) {

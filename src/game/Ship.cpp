@@ -23,9 +23,10 @@ void Ship::Init(engine::Vec3 spawnPos, engine::Vec3 /*startPos*/, std::function<
         engine::Engine& en = *engine::Engine::Current();
         en.Delay(this, 1.5f, [this] {
             if (_exitSet) return;
-            _departure = &engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
-                Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
-            });
+            _departure =
+                &engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
+                    Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
+                });
         });
     });
 }

@@ -234,7 +234,8 @@ void Tile::StartFightSoon() {
 
 void Tile::Reveal() {
     engine::Engine& e = *engine::Engine::Current();
-    e.GetReport().LogEvent("act", {{"x", Coordinates.X}, {"y", Coordinates.Y}, {"contents", ToString(Contents)}});
+    e.GetReport().LogEvent("act",
+                           {{"x", Coordinates.X}, {"y", Coordinates.Y}, {"contents", ToString(Contents)}});
     AgentManager* agents = AgentManager::s_Instance.Get();
     GameManager* gm = GameManager::s_Instance.Get();
     switch (Contents) {
@@ -260,8 +261,10 @@ void Tile::Reveal() {
             for (int i = 0; i < 2 && boss; ++i) {
                 engine::Vec3 r = e.Rng().InsideUnitSphere();
                 engine::Vec3 at = boss->Object().Position() + engine::Vec3{r.x * 0.4f, 0, r.z * 0.4f};
-                AgentType kind = _skullEnemies[static_cast<size_t>(e.Rng().Range(0, static_cast<int>(_skullEnemies.size())))];
-                if (const AgentData* entry = AgentData::Find(kind)) agents->Spawn(*entry, false, at, true, true, false);
+                AgentType kind = _skullEnemies[static_cast<size_t>(
+                    e.Rng().Range(0, static_cast<int>(_skullEnemies.size())))];
+                if (const AgentData* entry = AgentData::Find(kind))
+                    agents->Spawn(*entry, false, at, true, true, false);
             }
             if (agents) agents->ActivateBoss();
             ShrinkTroops();
@@ -280,7 +283,8 @@ void Tile::Reveal() {
                 if (FXManager* fx = FXManager::s_Instance.Get()) fx->UpgradeFX(chest->Position());
                 if (AgentManager* m = AgentManager::s_Instance.Get())
                     for (auto& ref : m->AgentsPlayer)
-                        if (Agent* a = ref.Get()) en.Delay(a, en.Rng().Range(0.0f, 0.2f), [a] { a->LevelUp(); });
+                        if (Agent* a = ref.Get())
+                            en.Delay(a, en.Rng().Range(0.0f, 0.2f), [a] { a->LevelUp(); });
                 en.Tweens().Scale(*chest, 0.0f, 0.2f).SetEase(engine::Ease::InBack);
                 if (GameManager* g = GameManager::s_Instance.Get()) g->Draw();
                 en.Delay(this, 2.0f, [] {
@@ -293,8 +297,8 @@ void Tile::Reveal() {
         case TileContents::exit_l: {
             Map* map = gm ? gm->Map.Get() : nullptr;
             if (agents && map)
-                agents->SetDestination(Contents == TileContents::exit_r ? map->ExitRightPosition : map->ExitLeftPosition,
-                                       true);
+                agents->SetDestination(
+                    Contents == TileContents::exit_r ? map->ExitRightPosition : map->ExitLeftPosition, true);
             GameManager::SetGameState(GameState::GameOver);
             e.Delay(this, 5.0f, [] {
                 if (GameManager* g = GameManager::s_Instance.Get())

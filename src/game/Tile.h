@@ -69,7 +69,8 @@ public:
     static Tile& BuildTemplate(engine::SceneObject& o);
 
 private:
-    // Swoops the camera to this tile (offset by ox, oz) at orthographic size `size`, and sends the squad here.
+    // Swoops the camera to this tile (offset by ox, oz) at orthographic size `size`, and sends the squad
+    // here.
     void FocusCamera(float ox, float oz, float size);
     // Every listed troop to half its size, keeping the side it faces.
     static void ShrinkTroops();

@@ -235,7 +235,9 @@ void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
     for (Agent* a : agents) {
         e.Tweens().Move(a->Object(), centre, 0.4f).OnComplete([a] { a->Remove(); });
         if (a->Object().ChildCount() > 0)
-            e.Tweens().MoveAxis(*a->Object().Child(0), 2, 1.0f, 0.2f, true).SetLoops(2, engine::LoopType::Yoyo);
+            e.Tweens()
+                .MoveAxis(*a->Object().Child(0), 2, 1.0f, 0.2f, true)
+                .SetLoops(2, engine::LoopType::Yoyo);
     }
     // A copy: by the time the new troop comes, the pool may have handed the first one out again.
     AgentData record = agents.front()->Data;

@@ -118,7 +118,11 @@ TEST_F(RevealTest, FloodFollowsItsScanOrder) {
     };
     const Case cases[] = {
         {"nothing hidden nearby", {{4, 4}}, {}, {2, 2}, {}},
-        {"an L island in one go, depth first", {{2, 2}, {3, 2}, {3, 3}}, {{1, 1}}, {1, 2}, {{2, 2}, {3, 2}, {3, 3}}},
+        {"an L island in one go, depth first",
+         {{2, 2}, {3, 2}, {3, 3}},
+         {{1, 1}},
+         {1, 2},
+         {{2, 2}, {3, 2}, {3, 3}}},
         // Revealing the tile below ends the look at that column: the top of a vertical island waits.
         {"vertical island from its side", {{0, 3}, {0, 4}, {0, 5}}, {{1, 3}}, {1, 4}, {{0, 4}, {0, 3}}},
         {"hidden below and above, apart", {{3, 2}, {3, 4}}, {{2, 3}}, {3, 3}, {{3, 2}}},
@@ -237,7 +241,8 @@ TEST_F(RevealTest, AChestLevelsEveryFirstLevelTroopOnceRedrawsAndGivesNoCoins) {
     auto ups = Events("levelUp");
     ASSERT_EQ(ups.size(), squad.size());
     for (size_t i = 0; i < squad.size(); ++i)
-        EXPECT_NE(std::find_if(ups.begin(), ups.end(), [&](const nlohmann::json& e) { return e["id"] == squad[i]; }),
+        EXPECT_NE(std::find_if(ups.begin(), ups.end(),
+                               [&](const nlohmann::json& e) { return e["id"] == squad[i]; }),
                   ups.end());
     EXPECT_EQ(Events("draw").size(), draws + 1);
     EXPECT_EQ(GameManager::s_GameState, GameState::Explore);
@@ -330,13 +335,15 @@ TEST_F(RevealTest, AShopTroopsRemovalLeavesTheListingOfItsObjectsNextTroop) {
         next->Object().SetActive(true);
         fillers.push_back(next);
     }
-    Agent* reused =
-        Agents().Spawn(*skerry::AgentData::Find(AgentType::PlayerMelee1), true, {0, 0, -2}, true, true, false);
+    Agent* reused = Agents().Spawn(*skerry::AgentData::Find(AgentType::PlayerMelee1), true, {0, 0, -2}, true,
+                                   true, false);
     ASSERT_EQ(reused, old);
     for (Agent* f : fillers) f->Object().SetActive(false);
     _engine->Frame();
     EXPECT_EQ(std::count(Agents().Agents.begin(), Agents().Agents.end(), engine::Ref<Agent>(reused)), 1);
-    EXPECT_EQ(std::count(Agents().AgentsPlayer.begin(), Agents().AgentsPlayer.end(), engine::Ref<Agent>(reused)), 1);
+    EXPECT_EQ(
+        std::count(Agents().AgentsPlayer.begin(), Agents().AgentsPlayer.end(), engine::Ref<Agent>(reused)),
+        1);
 }
 
 }  // namespace

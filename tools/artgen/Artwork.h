@@ -25,7 +25,8 @@ void PaintProps(SpriteAtlas& atlas);
 void PaintGame(SpriteAtlas& atlas);
 void PaintTroops(SpriteAtlas& atlas);
 void PaintUi(SpriteAtlas& atlas);
-// The boot screen's own small atlas: it is loaded before anything else, so it holds only what that screen shows.
+// The boot screen's own small atlas: it is loaded before anything else, so it holds only what that screen
+// shows.
 void PaintBoot(SpriteAtlas& atlas);
 // The soft shadow under a troop's feet, shared by the troop frames and the game atlas.
 void DrawTroopShadow(cairo_t* cr, double cx, double cy, double rx, double ry);

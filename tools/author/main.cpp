@@ -89,9 +89,11 @@ int SetupTiles(engine::Engine& e, const std::string& piecePath, const fs::path& 
     std::printf("%s (%s)\n", piecePath.c_str(), out.string().c_str());
     for (const skerry::Tile* t : p.Cells())
         std::printf("  cell (%d, %d): %s, %s, sprite %s\n", t->Coordinates.X, t->Coordinates.Y,
-                    skerry::ToString(t->Type), skerry::ToString(t->Contents), t->IslandSpriteName("_01").c_str());
+                    skerry::ToString(t->Type), skerry::ToString(t->Contents),
+                    t->IslandSpriteName("_01").c_str());
     engine::Vec3 middle;
-    for (const skerry::Tile* t : p.Cells()) middle = middle + t->Object().Position() * (1.0f / p.Cells().size());
+    for (const skerry::Tile* t : p.Cells())
+        middle = middle + t->Object().Position() * (1.0f / p.Cells().size());
     if (!Draw(e, middle, 2.5f, out, error)) {
         std::fprintf(stderr, "skerry_author: %s\n", error.c_str());
         return 1;
