@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# A change that does not follow the checked-in .clang-format fails here; `bash scripts/format.sh` fixes it.
+if ! bash scripts/format.sh --check; then
+  echo "test.sh: the sources above are not formatted; run: bash scripts/format.sh" >&2
+  exit 1
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release
 
