@@ -78,7 +78,7 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     engine::PrefabRef model = models ? models->GetModelTemplate(data.Type) : nullptr;
     if (!model || !holder) return;
 
-    Data = AgentData(data);
+    Data = data.WithFullHealth();
     IsTargeteable = false;
     _state = TroopState::Spawn;
     _movingToShip = false;

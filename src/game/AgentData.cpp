@@ -27,24 +27,10 @@ const char* ToString(AgentType type) {
     return "?";
 }
 
-AgentData::AgentData(const AgentData& other) {
-    *this = other;
-}
-
-AgentData& AgentData::operator=(const AgentData& other) {
-    Type = other.Type;
-    InternalName = other.InternalName;
-    TotalHealth = other.TotalHealth;
-    Health = other.TotalHealth;
-    Attack = other.Attack;
-    Speed = other.Speed;
-    AttackRange = other.AttackRange;
-    Area = other.Area;
-    AttackCooldown = other.AttackCooldown;
-    Scale = other.Scale;
-    Level = other.Level;
-    ProjectileSettings = other.ProjectileSettings;
-    return *this;
+AgentData AgentData::WithFullHealth() const {
+    AgentData copy = *this;
+    copy.Health = TotalHealth;
+    return copy;
 }
 
 namespace {
@@ -97,10 +83,8 @@ std::vector<AgentData> BuildRoster() {
         d.Scale = r.scale;
         d.Level = r.level;
         d.ProjectileSettings = r.shot;
-        roster.push_back(d);
+        roster.push_back(d);  // Health stays 0: roster records hold no live health
     }
-    // Copies (including the vector's own) start at full health; roster records themselves hold none.
-    for (AgentData& d : roster) d.Health = 0;
     return roster;
 }
 

@@ -48,13 +48,10 @@ struct ProjectileInfo {
 };
 
 // A kind's stat record, and the private copy each troop works on.
+// Copies keep every field as it stands (Health included); a troop takes its record through
+// WithFullHealth.
 class AgentData {
 public:
-    AgentData() = default;
-    // A private copy at full health, sharing `other`'s projectile settings.
-    AgentData(const AgentData& other);
-    AgentData& operator=(const AgentData& other);
-
     AgentType Type = AgentType::PlayerMelee1;
     std::string InternalName;
     int32_t TotalHealth = 0;
@@ -67,6 +64,10 @@ public:
     float Scale = 0;
     int32_t Level = 0;
     std::shared_ptr<const skerry::ProjectileSettings> ProjectileSettings;
+
+    // A copy whose Health is TotalHealth: the private record a troop starts with. Shares this
+    // record's projectile settings.
+    AgentData WithFullHealth() const;
 
     // The roster: one record per kind, in kind order; built on first use, never changed.
     static const std::vector<AgentData>& Agents();

@@ -71,19 +71,53 @@ TEST(AgentDataTest, RosterIsTheBalanceTableRowByRow) {
     EXPECT_EQ(AgentData::Find(AgentType::PlayerRange1), &roster[2]);
 }
 
-TEST(AgentDataTest, CopyIsAtFullHealthAndSharesShotSettings) {
-    const auto& roster = AgentData::Agents();
-    AgentData melee(roster[0]);
-    EXPECT_EQ(melee.Health, 20);
-    EXPECT_EQ(melee.TotalHealth, 20);
-    EXPECT_EQ(melee.ProjectileSettings, nullptr);
-    AgentData archer(roster[2]);
-    EXPECT_EQ(archer.ProjectileSettings.get(), roster[2].ProjectileSettings.get());
-    EXPECT_EQ(AgentData(roster[1]).Level, 1);
-    melee.Health = 3;
-    AgentData again(melee);  // health comes from TotalHealth, whatever the source holds
-    EXPECT_EQ(again.Health, 20);
-    EXPECT_EQ(roster[0].Health, 0);
+TEST(AgentDataTest, CopyKeepsEveryFieldAndWithFullHealthRefillsOnlyHealth) {
+    AgentData src;
+    src.Type = AgentType::EnemyRange2;
+    src.InternalName = "Someone";
+    src.TotalHealth = 40;
+    src.Health = 7;
+    src.Attack = 11;
+    src.Speed = 1.5f;
+    src.AttackRange = 2.5f;
+    src.Area = 0.75f;
+    src.AttackCooldown = 0.3f;
+    src.Scale = 1.25f;
+    src.Level = 1;
+    src.ProjectileSettings = AgentData::Agents()[2].ProjectileSettings;
+    auto sameApartFromHealth = [&src](const AgentData& d) {
+        EXPECT_EQ(d.Type, src.Type);
+        EXPECT_EQ(d.InternalName, src.InternalName);
+        EXPECT_EQ(d.TotalHealth, src.TotalHealth);
+        EXPECT_EQ(d.Attack, src.Attack);
+        EXPECT_EQ(d.Speed, src.Speed);
+        EXPECT_EQ(d.AttackRange, src.AttackRange);
+        EXPECT_EQ(d.Area, src.Area);
+        EXPECT_EQ(d.AttackCooldown, src.AttackCooldown);
+        EXPECT_EQ(d.Scale, src.Scale);
+        EXPECT_EQ(d.Level, src.Level);
+        EXPECT_EQ(d.ProjectileSettings.get(), src.ProjectileSettings.get());  // shared, not cloned
+    };
+    {
+        SCOPED_TRACE("copy");
+        AgentData copy(src);
+        sameApartFromHealth(copy);
+        EXPECT_EQ(copy.Health, 7);  // a plain copy keeps the health it was given
+        AgentData assigned;
+        assigned = src;
+        sameApartFromHealth(assigned);
+        EXPECT_EQ(assigned.Health, 7);
+    }
+    {
+        SCOPED_TRACE("WithFullHealth");
+        AgentData fresh = src.WithFullHealth();
+        sameApartFromHealth(fresh);
+        EXPECT_EQ(fresh.Health, 40);
+        EXPECT_EQ(src.Health, 7);
+    }
+    const AgentData& melee = AgentData::Agents()[0];
+    EXPECT_EQ(melee.WithFullHealth().Health, 20);
+    EXPECT_EQ(melee.Health, 0);
 }
 
 TEST(AgentDataTest, NextLevelLookups) {
