@@ -27,6 +27,7 @@ private:
     // Loads "Models/" + InternalName for each roster record whose kind has no model yet.
     void LoadAllModels();
 
+    friend void ResetRunState();  // the one place that forgets the handle between runs
     static engine::Ref<ModelLoader> s_instance;
     std::map<AgentType, engine::PrefabRef> _models;
 };

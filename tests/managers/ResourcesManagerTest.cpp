@@ -26,7 +26,7 @@
 #include "managers/PersistentObject.h"
 #include "managers/ResourcesManager.h"
 #include "support/EngineFixture.h"
-#include "util/Atlas.h"
+#include "support/GameEngine.h"
 
 using namespace engine;
 using skerry::Agent;
@@ -54,7 +54,7 @@ float Distance(Vec2 a, Vec2 b) {
 class ResourcesManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
         Screen::SetSize(540, 960);
         Engine::Options o;
         o.AssetsRoot = SKERRY_TEST_ASSETS;
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
     }
     UiRect* Counter() const {
         SceneObject* hud = _engine->ActiveScene().FindRoot("Hud");
@@ -356,7 +356,7 @@ TEST_F(ResourcesManagerTest, IconsDrawOverAnOpaqueGameInterface) {
 class GameManagerAddSoftCoinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
         Engine::Options o;
         o.AssetsRoot = SKERRY_TEST_ASSETS;
         o.SettingsDirectory = _dir.Path();
@@ -370,7 +370,7 @@ protected:
     }
     void TearDown() override {
         _engine.reset();
-        skerry::Atlas::ClearCache();
+        skerry_test::ResetGameStatics();
     }
     std::vector<nlohmann::json> CoinEvents() const {
         std::vector<nlohmann::json> out;

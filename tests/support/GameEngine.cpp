@@ -2,17 +2,12 @@
 #include "support/GameEngine.h"
 
 #include "game/GameScenes.h"
-#include "managers/GameManager.h"
-#include "ui/GameOverPanel.h"
-#include "util/Atlas.h"
+#include "game/RunState.h"
 
 namespace skerry_test {
 
 void ResetGameStatics() {
-    skerry::Atlas::ClearCache();
-    skerry::GameManager::s_GameState = skerry::GameState::Init;
-    skerry::GameManager::s_Player.reset();
-    skerry::GameOverPanel::isOpen = false;
+    skerry::ResetRunState();
 }
 
 std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed,

@@ -9,12 +9,12 @@
 
 namespace skerry_test {
 
-// Settings live in `settings`. The game's statics that a real run starts with (state Init, no open
-// game-over panel, empty sprite caches) are reset, so tests do not see each other's games. With
-// `startGame`, the game is registered and its scene loaded.
+// Settings live in `settings`. Every run-wide static of the game is put back to its start value
+// (skerry::ResetRunState), so tests do not see each other's games. With `startGame`, the game is
+// registered and its scene loaded.
 std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed = 1,
                                                bool startGame = true);
-// Clears the caches again once a test's engine is gone.
+// skerry::ResetRunState, for a test to call once its engine is gone.
 void ResetGameStatics();
 
 }  // namespace skerry_test
