@@ -60,13 +60,13 @@ GameResult ResultFromJson(const nlohmann::json& j) {
 [[noreturn]] void PlayChild(const CommandLine& options, uint64_t seed, int fd) {
     GameResult r;
     r.Seed = seed;
-    // A settings folder of the game's own: the player's settings are never read or written, and no
-    // game's settings reach another.
+    // Headless games keep their settings in memory, so no game reads or writes the player's or another
+    // game's; the folder of the game's own holds what it says on stderr.
     std::string pattern = (fs::temp_directory_path() / "skerry-bot-XXXXXX").string();
     std::vector<char> dir(pattern.begin(), pattern.end());
     dir.push_back('\0');
     if (!mkdtemp(dir.data())) {
-        r.Error = std::string("cannot make a settings folder: ") + std::strerror(errno);
+        r.Error = std::string("cannot make a folder for the game's messages: ") + std::strerror(errno);
     } else {
         // What the game says on stderr is kept with its result, so the parent can say each thing once
         // instead of once a game, and the progress bar stays whole.
@@ -80,7 +80,6 @@ GameResult ResultFromJson(const nlohmann::json& j) {
         game.Out.clear();
         {
             Runner runner(game);
-            runner.SetSettingsDirectory(dir.data());
             r = runner.PlayOneGame();
         }
         std::ifstream in(log, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace skerry_app {
 
@@ -47,6 +48,8 @@ std::string HelpText() {
            "                       --seed) and print a table; --out writes it as JSON\n"
            "  --jobs N             games of a batch played at once (default and most: the number of cores)\n"
            "  --map NAME           the map every game loads: Map/Map_Start (the default) or Map/Map\n"
+           "  --settings FILE      read and write the settings in FILE (made if missing); otherwise\n"
+           "                       the window uses the player's and headless runs fresh ones in memory\n"
            "  --help               show this help\n"
            "  --version            show the version\n";
 }
@@ -138,6 +141,19 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return false;
             }
             out.Map = value;
+        } else if (arg == "--settings") {
+            if (!needValue("a file")) return false;
+            std::error_code ec;
+            if (value.empty()) {
+                error = "--settings: needs a file name, not an empty one";
+                return false;
+            }
+            if (value.back() == '/' || std::filesystem::is_directory(value, ec)) {
+                error = "--settings: \"" + value + "\" is a folder; name a file in it (for example " +
+                        (std::filesystem::path(value) / "settings.json").string() + ")";
+                return false;
+            }
+            out.Settings = value;
         } else {
             error = "unknown option \"" + arg + "\" (see --help)";
             return false;
@@ -154,6 +170,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     if (out.Jobs && !out.Games) {
         error = "--jobs works with --games only";
+        return false;
+    }
+    if (out.Games && !out.Settings.empty()) {
+        error = "--settings cannot be combined with --games: each game of a batch starts from fresh settings";
         return false;
     }
     if (out.Games && (out.Seconds || !out.Screenshots.empty())) {

@@ -28,6 +28,8 @@ struct CommandLine {
     std::optional<int> Games;             // a batch of this many bot games (headless)
     std::optional<int> Jobs;              // games of a batch played at once
     std::string Map;                      // the map every game loads; empty: the game's own choice
+    std::string Settings;                 // the settings file to use; empty: the player's (window) or
+                                          // fresh ones in memory (headless)
 };
 
 // The maps `--map` accepts: the templates the game can load.

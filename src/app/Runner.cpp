@@ -219,7 +219,9 @@ bool Runner::Setup() {
     engine::Engine::Options eo;
     eo.Seed = _seed;
     eo.AssetsRoot = assets;
-    eo.SettingsDirectory = _settingsDirectory;
+    // A headless run is a test or a tool: it must neither change the player's choices nor depend on them.
+    eo.SettingsFile = _options.Settings;
+    eo.SettingsInMemory = _options.Headless;
     _engine = std::make_unique<engine::Engine>(eo);
     engine::Screen::SetSize(k_windowWidth, k_windowHeight);
     _input = std::make_unique<engine::Input>(*_engine);

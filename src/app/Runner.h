@@ -52,8 +52,6 @@ public:
     // Plays one bot game headless, as fast as it goes, to its first game over or to the stuck limit.
     // Call instead of Run, once.
     GameResult PlayOneGame();
-    // Where the run keeps its settings; empty (the default): the player's own.
-    void SetSettingsDirectory(std::filesystem::path directory) { _settingsDirectory = std::move(directory); }
 
 private:
     struct ActionKind {
@@ -108,7 +106,6 @@ private:
     std::vector<PlannedPointer> _pointerPlan;  // by frame
     std::map<std::string, ActionKind> _kinds;
     nlohmann::json _snapshots = nlohmann::json::object();
-    std::filesystem::path _settingsDirectory;
     // The current game as the bot plays it.
     struct GameWatch {
         double Start = -1;      // real time of the game scene's load; below 0: not loaded yet

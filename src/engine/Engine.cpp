@@ -14,8 +14,12 @@ Engine::Engine(Options options)
       _random(options.Seed),
       _tasks(std::make_unique<TaskScheduler>()),
       _tweens(std::make_unique<TweenService>()),
-      _settings(std::make_unique<Settings>(options.SettingsDirectory.empty() ? Settings::DefaultDirectory()
-                                                                             : options.SettingsDirectory)),
+      _settings(std::make_unique<Settings>(
+          !options.SettingsFile.empty() ? Settings::AtFile(options.SettingsFile)
+          : options.SettingsInMemory
+              ? Settings::InMemory()
+              : Settings(options.SettingsDirectory.empty() ? Settings::DefaultDirectory()
+                                                           : options.SettingsDirectory))),
       _assets(std::make_unique<Assets>(options.AssetsRoot)),
       _persistent(std::make_unique<Scene>("Persistent")),
       _active(std::make_unique<Scene>("")),

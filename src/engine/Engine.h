@@ -33,6 +33,8 @@ public:
         uint64_t Seed = 1;
         std::filesystem::path AssetsRoot;
         std::filesystem::path SettingsDirectory;  // empty: Settings::DefaultDirectory()
+        std::filesystem::path SettingsFile;       // set: this file, in place of the folder's
+        bool SettingsInMemory = false;            // fresh settings, nothing read or written
     };
 
     explicit Engine(Options options);

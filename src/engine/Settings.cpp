@@ -17,8 +17,22 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-Settings::Settings(fs::path directory) : _directory(std::move(directory)) {
+Settings::Settings(fs::path directory) {
+    if (!directory.empty()) _file = directory / "settings.json";
     Load();
+}
+
+Settings Settings::AtFile(fs::path file) {
+    Settings s;
+    s._file = std::move(file);
+    s.Load();
+    return s;
+}
+
+Settings Settings::InMemory() {
+    Settings s;
+    s._inMemory = true;
+    return s;
 }
 
 fs::path Settings::DefaultDirectory() {
@@ -42,7 +56,7 @@ int Settings::GetInt(const std::string& key, int fallback) const {
 }
 
 void Settings::Load() {
-    if (_directory.empty()) return;
+    if (_file.empty()) return;
     fs::path file = FilePath();
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
@@ -87,13 +101,15 @@ void Settings::SetInt(const std::string& key, int value) {
 }
 
 bool Settings::Write() {
-    if (_directory.empty()) {
+    if (_inMemory) return true;
+    if (_file.empty()) {
         Report(
             "no settings folder (neither XDG_CONFIG_HOME nor HOME is set); settings last for this run only");
         return false;
     }
     std::error_code ec;
-    fs::create_directories(_directory, ec);
+    const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
+    fs::create_directories(folder, ec);
     fs::path file = FilePath();
     if (_keepBadFile) {
         fs::rename(file, fs::path(file.string() + ".bad"), ec);
@@ -127,7 +143,7 @@ bool Settings::Write() {
         return false;
     }
     // Make the rename itself durable.
-    int dir = ::open(_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

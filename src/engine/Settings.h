@@ -18,6 +18,11 @@ class Settings {
 public:
     // Uses `directory` (created on first write) instead of the default location.
     explicit Settings(std::filesystem::path directory);
+    // Settings kept in `file` itself, whatever its name (its folder is created on first write).
+    static Settings AtFile(std::filesystem::path file);
+    // Fresh settings that read nothing and write nothing: a run of its own, so no run changes the
+    // player's choices and no earlier run changes this one.
+    static Settings InMemory();
     // The default directory from the environment ($XDG_CONFIG_HOME, else $HOME/.config, else none).
     static std::filesystem::path DefaultDirectory();
 
@@ -26,7 +31,9 @@ public:
     // Stores the value and writes the file at once (temporary file, flush, fsync, rename). A failed
     // write is reported on stderr; the value is still kept for this run.
     void SetInt(const std::string& key, int value);
-    std::filesystem::path FilePath() const { return _directory / "settings.json"; }
+    // The file read and written; empty in memory (or with no folder to use).
+    std::filesystem::path FilePath() const { return _file; }
+    bool IsInMemory() const { return _inMemory; }
     // The last problem met reading or writing, empty if none (for tests and the report).
     const std::string& LastError() const { return _lastError; }
 
@@ -35,7 +42,10 @@ private:
     bool Write();
     void Report(const std::string& message);
 
-    std::filesystem::path _directory;
+    Settings() = default;
+
+    std::filesystem::path _file;
+    bool _inMemory = false;
     SerializedDictionary<std::string, int> _values;
     std::string _lastError;
     bool _keepBadFile = false;

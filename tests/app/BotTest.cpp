@@ -228,7 +228,7 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     ASSERT_EQ(b.status, 0) << b.output;
     EXPECT_EQ(ReadAll(one), ReadAll(three));
     EXPECT_NE(a.output.find("win rate"), std::string::npos) << a.output;
-    // Each game kept its settings in a folder of its own: the given one was never written.
+    // Each game kept its settings in memory: the config folder was never written.
     EXPECT_TRUE(std::filesystem::is_empty(settings));
 
     auto batch = nlohmann::json::parse(ReadAll(one));

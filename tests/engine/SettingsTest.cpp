@@ -166,3 +166,48 @@ TEST(SettingsTest, ARepeatedKeyInTheListReadsAsItsLastValue) {
     EXPECT_TRUE(s.LastError().empty());
     EXPECT_EQ(s.GetInt("SOUND_ON", -1), 1);
 }
+
+TEST(SettingsTest, InMemorySettingsReadAndWriteNoFile) {
+    TempDir dir;
+    const auto home = dir.Path() / "skerry";
+    {
+        Settings stored(home);
+        stored.SetInt("MUSIC_ON", 0);
+    }
+    const std::string before = ReadAll(home / "settings.json");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    Settings s = Settings::InMemory();
+    EXPECT_TRUE(s.IsInMemory());
+    EXPECT_FALSE(s.HasKey("MUSIC_ON")) << "read the folder's file";
+    s.SetInt("MUSIC_ON", 1);
+    EXPECT_EQ(s.GetInt("MUSIC_ON", 0), 1);
+    EXPECT_TRUE(s.LastError().empty()) << s.LastError();
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ReadAll(home / "settings.json"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
+}
+
+TEST(SettingsTest, ANamedFileIsUsedWhateverItsNameAndItsFolderIsMade) {
+    TempDir dir;
+    const auto file = dir.Path() / "a" / "b" / "choices.cfg";
+    {
+        Settings s = Settings::AtFile(file);
+        EXPECT_EQ(s.FilePath(), file);
+        s.SetInt("SOUND_ON", 0);
+    }
+    EXPECT_EQ(Settings::AtFile(file).GetInt("SOUND_ON", 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "a" / "b" / "settings.json"));
+    // A corrupt named file is kept aside beside it, under its own name.
+    std::ofstream(file) << "[oops";
+    Settings s = Settings::AtFile(file);
+    EXPECT_FALSE(s.HasKey("SOUND_ON"));
+    EXPECT_NE(s.LastError().find(file.string()), std::string::npos) << s.LastError();
+    s.SetInt("MUSIC_ON", 1);
+    EXPECT_EQ(ReadAll(file.string() + ".bad"), "[oops");
+    EXPECT_EQ(Settings::AtFile(file).GetInt("MUSIC_ON", 0), 1);
+}

@@ -11,9 +11,10 @@ struct RunResult {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the built program with `args` (passed through the shell as written). Its settings live in
-// `settings` (XDG_CONFIG_HOME), or with none given in a fresh folder of its own, removed afterwards: a
-// run never reads or writes the real player's settings, and one run's settings never reach another.
+// Runs the built program with `args` (passed through the shell as written). Its config folder
+// (XDG_CONFIG_HOME) is `settings`, or with none given a fresh folder of its own, removed afterwards.
+// Headless runs keep their settings in memory anyway; this is the safety net for a run that would not
+// (a window run, or a fault), so a test never reads or writes the real player's settings.
 RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings = {});
 std::string ReadAll(const std::filesystem::path& p);
 

@@ -282,7 +282,9 @@ TEST(TutorialProgramTest, TheProgramRemembersAcrossRunsThatAPieceWasPlaced) {
     const auto settings = dir.Path() / "config";
     const auto script = dir.Path() / "s.json";
     const auto out = dir.Path() / "r.json";
-    const std::string args = "--headless --seed 3 --script " + script.string() + " --out " + out.string();
+    // Headless runs forget their settings unless given a file to keep them in.
+    const std::string args = "--headless --seed 3 --script " + script.string() + " --out " + out.string() +
+                             " --settings " + (dir.Path() / "kept" / "settings.json").string();
     auto runScript = [&](const nlohmann::json& actions, double seconds) {
         std::ofstream(script) << nlohmann::json{{"seconds", seconds}, {"actions", actions}}.dump();
         auto run = skerry_test::RunSkerry(args, settings);
