@@ -18,11 +18,8 @@ bool LoadScript(const std::string& file, const std::map<std::string, ActionValid
 bool ParseScript(const std::string& name, const std::string& text,
                  const std::map<std::string, ActionValidator>& kinds, Script& out, std::string& error) {
     engine::DataReader reader(name, error);
-    std::string unparsed;
-    nlohmann::json json = engine::ParseJsonText(text, unparsed);
-    const engine::DataField doc = reader.Root(json);
-    if (json.is_discarded()) return doc.Fail("not valid JSON");
-    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    const engine::DataField doc = reader.ParseObject(text);
+    if (!reader.Ok()) return false;
     if (!doc.OnlyFields({"seed", "seconds", "actions"})) return false;
     uint64_t seed = 0;
     if (doc["seed"].Exists()) {

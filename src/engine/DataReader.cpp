@@ -30,6 +30,17 @@ DataField DataReader::Root(const nlohmann::json& doc) {
     return DataField(*this, &doc, "");
 }
 
+DataField DataReader::ParseObject(const std::string& text) {
+    std::string unparsed;
+    _parsed = ParseJsonText(text, unparsed);
+    DataField doc = Root(_parsed);
+    if (_parsed.is_discarded())
+        doc.Fail("not valid JSON");
+    else if (!doc.IsObject())
+        doc.Fail("must be a JSON object");
+    return doc;
+}
+
 DataRefusal DataReader::Fail(const std::string& field, const std::string& reason) {
     if (_ok) _error = (_file.empty() ? "" : _file + ": ") + field + ": " + reason;
     _ok = false;

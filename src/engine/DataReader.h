@@ -49,6 +49,9 @@ public:
 
     // The document itself; its path is empty.
     DataField Root(const nlohmann::json& doc);
+    // Parses `text` into a document the reader keeps and returns its root; text that is not valid JSON
+    // or not an object is refused ("not valid JSON", "must be a JSON object"): check Ok() before reading.
+    DataField ParseObject(const std::string& text);
     // Records `field: reason` unless a fault was recorded before.
     DataRefusal Fail(const std::string& field, const std::string& reason);
     bool Ok() const { return _ok; }
@@ -58,6 +61,7 @@ private:
     std::string _file;
     std::string& _error;
     std::string _rootName;
+    nlohmann::json _parsed;  // the document of ParseObject
     bool _ok = true;
 };
 

@@ -125,11 +125,8 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, const std::string& text,
                                                    std::string& error) {
     engine::DataReader reader(file, error);
-    std::string unparsed;
-    nlohmann::json json = engine::ParseJsonText(text, unparsed);
-    engine::DataField doc = reader.Root(json);
-    if (json.is_discarded()) return doc.Fail("not valid JSON");
-    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    engine::DataField doc = reader.ParseObject(text);
+    if (!reader.Ok()) return nullptr;
     auto t = std::make_shared<MapTemplate>();
     const std::pair<const char*, engine::Vec3*> positions[] = {{"spawnPosition", &t->SpawnPosition},
                                                                {"startPosition", &t->StartPosition},

@@ -121,11 +121,8 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const PieceTemplate> data) {
 std::shared_ptr<PieceTemplate> PieceTemplate::FromJson(const std::string& file, const std::string& text,
                                                        std::string& error) {
     engine::DataReader reader(file, error);
-    std::string unparsed;
-    nlohmann::json json = engine::ParseJsonText(text, unparsed);
-    engine::DataField doc = reader.Root(json);
-    if (json.is_discarded()) return doc.Fail("not valid JSON");
-    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    engine::DataField doc = reader.ParseObject(text);
+    if (!reader.Ok()) return nullptr;
     // First, so that a misspelt field is named as such rather than reported missing.
     if (!doc.OnlyFields({"cells", "price", "spawnPositions"},
                         "unknown field (cells, price or spawnPositions)"))
@@ -204,11 +201,8 @@ std::shared_ptr<DrawList> DrawList::LoadAsset(engine::Assets& assets, const std:
     std::string text;
     if (!engine::Assets::ReadText(file, text, error)) return nullptr;
     engine::DataReader reader(file.string(), error);
-    std::string unparsed;
-    nlohmann::json json = engine::ParseJsonText(text, unparsed);
-    engine::DataField doc = reader.Root(json);
-    if (json.is_discarded()) return doc.Fail("not valid JSON");
-    if (!doc.IsObject()) return doc.Fail("must be a JSON object");
+    engine::DataField doc = reader.ParseObject(text);
+    if (!reader.Ok()) return nullptr;
     if (!doc.OnlyFields({"draws"}, "unknown field (draws)")) return nullptr;
     engine::DataField draws = doc["draws"];
     if (!draws.Exists()) return draws.Fail("missing");
