@@ -16,6 +16,7 @@
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/SeaMap.h"
 
 using namespace engine;
 using skerry::Agent;
@@ -28,40 +29,8 @@ using skerry::TileType;
 
 namespace {
 
-class RevealTest : public ::testing::Test {
+class RevealTest : public skerry_test::SeaMapTest {
 protected:
-    void SetUp() override {
-        _engine = skerry_test::MakeGameEngine(_dir.Path(), 4);
-        for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
-        ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
-        _map = GameManager::s_Instance->Map.Get();
-        // Plain sea round the starting land, so each test lays out only the islands it needs.
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 6; ++x)
-                if (_map->TileAt({x, y})->Type != TileType::land) Set(x, y, TileType::empty);
-        _map->NavSurface->BuildNavMesh();
-    }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
-
-    void Set(int x, int y, TileType type, TileContents contents = TileContents::empty, int difficulty = 5) {
-        skerry::Tile* t = _map->TileAt({x, y});
-        t->Difficulty = difficulty;
-        t->Setup(x, y, type, contents);
-    }
-    // A one-cell piece outside the shop, its shape recognised; `clone` makes it a clone piece.
-    skerry::Piece& Single(bool clone = false) {
-        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
-        skerry::Piece* p = _engine->Instantiate(*t->Template, Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
-        if (clone) p->OnEntityEnter = [] {};
-        _engine->Frame();
-        return *p;
-    }
-    void Place(int x, int y, bool clone = false) {
-        ASSERT_TRUE(_map->AddPiece({x, y}, Single(clone))) << x << ", " << y;
-    }
     void StepSeconds(double s) {
         for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
     }
@@ -77,10 +46,6 @@ protected:
         return out;
     }
     AgentManager& Agents() { return *AgentManager::s_Instance; }
-
-    skerry_test::TempDir _dir;
-    std::unique_ptr<Engine> _engine;
-    skerry::Map* _map = nullptr;
 };
 
 using Cell = std::pair<int, int>;

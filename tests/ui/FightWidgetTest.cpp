@@ -19,6 +19,7 @@
 #include "managers/PersistentObject.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/SeaMap.h"
 #include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
@@ -233,35 +234,8 @@ TEST_F(FightWidgetTest, ACallbackThatStartsAnotherBannerKeepsItOnScreen) {
 
 // ---- in the game: a drop reveals islands, and the banner comes with each fight they start
 
-class FightBannerInGameTest : public ::testing::Test {
+class FightBannerInGameTest : public skerry_test::SeaMapTest {
 protected:
-    void SetUp() override {
-        _engine = skerry_test::MakeGameEngine(_dir.Path(), 4);
-        for (int i = 0; i < 200 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
-        ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
-        _map = GameManager::s_Instance->Map.Get();
-        // Plain sea round the starting land, so each case lays out only the islands it needs.
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 6; ++x)
-                if (_map->TileAt({x, y})->Type != TileType::land) Set(x, y, TileType::empty);
-        _map->NavSurface->BuildNavMesh();
-    }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
-    void Set(int x, int y, TileType type, TileContents contents = TileContents::empty) {
-        skerry::Tile* t = _map->TileAt({x, y});
-        t->Difficulty = 4;
-        t->Setup(x, y, type, contents);
-    }
-    // Drops a one-cell piece from outside the shop on (x, y).
-    void Place(int x, int y) {
-        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
-        auto* piece = _engine->Instantiate(*t->Template, Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
-        _engine->Frame();
-        ASSERT_TRUE(_map->AddPiece({x, y}, *piece)) << x << ", " << y;
-    }
     int Count(const std::string& kind, const std::string& name = "") const {
         int n = 0;
         for (auto& e : _engine->GetReport().Events())
@@ -269,10 +243,6 @@ protected:
         return n;
     }
     FightWidget& Banner() { return *GameManager::s_Instance->FightWidget; }
-
-    skerry_test::TempDir _dir;
-    std::unique_ptr<Engine> _engine;
-    skerry::Map* _map = nullptr;
 };
 
 TEST_F(FightBannerInGameTest, EachFightARevealStartsPlaysTheBannerOnceAndNothingElseDoes) {
@@ -296,7 +266,7 @@ TEST_F(FightBannerInGameTest, EachFightARevealStartsPlaysTheBannerOnceAndNothing
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        for (auto& [cell, contents] : c.islands) Set(cell.first, cell.second, TileType::hidden, contents);
+        for (auto& [cell, contents] : c.islands) Set(cell.first, cell.second, TileType::hidden, contents, 4);
         Set(c.drop.first, c.drop.second - 1, TileType::land);
         Place(c.drop.first, c.drop.second);
         ASSERT_FALSE(Banner().Object().ActiveSelf());
