@@ -79,6 +79,7 @@ bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
         Tile* mt = TileAt(m);
         if (!mt) return false;
         checkedTiles.emplace_back(mt);
+        mt->ShapeBackLike(*t);
         allSea = allSea && mt->Type == TileType::empty;
         const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
         for (engine::Vec2i d : around) {

@@ -28,6 +28,11 @@ std::string Tile::IslandSpriteName(const std::string& stage) const {
     return SpriteNamePrefix + stage + SpriteNameSuffix;
 }
 
+void Tile::ShapeBackLike(const Tile& from) {
+    if (engine::SpriteRenderer* back = BackRenderer.Get())
+        back->SetSprite(Atlas::GetSprite("Islands", from.IslandSpriteName(k_BackStage)));
+}
+
 int Tile::ShownSkulls() const {
     int n = 0;
     for (auto& s : Skulls)
@@ -54,11 +59,20 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
     if (auto* chest = Chest.Get())
         chest->SetActive(type == TileType::hidden && content == TileContents::reward);
     if (auto* boss = Boss.Get()) boss->SetActive(false);
+    if (type == TileType::hidden && content == TileContents::boss) StandBossOnIsland();
     if (type == TileType::hidden && content == TileContents::enemies) {
         for (size_t i = 0; i < Skulls.size(); ++i)
             if (auto* skull = Skulls[i].Get()) skull->SetActive(static_cast<int>(i) <= Difficulty);
     }
     if (type == TileType::land || type == TileType::hidden) SetProps();
+    // An island still to be reached shows what it holds, and nothing else there: its props wait until
+    // it is land (they are drawn all the same, so the run's random numbers are the same either way).
+    bool marked =
+        type == TileType::hidden && (content == TileContents::enemies || content == TileContents::reward ||
+                                     content == TileContents::boss);
+    for (auto& ref : _props)
+        if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(!marked);
+    if (type != TileType::empty) ShapeBackLike(*this);
     if (auto* back = BackRenderer.Get()) {
         float g = ((x + y) % 2 == 0 || type == TileType::land) ? 1.0f : 0.0f;
         float a = type == TileType::land ? 1.0f : 0.05f;
@@ -116,7 +130,8 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
 
     engine::SceneObject& props = o.CreateChild("Props");
     tile._propsGroup = &props.AddComponent<engine::SortGroup>();
-    const engine::Vec3 propSpots[] = {{-0.26f, 0, 0.12f}, {0.24f, 0, 0.24f}, {0.06f, 0, -0.22f}};
+    // Low on the tile: a tall prop grows up the picture, and must not reach into the row above.
+    const engine::Vec3 propSpots[] = {{-0.26f, 0, 0.0f}, {0.26f, 0, 0.08f}, {0.04f, 0, -0.26f}};
     for (const engine::Vec3& spot : propSpots) {
         engine::SceneObject& p = props.CreateChild("Prop");
         p.SetLocalPosition(spot);
@@ -195,6 +210,19 @@ void Tile::Animate(bool mult) {
     });
 }
 
+void Tile::StandBossOnIsland() {
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    Agent* boss = agents ? agents->Boss.Get() : nullptr;
+    engine::SceneObject* model = boss ? boss->_modelParent.Get() : nullptr;
+    // Its size when it stands: it may still be growing in from nothing.
+    float scale = boss ? boss->Data.Scale * Agent::k_BaseScaleX : 0;
+    if (!model || scale <= 0) return;
+    // The boss waits at a fixed point near the top edge of its island; drawn there, its body would
+    // stand over the sea. Its picture alone moves down to the lower half of this tile.
+    float feet = Object().Position().z - 0.25f;
+    model->SetLocalPosition({0, 0, (feet - boss->Object().Position().z) / scale});
+}
+
 void Tile::FocusCamera(float ox, float oz, float size) {
     engine::Engine& e = *engine::Engine::Current();
     engine::Vec3 here = Object().Position();
@@ -238,6 +266,9 @@ void Tile::Reveal() {
                            {{"x", Coordinates.X}, {"y", Coordinates.Y}, {"contents", ToString(Contents)}});
     AgentManager* agents = AgentManager::s_Instance.Get();
     GameManager* gm = GameManager::s_Instance.Get();
+    // Reached, the island is land like any other and shows its props.
+    for (auto& ref : _props)
+        if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(true);
     switch (Contents) {
         case TileContents::enemies: {
             FocusCamera(0, -0.3f, 1);
@@ -258,6 +289,9 @@ void Tile::Reveal() {
             FocusCamera(-0.5f, -0.1f, 2);
             if (engine::SceneObject* marker = Boss.Get()) e.Tweens().Scale(*marker, 0.0f, 0.3f);
             Agent* boss = agents ? agents->Boss.Get() : nullptr;
+            // Awake, the boss is drawn where it stands again: it fights from there.
+            if (engine::SceneObject* model = boss ? boss->_modelParent.Get() : nullptr)
+                e.Tweens().LocalMove(*model, {0, 0, 0}, 0.3f);
             for (int i = 0; i < 2 && boss; ++i) {
                 engine::Vec3 r = e.Rng().InsideUnitSphere();
                 engine::Vec3 at = boss->Object().Position() + engine::Vec3{r.x * 0.4f, 0, r.z * 0.4f};

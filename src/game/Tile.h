@@ -52,6 +52,11 @@ public:
     void UpdateVisuals();
     // The island sprite's name at a stage ("_00" in the shop, "_01" on the map).
     std::string IslandSpriteName(const std::string& stage) const;
+    // The stage of the island's plain white silhouette, the shape of its back layer and of a ghost.
+    static constexpr const char* k_BackStage = "_back";
+    // Gives the back layer the silhouette of the island `from` shows on the map (this tile's own, or a
+    // dragged piece's cell over it), so neither land nor a ghost shows square corners.
+    void ShapeBackLike(const Tile& from);
     // The number of skulls shown.
     int ShownSkulls() const;
 
@@ -72,6 +77,8 @@ private:
     // Swoops the camera to this tile (offset by ox, oz) at orthographic size `size`, and sends the squad
     // here.
     void FocusCamera(float ox, float oz, float size);
+    // Draws the waiting boss on the lower half of this tile (its picture only; it stays where it is).
+    void StandBossOnIsland();
     // Every listed troop to half its size, keeping the side it faces.
     static void ShrinkTroops();
     // 2 s later: the fight starts (unless the game is already decided) and the shop offers a new pair.

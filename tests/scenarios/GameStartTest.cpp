@@ -77,7 +77,7 @@ TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
     auto tile = [&](int x, int y) { return s["tiles"][static_cast<size_t>(y * 6 + x)]; };
     EXPECT_EQ(tile(2, 0)["type"], "land");
     EXPECT_TRUE(tile(2, 0)["walkable"].get<bool>());
-    EXPECT_EQ(tile(2, 0)["island"], "2x1_01_0");
+    EXPECT_EQ(tile(2, 0)["island"], "2x2_01_2");  // the lower left of the one starting island
     EXPECT_EQ(tile(0, 0)["type"], "empty");
     EXPECT_TRUE(tile(0, 0)["island"].is_null());
     EXPECT_FALSE(tile(0, 0)["walkable"].get<bool>());

@@ -17,6 +17,9 @@ constexpr int k_IslandPpu = 128;
 constexpr int k_IslandSkirt = (k_IslandPpu + 5) / 10;
 constexpr int k_IslandCellHeight = k_IslandPpu + 2 * k_IslandSkirt;
 
+// The stage part of an island's silhouette ("2x1_back_0"): the tile's back layer and the ghost.
+inline constexpr const char* k_IslandBackStage = "_back";
+
 // Stage parts of island names: "_00" in the shop, "_01" on the map.
 const std::vector<std::string>& IslandStages();
 

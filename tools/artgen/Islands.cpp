@@ -45,6 +45,8 @@ const std::vector<Shape>& Shapes() {
         {"L2", {{{0, 1}, "_0"}, {{0, 0}, "_1"}, {{1, 0}, "_2"}}},
         {"L3", {{{1, 1}, "_0"}, {{0, 1}, "_1"}, {{0, 0}, "_2"}}},
         {"L4", {{{0, 0}, "_0"}, {{1, 0}, "_1"}, {{1, 1}, "_2"}}},
+        // Only maps use it (the starting land), read like a page: _0 _1 above, _2 _3 below.
+        {"2x2", {{{0, 0}, "_0"}, {{1, 0}, "_1"}, {{0, 1}, "_2"}, {{1, 1}, "_3"}}},
     };
     return shapes;
 }
@@ -344,6 +346,20 @@ Surface PaintShape(const std::set<GridCell>& cells, const Look& look, std::uint6
     return img;
 }
 
+// The island's silhouette on the map, its foam left out, in plain white through the window of cell
+// `window`: the tile's back layer under land and the ghost of a dragged piece, tinted by the game.
+Surface PaintSilhouette(const std::set<GridCell>& cells, const Look& look, const GridCell& window) {
+    Surface img = NewImage(k_Cell, k_IslandCellHeight);
+    Context ctx = NewContext(img);
+    cairo_t* cr = ctx.get();
+    cairo_translate(cr, -window.C * k_Cell, -(window.R * k_Cell - k_Skirt));
+    const double m = 2.5;  // as the island's own base, so the layer never shows past the art
+    IslandPath(cr, Outline(cells), Insets{m, m, -look.Hang, m}, 30, 10);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    return img;
+}
+
 }  // namespace
 
 Surface PaintIslandPreview(const SpriteAtlas& islands) {
@@ -411,6 +427,13 @@ void PaintIslands(SpriteAtlas& atlas) {
             }
             ++seed;
         }
+    }
+    for (const Shape& shape : Shapes()) {
+        std::set<GridCell> cells;
+        for (const ShapeCell& c : shape.Cells) cells.insert(c.Cell);
+        for (const ShapeCell& c : shape.Cells)
+            atlas.Add(shape.Prefix + k_IslandBackStage + c.Suffix, PaintSilhouette(cells, map, c.Cell), 0.5,
+                      0.5, k_IslandPpu);
     }
 }
 
