@@ -17,6 +17,7 @@
 #include <set>
 
 #include "engine/Report.h"
+#include "managers/GameManager.h"
 
 namespace skerry_app {
 
@@ -303,7 +304,11 @@ int RunBatch(const CommandLine& options) {
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    nlohmann::json batch = BatchJson(results, options.Map.empty() ? k_StartMap : options.Map);
+    std::string map = options.Map.empty() ? k_StartMap : options.Map;
+    if (options.Island)
+        map = std::string(skerry::GameManager::MapPathFor(*options.Island - 1)) + ", island " +
+              std::to_string(*options.Island);
+    nlohmann::json batch = BatchJson(results, map);
     std::fputs(BatchTable(batch).c_str(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,

@@ -48,6 +48,8 @@ std::string HelpText() {
            "                       --seed) and print a table; --out writes it as JSON\n"
            "  --jobs N             games of a batch played at once (default and most: the number of cores)\n"
            "  --map NAME           the map every game loads: Map/Map_Start (the default) or Map/Map\n"
+           "  --island N           start the run at island N, as if N - 1 maps had been won in a row\n"
+           "                       (1: Map/Map_Start, 2: Map/Map, 3 and on: Map/Map with more skulls)\n"
            "  --settings FILE      read and write the settings in FILE (made if missing); otherwise\n"
            "                       the window uses the player's and headless runs fresh ones in memory\n"
            "  --help               show this help\n"
@@ -125,6 +127,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.Screenshots.push_back(std::move(shot));
         } else if (arg == "--autoplay") {
             out.Autoplay = true;
+        } else if (arg == "--island") {
+            if (!needValue("a whole number >= 1")) return false;
+            int v = 0;
+            if (!ParseCount(value, v) || v > 1000) {
+                error = "--island: \"" + value + "\" is not a whole number from 1 to 1000";
+                return false;
+            }
+            out.Island = v;
         } else if (arg == "--games" || arg == "--jobs") {
             if (!needValue("a whole number >= 1")) return false;
             int v = 0;
@@ -166,6 +176,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     if (out.Games && (!out.Headless || !out.Autoplay)) {
         error = "--games needs --headless and --autoplay";
+        return false;
+    }
+    if (out.Island && !out.Map.empty()) {
+        error = "--island and --map cannot be combined: the island decides the map";
         return false;
     }
     if (out.Jobs && !out.Games) {

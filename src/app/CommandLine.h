@@ -28,6 +28,7 @@ struct CommandLine {
     std::optional<int> Games;             // a batch of this many bot games (headless)
     std::optional<int> Jobs;              // games of a batch played at once
     std::string Map;                      // the map every game loads; empty: the game's own choice
+    std::optional<int> Island;            // the run starts at this island (1: the first map)
     std::string Settings;                 // the settings file to use; empty: the player's (window) or
                                           // fresh ones in memory (headless)
 };

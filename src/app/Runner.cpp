@@ -156,6 +156,11 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                 });
             }
         }};
+    // The mouse moved with no button held, as it hovers over something.
+    _kinds["hover"] = {CheckPoint, [this](const ScriptAction& a) {
+                           PlanPointer(_engine->GetTime().FrameCount(), engine::Input::Phase::Move,
+                                       PointOf(a.Payload));
+                       }};
     // A key goes into the same queue as the window's keys, for the next frame.
     _kinds["key"] = {CheckKey, [this](const ScriptAction& a) {
                          _input->QueueKey(engine::Input::KeyFromName(a.Payload.get<std::string>()));
@@ -231,6 +236,8 @@ bool Runner::Setup() {
     std::stable_sort(_screenshots.begin(), _screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.At < b.At; });
     skerry::RegisterGame(*_engine);
+    // Only the first game: from there the run goes on or starts again as the player's results say.
+    if (_options.Island) skerry::GameManager::s_MapCount = *_options.Island - 1;
     // Each load of the game scene starts a game: the map it is to play is chosen before its first frame,
     // through the count the controller reads when it loads its map.
     _engine->OnSceneChanged(nullptr, [this](const std::string& name) {

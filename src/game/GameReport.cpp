@@ -3,13 +3,17 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/Settings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "ui/GameOverPanel.h"
+#include "ui/HoverCard.h"
+#include "ui/IslandCounter.h"
 #include "ui/Tutorial.h"
 
 namespace skerry {
@@ -95,6 +99,30 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
     state["panel"] = {{"open", open}, {"win", open ? nlohmann::json(win) : nlohmann::json()}};
 }
 
+// The run across games and what the pointer shows.
+void FillRunState(nlohmann::json& state) {
+    GameManager* gm = GameManager::s_Instance.Get();
+    state["mapName"] = gm ? gm->LoadedMap() : "";
+    engine::Engine* e = engine::Engine::Current();
+    state["bestRun"] = e ? e->GetSettings().GetInt(GameManager::k_BestRunKey, 0) : 0;
+    IslandCounter* counter = IslandCounter::s_Instance.Get();
+    engine::Label* island = counter ? counter->Label.Get() : nullptr;
+    state["island"] =
+        island && island->Object().ActiveInHierarchy() ? nlohmann::json(island->Text) : nlohmann::json();
+    HoverCard* hover = HoverCard::s_Instance.Get();
+    if (!hover || !hover->Shown()) {
+        state["hoverCard"] = nullptr;
+        return;
+    }
+    const HoverCard::Content& c = *hover->Shown();
+    nlohmann::json card = {{"kind", c.Kind}, {"title", c.Title}, {"detail", c.Detail}};
+    if (c.Kind == "island")
+        card["skulls"] = c.Skulls;
+    else
+        card.update({{"health", c.Health}, {"totalHealth", c.TotalHealth}, {"attack", c.Attack}});
+    state["hoverCard"] = std::move(card);
+}
+
 }  // namespace
 
 void FillGameState(nlohmann::json& state) {
@@ -103,6 +131,7 @@ void FillGameState(nlohmann::json& state) {
     FillTutorialState(state);
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
+    FillRunState(state);
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
     GameManager* gm = GameManager::s_Instance.Get();
     engine::Label* label = gm ? gm->CoinLabel.Get() : nullptr;

@@ -21,6 +21,8 @@
 #include "managers/PersistentObject.h"
 #include "managers/ProjectileManager.h"
 #include "ui/FollowWorldPoint.h"
+#include "ui/HoverCard.h"
+#include "ui/IslandCounter.h"
 #include "ui/SoundToggles.h"
 #include "ui/SpeedButton.h"
 #include "ui/Tutorial.h"
@@ -118,8 +120,11 @@ void BuildGameScene(engine::Engine& e) {
     Shop shop = BuildShop(e, canvas);
     BuildSoundToggles(canvas);
     BuildSpeedButton(canvas);
+    BuildIslandCounter(canvas);
     // Over the shop it points at, under the banner and the panel.
     BuildTutorialHand(canvas);
+    // Over the game's interface, under the banner and the panel.
+    BuildHoverCard(canvas);
     // Both hidden until the game opens them; built last so they draw over everything else.
     hud.fight = &BuildFightWidget(canvas);
     hud.gameOver = &BuildGameOverPanel(canvas);

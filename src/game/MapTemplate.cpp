@@ -1,6 +1,7 @@
 // Reading and checking map template files, and building the map object they describe.
 #include "game/MapTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <span>
@@ -21,6 +22,13 @@ namespace skerry {
 
 engine::Vec3 TileCenter(engine::Vec2i c) {
     return {-2.5f + static_cast<float>(c.X), 0, -2.8f + static_cast<float>(c.Y)};
+}
+
+int DifficultyForMapCount(int difficulty, int32_t mapCount) {
+    constexpr int k_mostSkulls = 4;  // five shown: the tile names the kind of five enemies only
+    if (mapCount <= 1 || difficulty >= k_mostSkulls) return difficulty;
+    int64_t raised = static_cast<int64_t>(difficulty) + (static_cast<int64_t>(mapCount) - 1);
+    return static_cast<int>(std::min<int64_t>(raised, k_mostSkulls));
 }
 
 std::string MapTemplate::Picture() const {
@@ -112,7 +120,12 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 
         engine::SceneObject& ship = root.CreateChild("Ship");
         ship.SetLocalPosition({-10, 0, -4.6f});
-        auto& shipSprite = ship.AddComponent<engine::SpriteRenderer>();
+        // The picture sits a little up its lane and smaller, so the docked ship stays between the
+        // starting land and the shop's slots; the lane itself is where the ship sails.
+        engine::SceneObject& hull = ship.CreateChild("Hull");
+        hull.SetLocalPosition({0, 0, 0.36f});
+        hull.SetLocalScale({0.75f, 0.75f, 0.75f});
+        auto& shipSprite = hull.AddComponent<engine::SpriteRenderer>();
         shipSprite.SetSprite(Atlas::GetSprite("Game", "ship"));
         shipSprite.SortOrder = 22;
         map.Ship = &ship.AddComponent<Ship>();

@@ -1,6 +1,7 @@
 // Map templates as files a designer edits by hand: a picture of the grid plus a legend of its letters.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ struct MapTemplate {
     static std::shared_ptr<MapTemplate> FromJson(const std::string& file, const std::string& text,
                                                  std::string& error);
 };
+
+// The difficulty an enemies island drawn with `difficulty` plays at when `mapCount` maps have been won in
+// a row: as drawn on the first two maps, then one skull more for each further map, up to five skulls
+// (difficulty 4). An island already drawn with more keeps them.
+int DifficultyForMapCount(int difficulty, int32_t mapCount);
 
 // World position of a tile's centre on a map at the origin.
 engine::Vec3 TileCenter(engine::Vec2i c);

@@ -10,6 +10,8 @@
 #include "managers/ResourcesManager.h"
 #include "managers/SoundManager.h"
 #include "ui/GameOverPanel.h"
+#include "ui/HoverCard.h"
+#include "ui/IslandCounter.h"
 #include "ui/SpeedButton.h"
 #include "ui/Tutorial.h"
 #include "util/Atlas.h"
@@ -31,6 +33,8 @@ void ResetRunState() {
     ResourcesManager::s_Instance.Reset();
     SoundManager::s_Instance.Reset();
     SpeedButton::s_Instance.Reset();
+    HoverCard::s_Instance.Reset();
+    IslandCounter::s_Instance.Reset();
     Tutorial::s_Instance.Reset();
 
     // The controller's state: read by the troops, the speed button and the report before the first

@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/Settings.h"
 #include "engine/render/RenderTweens.h"
 #include "game/GameScenes.h"
 #include "game/MapTemplate.h"
@@ -32,7 +33,7 @@ void GameManager::OnCreate() {
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
     s_MainCamera = engine::Camera::Main();
-    s_MapCount = 0;
+    // The map count is not reset here: it carries the run from one game to the next (RecordResult).
     if (engine::Label* label = CoinLabel.Get())
         if (engine::SceneObject* counter = label->Object().Parent()) counter->SetActive(false);
     if ((!SoundManager::s_Instance || !ResourcesManager::s_Instance || !FXManager::s_Instance) &&
@@ -59,12 +60,31 @@ engine::Task GameManager::GameStart() {
 
 engine::Task GameManager::LoadMap() {
     engine::Engine& e = *engine::Engine::Current();
-    auto request = e.GetAssets().LoadAsync<MapTemplate>(s_MapCount == 0 ? "Map/Map_Start" : "Map/Map");
+    int32_t count = s_MapCount;
+    auto request = e.GetAssets().LoadAsync<MapTemplate>(MapPathFor(count));
     co_await *request;
     std::shared_ptr<MapTemplate> loaded = request->Asset();
     if (!loaded) co_return;
     engine::SceneObject& clone = e.Instantiate(*loaded->Template, Object());
+    // Before Map.Init, which shows each island's skulls from its difficulty.
+    for (Tile* t : clone.GetComponentsInChildren<Tile>(true))
+        if (t->Contents == TileContents::enemies) t->Difficulty = DifficultyForMapCount(t->Difficulty, count);
     Map = clone.GetComponent<skerry::Map>();
+    _loadedMap = MapPathFor(count);
+}
+
+const char* GameManager::MapPathFor(int32_t mapCount) {
+    return mapCount <= 0 ? "Map/Map_Start" : "Map/Map";
+}
+
+void GameManager::RecordResult(bool win) {
+    if (!win) {
+        s_MapCount = 0;
+        return;
+    }
+    ++s_MapCount;
+    engine::Settings& settings = engine::Engine::Current()->GetSettings();
+    if (s_MapCount > settings.GetInt(k_BestRunKey, 0)) settings.SetInt(k_BestRunKey, s_MapCount);
 }
 
 void GameManager::Init() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -28,7 +29,11 @@ public:
     static engine::Ref<engine::Camera> s_MainCamera;
     static GameState s_GameState;
     static std::shared_ptr<PlayerInfo> s_Player;
+    // Maps won in a row in this run: 0 plays "Map/Map_Start", 1 "Map/Map", each further one "Map/Map"
+    // with more skulls. A victory's "Continue" adds one, a defeat's "Retry" starts again from 0.
     static int32_t s_MapCount;
+    // The settings key of the most maps won in a row, over every run.
+    static constexpr const char* k_BestRunKey = "BEST_RUN";
 
     static constexpr float k_tabletOrtho = 5.0f;
     static constexpr float k_tabletY = 0.0f;
@@ -56,8 +61,16 @@ public:
     // Every write of the game state goes through here, so the report sees each one.
     static void SetGameState(GameState state);
 
-    // Ends the game by loading the game scene again; the persistent object survives.
+    // Ends the game by loading the game scene again; the persistent object survives. The map count is
+    // left as it is, so the next game plays the same map unless RecordResult ran first.
     void ExitGame();
+    // Counts a decided game into the run: a win adds a map (and raises the stored best run), a loss
+    // starts the run again from the first map. Call once per game, before ExitGame.
+    static void RecordResult(bool win);
+    // The asset path of the map the count `mapCount` plays.
+    static const char* MapPathFor(int32_t mapCount);
+    // The path of the map this game loaded; empty when the scene came with its map.
+    const std::string& LoadedMap() const { return _loadedMap; }
     // Waits 1 s of game time, then opens the game-over panel. The game's own flows use delayed calls.
     engine::Task GameoverTask(bool win);
     // Back to the whole map: camera to (0, 10, 0) and size 7 over 0.3 s, troops to full size in 0.1 s.
@@ -96,6 +109,7 @@ private:
     void Init();
 
     bool _shopOpen = false;
+    std::string _loadedMap;
 };
 
 }  // namespace skerry

@@ -2,11 +2,14 @@
 #include "ui/GameOverPanel.h"
 
 #include "engine/Engine.h"
+#include "engine/Settings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
 #include "util/Atlas.h"
+
+#include <string>
 
 namespace skerry {
 
@@ -44,6 +47,13 @@ void GameOverPanel::Open(bool win) {
     if (engine::UiRect* defeat = Defeat.Get()) defeat->Object().SetActive(!win);
     if (button) tweens.Scale(*button, 1, k_openSeconds).SetUnscaled(true);
     if (engine::Label* caption = HomeText.Get()) caption->Text = win ? "Continue" : "Retry";
+    _win = win;
+    if (engine::Label* line = CoinsClearText.Get()) {
+        // The count moves on only when the button is pressed: the next island is one more than this.
+        int best = engine::Engine::Current()->GetSettings().GetInt(GameManager::k_BestRunKey, 0);
+        line->Text = win ? "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits"
+                         : "Best run: " + std::to_string(best) + (best == 1 ? " island" : " islands");
+    }
     if (engine::Button* b = HomeButton.Get()) {
         b->RemoveAllListeners();
         b->AddListener([this] { Close(); }, this);
@@ -53,6 +63,8 @@ void GameOverPanel::Open(bool win) {
 
 void GameOverPanel::Close() {
     PlaySound("Button_Press", 1);
+    // Only a shown result counts, and only once: a second press in the same frame finds it cleared.
+    if (isOpen) GameManager::RecordResult(_win);
     isOpen = false;
     if (GameManager* gm = GameManager::s_Instance.Get()) gm->ExitGame();
 }

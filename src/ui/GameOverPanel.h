@@ -21,7 +21,7 @@ public:
     engine::Ref<engine::UiRect> Defeat;
     // The part of the panel that scales in when it opens.
     engine::Ref<engine::SceneObject> Top;
-    // Wired for the look of the panel; nothing writes it.
+    // The line under the heading: the next island after a victory, the best run after a defeat.
     engine::Ref<engine::Label> CoinsClearText;
     // The button's caption.
     engine::Ref<engine::Label> HomeText;
@@ -36,9 +36,13 @@ public:
     // wires the button to Close and plays "victory" or "defeat" at volume 0.2. Does nothing while
     // isOpen is set, so the first result of a game stays on screen.
     void Open(bool win);
-    // Plays "Button_Press", clears isOpen and ends the game through the game controller, which
-    // reloads the game scene (this panel goes with it at the end of the frame).
+    // Plays "Button_Press", clears isOpen, counts the result into the run (GameManager::RecordResult:
+    // "Continue" goes on to the next map, "Retry" back to the first) and ends the game through the
+    // game controller, which reloads the game scene (this panel goes with it at the end of the frame).
     void Close();
+
+private:
+    bool _win = false;
 };
 
 // Makes the panel under `canvas` (an object with a Canvas): a full-screen dimmer that holds the panel

@@ -141,4 +141,21 @@ TEST(MapTemplateTest, EnemiesFromNoSkullToAllFiveLoadAndShowThatMany) {
     skerry_test::ResetGameStatics();
 }
 
+TEST(MapTemplateTest, FurtherMapsRaiseEveryIslandBySkullsUpToFive) {
+    struct Case {
+        int difficulty;
+        int mapCount;
+        int played;
+    } cases[] = {
+        {1, 0, 1},  {1, 1, 1}, {4, 1, 4},     // the first two maps as drawn
+        {1, 2, 2},  {2, 3, 4}, {-1, 2, 0},    // then one skull more a map, from none as well
+        {3, 2, 4},  {3, 5, 4}, {2, 1000, 4},  // never past five skulls
+        {4, 9, 4},  {5, 9, 5},                // an island drawn with all five keeps them
+        {1, -3, 1},                           // a count below zero plays as the first map
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DifficultyForMapCount(c.difficulty, c.mapCount), c.played)
+            << "difficulty " << c.difficulty << " at map count " << c.mapCount;
+}
+
 }  // namespace

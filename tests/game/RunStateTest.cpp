@@ -20,6 +20,8 @@
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
 #include "ui/GameOverPanel.h"
+#include "ui/HoverCard.h"
+#include "ui/IslandCounter.h"
 #include "ui/SpeedButton.h"
 #include "ui/Tutorial.h"
 #include "util/Atlas.h"
@@ -61,6 +63,8 @@ std::vector<Static> RunWideStatics() {
         {"SoundManager::s_Instance", none, [] { return SoundManager::s_Instance.IsUnset(); }},
         {"SpeedButton::s_Instance", none, [] { return SpeedButton::s_Instance.IsUnset(); }},
         {"Tutorial::s_Instance", none, [] { return Tutorial::s_Instance.IsUnset(); }},
+        {"HoverCard::s_Instance", none, [] { return HoverCard::s_Instance.IsUnset(); }},
+        {"IslandCounter::s_Instance", none, [] { return IslandCounter::s_Instance.IsUnset(); }},
         {"GameManager::s_GameState", [] { GameManager::s_GameState = GameState::Combat; },
          [] { return GameManager::s_GameState == GameState::Init; }},
         {"GameManager::s_Player", none, [] { return GameManager::s_Player == nullptr; }},

@@ -160,6 +160,12 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
     EXPECT_EQ(final["coins"], 30);
     EXPECT_EQ(final["panel"]["open"], false);
     EXPECT_EQ(final["lists"]["player"], 2);
+    // The run goes on: the won map counts, and the next game plays the second map.
+    EXPECT_EQ(g.report["snapshots"]["panel"]["mapCount"], 0);
+    EXPECT_EQ(final["mapCount"], 1);
+    EXPECT_EQ(final["mapName"], "Map/Map");
+    EXPECT_EQ(final["island"], "Island 2");
+    EXPECT_EQ(final["bestRun"], 1);
 }
 
 // A pair up from the start reaches the four-skull island with a squad of three, and during that fight
@@ -190,6 +196,10 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     EXPECT_EQ(g.report["snapshots"]["panel"]["lists"]["player"], 0);
     ASSERT_EQ(g.All("scene", {{"name", "1_Game"}}).size(), 2u);
     EXPECT_EQ(g.report["final"]["gameState"], "Init");
+    // A defeat starts the run again from the first map.
+    EXPECT_EQ(g.report["final"]["mapCount"], 0);
+    EXPECT_EQ(g.report["final"]["mapName"], "Map/Map_Start");
+    EXPECT_EQ(g.report["final"]["island"], "Island 1");
 }
 
 TEST(GameLoopTest, ScriptedInputThatCannotBeCarriedOutIsAnErrorEventNotACrash) {

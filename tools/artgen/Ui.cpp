@@ -267,6 +267,12 @@ void PaintUi(SpriteAtlas& atlas) {
         Add(atlas, "coin_counter", c);
     }
     {
+        // Behind the island counter and the hover card: the coin counter's dark plate, plain.
+        Canvas c(280, 96);
+        Plate(c, 6, 6, 268, 80, 30, Color::Hex(0x2e2a48), 4);
+        Add(atlas, "dark_plate", c);
+    }
+    {
         Canvas c(272, 272);
         cairo_t* cr = c.Cr();
         RoundedRect(cr, 8, 8, 256, 256, 36);

@@ -145,6 +145,7 @@ void Input::Handle(const Queued& q) {
         _position = q.position;
         if (!_held) {
             _lastPosition = q.position;
+            _touch = q.touch;
             return;
         }
         PointerEvent e = MakeEvent(q.position);

@@ -50,6 +50,8 @@ public:
     // The primary button came up in this frame.
     bool ReleasedThisFrame() const { return _released; }
     Vec2 PointerPosition() const { return _position; }
+    // The last press or move came from a finger (a finger has no hover: the pointer is where it lifted).
+    bool FromTouch() const { return _touch; }
 
     // A key: an SDL keycode (SDL_Keycode). Keys are named as SDL names them ("Escape", "F", "Tab").
     using Key = int32_t;
