@@ -27,7 +27,6 @@ engine::Ref<HoverCard> HoverCard::s_Instance;
 
 namespace {
 
-constexpr engine::Vec2 k_cardSize{300, 96};
 // The card's middle sits this far above the pointer, so a finger does not hide it.
 constexpr float k_aboveThePointer = 84;
 
@@ -125,6 +124,15 @@ std::optional<HoverCard::Content> HoverCard::Find(engine::Vec2 screen) {
     return c;
 }
 
+engine::Vec2 HoverCard::CardCentre(engine::Vec2 pointer, engine::Vec2 screen) {
+    const engine::Vec2 half = k_CardSize * 0.5f;
+    float x = std::clamp(pointer.x, half.x, std::max(half.x, screen.x - half.x));
+    float y = pointer.y - k_aboveThePointer;
+    // Near the top the card goes below the pointer instead.
+    if (y < half.y) y = pointer.y + k_aboveThePointer;
+    return {x, std::clamp(y, half.y, std::max(half.y, screen.y - half.y))};
+}
+
 void HoverCard::OnCreate() {
     s_Instance = this;
     if (engine::Input* input = engine::Input::Current()) _startPosition = input->PointerPosition();
@@ -165,14 +173,9 @@ void HoverCard::Show(const Content& c, engine::Vec2 at) {
     if (!card) return;
     if (engine::Label* l = TitleLabel.Get()) l->Text = c.Title;
     if (engine::Label* l = DetailLabel.Get()) l->Text = c.Detail;
-    float w = static_cast<float>(engine::Screen::Width());
-    float h = static_cast<float>(engine::Screen::Height());
-    float x = std::clamp(at.x, k_cardSize.x / 2, std::max(k_cardSize.x / 2, w - k_cardSize.x / 2));
-    float y = at.y - k_aboveThePointer;
-    // Near the top the card goes below the pointer instead.
-    if (y < k_cardSize.y / 2) y = at.y + k_aboveThePointer;
-    y = std::clamp(y, k_cardSize.y / 2, std::max(k_cardSize.y / 2, h - k_cardSize.y / 2));
-    if (auto* rect = card->GetComponent<engine::UiRect>()) rect->SetAnchoredPosition({x, y});
+    engine::Vec2 screen{static_cast<float>(engine::Screen::Width()),
+                        static_cast<float>(engine::Screen::Height())};
+    if (auto* rect = card->GetComponent<engine::UiRect>()) rect->SetAnchoredPosition(CardCentre(at, screen));
     if (!card->ActiveSelf()) card->SetActive(true);
 }
 
@@ -186,7 +189,7 @@ HoverCard& BuildHoverCard(engine::SceneObject& canvas) {
     auto& hover = root.AddComponent<HoverCard>();
     engine::SceneObject& card = root.CreateChild("Card");
     // Anchored at the top-left corner, so its position is the pointer's in view pixels.
-    engine::AddFixedRect(card, {0, 0}, k_cardSize, {0, 0});
+    engine::AddFixedRect(card, {0, 0}, HoverCard::k_CardSize, {0, 0});
     auto& plate = card.AddComponent<engine::Image>();
     plate.SetSprite(Atlas::GetSprite("UI", "dark_plate"));
     // The card never catches the pointer: it must not stand between a finger and the game.

@@ -24,6 +24,7 @@ public:
     static constexpr float k_LongPressSeconds = 0.5f;
     // A finger that moves further than this (pixels) from where it went down is dragging, not asking.
     static constexpr float k_LongPressSlop = 12.0f;
+    static constexpr engine::Vec2 k_CardSize{300, 96};
 
     // What the card shows; Kind is the troop's InternalName, or "island".
     struct Content {
@@ -47,6 +48,9 @@ public:
     // What the card would show for the pointer at `screen` (view pixels): the troop whose body is under
     // it and nearest its middle, else the enemy island under it. Empty over anything else.
     static std::optional<Content> Find(engine::Vec2 screen);
+    // Where the card's middle goes for the pointer at `pointer` on a screen of `screen` pixels: above
+    // it, or below it near the top edge, and always wholly on the screen.
+    static engine::Vec2 CardCentre(engine::Vec2 pointer, engine::Vec2 screen);
     // Readable name of a troop kind ("Archer", "Raider", ...).
     static std::string KindName(const Agent& troop);
 
