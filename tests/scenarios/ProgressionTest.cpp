@@ -66,14 +66,16 @@ protected:
                 out[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
         return out;
     }
-    // The skulls each enemy island of the template shows as drawn: difficulty + 1, at most five.
-    Skulls Drawn(const std::string& path) {
+    // The skulls each enemy island of the template shows at `mapCount` maps won: difficulty + 1, at
+    // most five.
+    Skulls Drawn(const std::string& path, int mapCount) {
         auto map = _engine->GetAssets().Load<skerry::MapTemplate>(path);
         Skulls out;
         if (!map) return out;
         for (const auto& t : map->Tiles)
             if (t.Contents == skerry::TileContents::enemies)
-                out[{t.Coordinates.X, t.Coordinates.Y}] = std::clamp(t.Difficulty + 1, 0, 5);
+                out[{t.Coordinates.X, t.Coordinates.Y}] =
+                    std::clamp(skerry::DifficultyForMapCount(t.Difficulty, mapCount) + 1, 0, 5);
         return out;
     }
     int StoredBest() { return Settings(_dir.Path()).GetInt(GameManager::k_BestRunKey, -1); }
@@ -104,7 +106,7 @@ TEST_F(ProgressionTest, ContinueGoesOnToHarderMapsAndRetryStartsAgainFromTheFirs
     EXPECT_EQ(s["mapName"], "Map/Map_Start");
     EXPECT_EQ(s["island"], "Island 1");
     EXPECT_EQ(s["bestRun"], 0);
-    EXPECT_EQ(Shown(), Drawn("Map/Map_Start"));
+    EXPECT_EQ(Shown(), Drawn("Map/Map_Start", 0));
 
     Skulls previous = Shown();
     for (const Step& step : steps) {
@@ -119,12 +121,7 @@ TEST_F(ProgressionTest, ContinueGoesOnToHarderMapsAndRetryStartsAgainFromTheFirs
         EXPECT_EQ(s["gameState"], "Explore");
         EXPECT_EQ(s["coins"], 30);
         Skulls now = Shown();
-        Skulls drawn = Drawn(step.map);
-        ASSERT_EQ(now.size(), drawn.size());
-        // The second map as drawn; from the third on, one skull more a map on every island, up to five.
-        int raisedBy = std::max(0, step.mapCount - 1);
-        for (const auto& [tile, skulls] : drawn)
-            EXPECT_EQ(now[tile], std::min(5, skulls + raisedBy)) << tile.first << ", " << tile.second;
+        EXPECT_EQ(now, Drawn(step.map, step.mapCount));
         if (step.mapCount >= 2 && step.mapCount <= 3) {
             int more = 0;
             for (const auto& [tile, skulls] : now) more += skulls - previous[tile];
