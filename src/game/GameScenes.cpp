@@ -95,7 +95,9 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
     for (int i = 0; i < 2; ++i) {
         SceneObject& slot = panel.CreateChild(i == 0 ? "SlotA" : "SlotB");
         slot.SetLocalPosition({xs[i], 0, 0});
-        SceneObject& frame = slot.CreateChild("Frame");
+        // Beside the slot, not under it: every draw destroys what lies under a slot.
+        SceneObject& frame = panel.CreateChild(i == 0 ? "FrameA" : "FrameB");
+        frame.SetLocalPosition({xs[i], 0, 0});
         frame.SetLocalScale({1.05f, 1.05f, 1.05f});
         auto& r = frame.AddComponent<engine::SpriteRenderer>();
         r.SetSprite(Atlas::GetSprite("UI", "shop_slot"));

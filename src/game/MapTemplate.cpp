@@ -127,8 +127,8 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
         // The picture sits a little up its lane and smaller, so the docked ship stays between the
         // starting land and the shop's slots; the lane itself is where the ship sails.
         engine::SceneObject& hull = ship.CreateChild("Hull");
-        hull.SetLocalPosition({0, 0, 0.36f});
-        hull.SetLocalScale({0.75f, 0.75f, 0.75f});
+        hull.SetLocalPosition({0, 0, 0.45f});
+        hull.SetLocalScale({0.7f, 0.7f, 0.7f});
         auto& shipSprite = hull.AddComponent<engine::SpriteRenderer>();
         shipSprite.SetSprite(Atlas::GetSprite("Game", "ship"));
         shipSprite.SortOrder = 22;

@@ -50,9 +50,11 @@ void GameOverPanel::Open(bool win) {
     _win = win;
     if (engine::Label* line = CoinsClearText.Get()) {
         // The count moves on only when the button is pressed: the next island is one more than this.
-        int best = engine::Engine::Current()->GetSettings().GetInt(GameManager::k_BestRunKey, 0);
-        line->Text = win ? "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits"
-                         : "Best run: " + std::to_string(best) + (best == 1 ? " island" : " islands");
+        std::string next = "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits";
+        std::string best = "No island won yet";
+        if (int n = engine::Engine::Current()->GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
+            best = "Best run: " + std::to_string(n) + (n == 1 ? " island won" : " islands won");
+        line->Text = win ? next : best;
     }
     if (engine::Button* b = HomeButton.Get()) {
         b->RemoveAllListeners();

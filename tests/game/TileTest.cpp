@@ -93,6 +93,56 @@ TEST_F(TileTest, BackLayerOrdersIslandAndWalkability) {
     }
 }
 
+// Land and ghosts take the silhouette of the island, never the square: its corners showed white round
+// the rounded art.
+TEST_F(TileTest, TheBackLayerHasTheShapeOfTheIsland) {
+    struct Case {
+        const char* prefix;
+        const char* suffix;
+        const char* back;
+    } cases[] = {{"1x1", "", "1x1_back"}, {"2x2", "_3", "2x2_back_3"}, {"L2", "_1", "L2_back_1"}};
+    for (const Case& c : cases) {
+        Tile& t = MakeTile();
+        t.SpriteNamePrefix = c.prefix;
+        t.SpriteNameSuffix = c.suffix;
+        t.Setup(1, 1, TileType::land, TileContents::empty);
+        ASSERT_TRUE(t.BackRenderer->GetSprite());
+        EXPECT_EQ(t.BackRenderer->GetSprite()->Name(), c.back);
+        EXPECT_NE(t.BackRenderer->GetSprite(), skerry::Atlas::GetSprite("Islands", "no such island"))
+            << c.back << " is in the atlas";
+        // A dragged piece's cell over a sea tile gives the ghost its own island's shape.
+        Tile& sea = MakeTile();
+        sea.Setup(0, 0, TileType::empty, TileContents::empty);
+        sea.ShapeBackLike(t);
+        EXPECT_EQ(sea.BackRenderer->GetSprite()->Name(), c.back);
+    }
+}
+
+TEST_F(TileTest, AnIslandStillToBeReachedShowsItsMarkersAndNoProps) {
+    struct Case {
+        TileType type;
+        TileContents contents;
+        bool props;
+    } cases[] = {
+        {TileType::hidden, TileContents::enemies, false}, {TileType::hidden, TileContents::reward, false},
+        {TileType::hidden, TileContents::boss, false},    {TileType::hidden, TileContents::empty, true},
+        {TileType::hidden, TileContents::exit_l, true},   {TileType::land, TileContents::enemies, true},
+    };
+    for (const Case& c : cases) {
+        Tile& t = MakeTile();
+        t.Difficulty = 2;
+        t.Setup(3, 4, c.type, c.contents);
+        for (auto& prop : t._props)
+            EXPECT_EQ(prop->Enabled(), c.props)
+                << skerry::ToString(c.type) << " " << skerry::ToString(c.contents);
+    }
+    // Reached, the island shows its props like any land.
+    Tile& t = MakeTile();
+    t.Setup(3, 4, TileType::hidden, TileContents::reward);
+    t.Reveal();
+    for (auto& prop : t._props) EXPECT_TRUE(prop->Enabled());
+}
+
 TEST_F(TileTest, SeaTileLeavesPropsAlone) {
     Tile& t = MakeTile();
     auto before = t._props[0]->GetSprite();

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/Agent.h"
 #include "game/GameScenes.h"
+#include "game/Tile.h"
+#include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
@@ -128,6 +132,50 @@ TEST_F(GameStartTest, BossWaitsUnlistedAndTheShipUnloadsTwoTroopsThatWalkToTheSt
         EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.2 + 0.3) << t.dump();
         EXPECT_EQ(t["state"], "Move");
     }
+}
+
+// The boss waits at a fixed point near the top edge of its island; only its picture stands lower, on
+// the island, and the point it fights from is unchanged.
+TEST_F(GameStartTest, TheWaitingBossIsDrawnOnItsIsland) {
+    StepSeconds(4);
+    skerry::Agent* boss = skerry::AgentManager::s_Instance->Boss.Get();
+    ASSERT_TRUE(boss && boss->_modelParent);
+    skerry::Tile* island = nullptr;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (skerry::Tile* t = GameManager::s_Instance->Map->TileAt({x, y});
+                t && t->Contents == skerry::TileContents::boss)
+                island = t;
+    ASSERT_TRUE(island);
+    float middle = island->Object().Position().z;
+    EXPECT_NEAR(boss->Object().Position().z, 2.5f, 1e-4f);
+    float feet = boss->_modelParent->Position().z;
+    EXPECT_LT(feet, middle) << "drawn on the lower half of its tile";
+    EXPECT_GT(feet, middle - 0.5f);
+}
+
+// Drawn edges along z (up the screen) of a sprite as it shows in the world.
+std::pair<float, float> SpanZ(const SpriteRenderer& r) {
+    const Sprite& s = *r.GetSprite();
+    float scale = r.Object().LossyScale().z;
+    float bottom = r.Object().Position().z - s.Pivot().y * s.WorldSize().y * scale;
+    return {bottom, bottom + s.WorldSize().y * scale};
+}
+
+TEST_F(GameStartTest, TheDockedShipStaysClearOfTheShop) {
+    StepSeconds(3.2);  // docked; the shop has drawn and is open
+    skerry::Ship* ship = GameManager::s_Instance->Map->Ship.Get();
+    ASSERT_TRUE(ship);
+    auto* hull = ship->Object().GetComponentInChildren<SpriteRenderer>();
+    ASSERT_TRUE(hull && hull->GetSprite());
+    float shopTop = -1e9f;
+    for (SpriteRenderer* frame :
+         GameManager::s_Instance->ShopTransform->GetComponentsInChildren<SpriteRenderer>(true)) {
+        if (frame->GetSprite() && frame->GetSprite()->Name() == "shop_slot")
+            shopTop = std::max(shopTop, SpanZ(*frame).second);
+    }
+    ASSERT_GT(shopTop, -1e9f) << "the slots' frames outlive the draw";
+    EXPECT_GT(SpanZ(*hull).first, shopTop) << "the hull's lowest pixel row above the slots' frames";
 }
 
 TEST_F(GameStartTest, ExitGameStartsAFreshGameAndKeepsOnePersistentObject) {

@@ -133,12 +133,15 @@ TEST_F(ProgressionTest, ContinueGoesOnToHarderMapsAndRetryStartsAgainFromTheFirs
 
 TEST_F(ProgressionTest, ThePanelSaysWhatComesNext) {
     GameManager::SetGameState(skerry::GameState::GameOver);
+    Panel().Open(false);
+    EXPECT_EQ(Panel().CoinsClearText->Text, "No island won yet");
+    GameOverPanel::isOpen = false;  // a second result of the same game, for the test only
     Panel().Open(true);
     EXPECT_EQ(Panel().CoinsClearText->Text, "Island 2 awaits");
     EndGame(true);  // already open: EndGame only presses
     GameManager::SetGameState(skerry::GameState::GameOver);
     Panel().Open(false);
-    EXPECT_EQ(Panel().CoinsClearText->Text, "Best run: 1 island");
+    EXPECT_EQ(Panel().CoinsClearText->Text, "Best run: 1 island won");
 }
 
 TEST_F(ProgressionTest, AResultCountsOnceHoweverOftenTheButtonIsPressed) {
