@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +288,25 @@ TEST(BotTest, AGameThatCannotGoOnIsListedAsStuck) {
     EXPECT_EQ(batch["summary"]["wins"].get<int>() + batch["summary"]["losses"].get<int>(), 0);
 }
 
+// --island N starts the run as if N - 1 maps had been won: the third island is the second map with a
+// skull more on its three-skull islands, while the two-skull guard beside the start waits a map more.
+TEST(BotTest, IslandStartsTheRunFurtherOn) {
+    TempDir dir;
+    auto out = dir.Path() / "report.json";
+    auto run = RunSkerry("--headless --seconds 4.5 --island 3 --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json final = nlohmann::json::parse(ReadAll(out))["final"];
+    EXPECT_EQ(final["mapCount"], 2);
+    EXPECT_EQ(final["mapName"], "Map/Map");
+    EXPECT_EQ(final["island"], "Island 3");
+    std::map<std::pair<int, int>, int> skulls;
+    for (const auto& t : final["tiles"])
+        skulls[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
+    EXPECT_EQ((skulls[{5, 1}]), 4);  // drawn with three
+    EXPECT_EQ((skulls[{0, 1}]), 2);  // drawn with two
+    EXPECT_EQ((skulls[{1, 3}]), 5);  // drawn with five
+}
+
 TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
     struct Case {
         std::vector<const char*> args;
@@ -302,6 +322,9 @@ TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
          "--jobs: \"-1\" is not a whole number >= 1"},
         {{"--map", "Map/Elsewhere"}, "--map: \"Map/Elsewhere\" is not a map (known: Map/Map_Start, Map/Map)"},
         {{"--headless", "--autoplay", "--script", "s.json"}, "--autoplay and --script cannot be combined"},
+        {{"--island", "0"}, "--island: \"0\" is not a whole number from 1 to 1000"},
+        {{"--island", "1001"}, "--island: \"1001\" is not a whole number from 1 to 1000"},
+        {{"--island", "3", "--map", "Map/Map"}, "--island and --map cannot be combined"},
         {{"--headless", "--autoplay", "--games", "2", "--seconds", "5"},
          "--seconds cannot be combined with --games"},
     };
@@ -323,6 +346,10 @@ TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
     EXPECT_EQ(ok.Jobs, 2);
     EXPECT_EQ(ok.Map, "Map/Map");
     EXPECT_TRUE(ok.Autoplay);
+    const char* further[] = {"skerry", "--headless", "--island", "3"};
+    skerry_app::CommandLine later;
+    ASSERT_TRUE(skerry_app::ParseCommandLine(4, further, later, error)) << error;
+    EXPECT_EQ(later.Island, 3);
 
     // The program says so and stops with a failure.
     auto run = RunSkerry("--autoplay --games 3");
