@@ -28,9 +28,10 @@ int DifficultyForMapCount(int difficulty, int32_t mapCount) {
     constexpr int k_mostSkulls = 4;  // five shown: the tile names the kind of five enemies only
     if (mapCount <= 1 || difficulty >= k_mostSkulls) return difficulty;
     int64_t extra = static_cast<int64_t>(mapCount) - 1;
-    // An island of one or two skulls, like the guard beside the start, grows at half the pace: a new
-    // map must still open with a fight that the two troops of the start and a doubling can win.
-    if (difficulty <= 1) extra /= 2;
+    // An island of one or two skulls, like the guard beside the start, grows at half the pace and to
+    // three skulls at most: a new map must still open with a fight that the two troops of the start and
+    // a doubling can win (with four skulls there, the bot lost every game).
+    if (difficulty <= 1) return static_cast<int>(std::min<int64_t>(difficulty + extra / 2, 2));
     int64_t raised = static_cast<int64_t>(difficulty) + extra;
     return static_cast<int>(std::min<int64_t>(raised, k_mostSkulls));
 }

@@ -53,9 +53,9 @@ struct MapTemplate {
 };
 
 // The difficulty an enemies island drawn with `difficulty` plays at when `mapCount` maps have been won in
-// a row: as drawn on the first two maps, then one skull more for each further map (every second map
-// for an island of one or two skulls), up to five skulls (difficulty 4). An island already drawn with
-// more keeps them.
+// a row: as drawn on the first two maps, then one skull more for each further map up to five skulls
+// (difficulty 4); an island of one or two skulls gains one every second map, up to three. An island
+// already drawn with more keeps them.
 int DifficultyForMapCount(int difficulty, int32_t mapCount);
 
 // World position of a tile's centre on a map at the origin.

@@ -147,13 +147,14 @@ TEST(MapTemplateTest, FurtherMapsRaiseEveryIslandBySkullsUpToFive) {
         int mapCount;
         int played;
     } cases[] = {
-        {1, 0, 1},  {1, 1, 1},    {4, 1, 4},     // the first two maps as drawn
-        {2, 2, 3},  {2, 3, 4},    {3, 2, 4},     // then one skull more a map
-        {1, 2, 1},  {1, 3, 2},    {1, 4, 2},     // two skulls or fewer: one more every second map
-        {0, 5, 2},  {-1, 3, 0},                  // from a single skull or from none as well
-        {3, 5, 4},  {2, 1000, 4}, {1, 1000, 4},  // never past five skulls
-        {4, 9, 4},  {5, 9, 5},                   // an island drawn with all five keeps them
-        {1, -3, 1},                              // a count below zero plays as the first map
+        {1, 0, 1},  {1, 1, 1},    {4, 1, 4},  // the first two maps as drawn
+        {2, 2, 3},  {2, 3, 4},    {3, 2, 4},  // then one skull more a map
+        {1, 2, 1},  {1, 3, 2},    {1, 4, 2},  // two skulls or fewer: one more every second map,
+        {1, 5, 2},  {1, 1000, 2}, {0, 5, 2},  // never past three,
+        {-1, 3, 0}, {-1, 9, 2},               // from none as well
+        {3, 5, 4},  {2, 1000, 4},             // never past five skulls
+        {4, 9, 4},  {5, 9, 5},                // an island drawn with all five keeps them
+        {1, -3, 1},                           // a count below zero plays as the first map
     };
     for (const Case& c : cases)
         EXPECT_EQ(DifficultyForMapCount(c.difficulty, c.mapCount), c.played)
