@@ -20,16 +20,19 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "game/GameScenes.h"
 #include "game/Map.h"
 #include "game/Piece.h"
+#include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
 #include "support/WindowTests.h"
+#include "ui/HoverCard.h"
 
 namespace {
 
@@ -229,6 +232,50 @@ TEST_F(WindowGameTest, XdotoolDragPlacesTheShopPieceOnTheMap) {
     EXPECT_EQ(GameManager::s_Player->SoftCoins, coinsBefore - price);
     EXPECT_EQ(map->TileAt(tile)->Type, skerry::TileType::land);
     EXPECT_EQ(SlotAPiece(), nullptr);
+}
+
+// The mouse, moved over a troop with no button down, shows the troop's card in a real window: SDL's
+// motion events reach the hover card as a script's "hover" does.
+TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    _engine = skerry_test::MakeGameEngine(_dir.Path() / "config", 1, false);
+    Screen::SetSize(k_width, k_height);
+    _input = std::make_unique<Input>(*_engine);
+    skerry::RegisterGame(*_engine);
+    _engine->LoadScene(skerry::k_FirstScene);
+    std::string error;
+    _window = Window::Open("Skerry window hover test", k_width, k_height, error);
+    ASSERT_TRUE(_window) << error;
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    _renderer = std::make_unique<Renderer>(*_engine, _window->Sdl());
+    _renderer->SetDrawEveryFrame(true);
+
+    // Docked, with the two troops standing still on the starting land.
+    for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore; ++frame)
+        PumpFrame();
+    for (int frame = 0; frame < 45; ++frame) PumpFrame();
+    ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    skerry::Agent* troop = skerry::AgentManager::s_Instance->AgentsPlayer.front().Get();
+    ASSERT_TRUE(troop);
+    Vec2 feet = Camera::Main()->WorldToScreen(troop->Object().Position());
+    Vec2 body{feet.x, feet.y - 14};
+
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        (void)std::system(("xdotool mousemove " + ScreenPoint(body) + " sleep 0.3").c_str());
+        done = true;
+    });
+    bool shown = false;
+    for (int frame = 0; frame < 30 * 10 && !(done && shown); ++frame) {
+        PumpFrame();
+        shown = skerry::HoverCard::s_Instance && skerry::HoverCard::s_Instance->Shown().has_value();
+    }
+    driver.join();
+    std::filesystem::path shot = skerry_test::WindowShotPath(_dir.Path(), "window-hover.png", "hover");
+    EXPECT_TRUE(_renderer->SavePng(shot, error)) << error;
+    ASSERT_TRUE(shown) << "no card under the mouse at view (" << body.x << ", " << body.y << ")";
+    EXPECT_FALSE(_input->Held());
+    EXPECT_EQ(skerry::HoverCard::s_Instance->Shown()->Kind, troop->Data.InternalName);
 }
 
 }  // namespace
