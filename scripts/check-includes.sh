@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Fails when the engine's folders include each other in a circle (render -> ui -> render, or longer):
 # inside src/engine, drawing is below the interface, and the interface below input. The top folder
-# src/engine/ holds the core every folder builds on, and is not one of the folders compared.
+# src/engine/ holds the core every folder builds on, and is not one of the folders compared. Also fails
+# when a service that Engine.h includes includes Engine.h back: a service is handed what it needs.
 # Usage: bash scripts/check-includes.sh [SOURCE_ROOT]   (default: the repository this script is in)
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 engine="$root/src/engine"
 [ -d "$engine" ] || { echo "check-includes: no folder $engine" >&2; exit 2; }
+
+services_back=$(cd "$engine" && for name in $(sed -nE 's|^#include "engine/([A-Za-z]+)\.h"$|\1|p' Engine.h); do
+  grep -l '^#include "engine/Engine.h"' "$name.h" "$name.cpp" 2>/dev/null || true
+done)
+if [ -n "$services_back" ]; then
+  echo "check-includes: Engine.h includes these services, and they include Engine.h back:" >&2
+  echo "$services_back" | sed 's|^|  src/engine/|' >&2
+  exit 1
+fi
 
 # One line "FROM TO FILE" for every include of one engine folder's header in another folder's file.
 edges=$(cd "$engine" && grep -rHo --include='*.h' --include='*.cpp' '^#include "engine/[a-z]*/' . |

@@ -110,4 +110,43 @@ TEST_F(EngineTest, SystemsFollowTheirOwnersAndJoinOnTheNextFrame) {
     EXPECT_EQ(log, (Log{"added", "added"}));
 }
 
+// Logs into its own engine's report when asked.
+class Reporter : public Component {
+public:
+    void Say(const std::string& what) { GetEngine().GetReport().LogEvent(what); }
+};
+
+int Count(Engine& e, const std::string& kind) {
+    int n = 0;
+    for (const auto& event : e.GetReport().Events()) n += event["kind"] == kind;
+    return n;
+}
+
+// A component reaches the engine of its own scene, whichever engine was made last; so does an
+// object's destruction.
+TEST(EngineOwnerTest, ObjectsReachTheEngineOfTheirOwnScene) {
+    skerry_test::TempDir dir;
+    Engine::Options options;
+    options.AssetsRoot = dir.Path();
+    options.SettingsInMemory = true;
+    Engine first(options);
+    Engine second(options);
+    SceneObject& a = first.CreateObject("a");
+    auto& reporter = a.AddComponent<Reporter>();
+    EXPECT_EQ(a.GetEngine(), &first);
+    EXPECT_EQ(&reporter.GetEngine(), &first);
+    EXPECT_EQ(second.CreateObject("b").GetEngine(), &second);
+
+    reporter.Say("hello");
+    EXPECT_EQ(Count(first, "hello"), 1);
+    EXPECT_EQ(Count(second, "hello"), 0);
+
+    Ref<SceneObject> ref(&a);
+    a.Destroy();
+    second.Frame();
+    EXPECT_TRUE(ref);  // not the second engine's to destroy
+    first.Frame();
+    EXPECT_FALSE(ref);
+}
+
 }  // namespace

@@ -106,4 +106,29 @@ TEST(TweenServiceSeedTest, ShakesFollowTheEnginesSeed) {
     EXPECT_FALSE(Same(first, ShakePath(4)));
 }
 
+// With a second engine alive (a batch's game, a test's), a shake still draws from its own engine's
+// generator, never from the newer engine's or from one of its own.
+TEST(TweenServiceSeedTest, AShakeDrawsFromItsOwnEnginesGenerator) {
+    const std::vector<Vec3> alone = ShakePath(3);
+    TempDir dir;
+    Engine::Options options;
+    options.AssetsRoot = dir.Path();
+    options.SettingsInMemory = true;
+    options.Seed = 3;
+    Engine mine(options);
+    options.Seed = 99;
+    Engine newer(options);
+    Random untouched(99);
+
+    SceneObject& o = mine.CreateObject("shaken");
+    mine.Tweens().ShakePosition(o, 0.5f, {1, 1, 1});
+    std::vector<Vec3> path;
+    for (int i = 0; i < 15; ++i) {
+        mine.Frame();
+        path.push_back(o.LocalPosition());
+    }
+    EXPECT_TRUE(Same(path, alone));
+    EXPECT_EQ(newer.Rng().Range(0, 1000000), untouched.Range(0, 1000000));
+}
+
 }  // namespace
