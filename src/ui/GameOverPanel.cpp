@@ -25,9 +25,9 @@ void PlaySound(const char* name, float volume) {
 void GameOverPanel::Open(bool win) {
     if (isOpen) return;
     isOpen = true;
-    engine::Engine::Current()->GetReport().LogEvent("panel", {{"win", win}});
+    GetEngine().GetReport().LogEvent("panel", {{"win", win}});
     Object().SetActive(true);
-    engine::TweenService& tweens = engine::Engine::Current()->Tweens();
+    engine::TweenService& tweens = GetEngine().Tweens();
 
     // Unscaled, so the panel appears even when the game has been stopped with time scale 0.
     if (engine::CanvasGroup* group = CanvasGroup.Get()) {
