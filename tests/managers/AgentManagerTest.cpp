@@ -106,8 +106,11 @@ TEST(AgentManagerWatchTest, LosingTheLastTroopEndsTheGameAndOpensTheLostPanelASe
     EXPECT_TRUE(GameOverPanel::isOpen);
     h.StepSeconds(2);
     ASSERT_EQ(h.CountEvents("panel"), 1);
-    for (auto& e : h.E().GetReport().Events())
-        if (e["kind"] == "panel") EXPECT_EQ(e["win"], false);
+    for (auto& e : h.E().GetReport().Events()) {
+        if (e["kind"] == "panel") {
+            EXPECT_EQ(e["win"], false);
+        }
+    }
 }
 
 // The last enemy gone ends the fight at once; the camera comes back to the whole map two seconds later.
