@@ -149,4 +149,32 @@ TEST(EngineOwnerTest, ObjectsReachTheEngineOfTheirOwnScene) {
     EXPECT_FALSE(ref);
 }
 
+Task WaitThenMark(double seconds, bool* done) {
+    co_await WaitSeconds{static_cast<float>(seconds)};
+    *done = true;
+}
+
+// A task's waits read the clock of the engine it runs on, and its handle asks that engine, even with a
+// newer engine alive and ahead in time.
+TEST(EngineOwnerTest, TasksWaitOnTheirOwnEnginesClock) {
+    skerry_test::TempDir dir;
+    Engine::Options options;
+    options.AssetsRoot = dir.Path();
+    options.SettingsInMemory = true;
+    Engine first(options);
+    Engine second(options);
+    for (int i = 0; i < 90; ++i) second.Frame();  // three seconds ahead
+    bool never = false;
+    second.StartTask(second.CreateObject("busy"), WaitThenMark(100, &never));
+
+    bool done = false;
+    TaskHandle handle = first.StartTask(first.CreateObject("waiter"), WaitThenMark(1.0, &done));
+    EXPECT_TRUE(handle.IsRunning());
+    for (int i = 0; i < 29; ++i) first.Frame();
+    EXPECT_FALSE(done);
+    for (int i = 0; i < 3 && !done; ++i) first.Frame();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(handle.IsRunning());  // the second engine's task 1 still runs
+}
+
 }  // namespace
