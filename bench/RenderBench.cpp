@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldPass.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InterfacePass.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 
@@ -98,7 +99,7 @@ void BM_SoftwareRenderedFrame(benchmark::State& state) {
     }
     std::string error;
     auto target = OffscreenTarget::Create(540, 960, error);
-    Renderer renderer(*e, target->Sdl());
+    Renderer renderer(*e, target->Sdl(), {InterfaceDrawPass(*e)});
     for (auto _ : state) {
         renderer.Render();
         benchmark::DoNotOptimize(target->PixelAt(270, 480));

@@ -66,6 +66,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             arg = arg.substr(0, eq);
             hasInline = true;
         }
+        // "--headless=no" must not quietly mean --headless.
+        if (hasInline &&
+            (arg == "--headless" || arg == "--help" || arg == "--version" || arg == "--autoplay")) {
+            error = arg + " takes no value (\"" + value + "\" given)";
+            return false;
+        }
         auto needValue = [&](const char* what) -> bool {
             if (hasInline) return true;
             if (i + 1 >= argc) {

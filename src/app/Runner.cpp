@@ -10,10 +10,12 @@
 #include <fstream>
 
 #include "app/ScreenTargets.h"
+#include "engine/input/EventPump.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/ui/InterfacePass.h"
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -433,7 +435,8 @@ int Runner::RunHeadless() {
             std::fprintf(stderr, "skerry: --screenshot: %s\n", error.c_str());
             return 1;
         }
-        _renderer = std::make_unique<engine::Renderer>(*_engine, _offscreen->Sdl());
+        _renderer = std::make_unique<engine::Renderer>(*_engine, _offscreen->Sdl(),
+                                                       std::vector{engine::InterfaceDrawPass(*_engine)});
     }
     bool picturesOk = true;
     PerformDueActions();
@@ -455,7 +458,8 @@ int Runner::RunWindow() {
         std::fprintf(stderr, "skerry: %s; run \"skerry --headless\" to play without one\n", error.c_str());
         return 1;
     }
-    _renderer = std::make_unique<engine::Renderer>(*_engine, _window->Sdl());
+    _renderer = std::make_unique<engine::Renderer>(*_engine, _window->Sdl(),
+                                                   std::vector{engine::InterfaceDrawPass(*_engine)});
     _renderer->SetDrawEveryFrame(true);
 
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -464,7 +468,7 @@ int Runner::RunWindow() {
     bool quit = false;
     bool picturesOk = true;
     while (!quit && !Finished()) {
-        if (!_window->PollEvents(_input.get())) quit = true;
+        if (!engine::PumpEvents(*_window, _input.get())) quit = true;
         uint64_t now = SDL_GetPerformanceCounter();
         accumulator += static_cast<double>(now - last) / frequency;
         last = now;

@@ -10,7 +10,7 @@ AudioSource::~AudioSource() = default;
 
 AudioVoice* AudioSource::Voice() {
     if (!_voice) {
-        Engine* e = Engine::Current();
+        Engine* e = Object().GetEngine();
         if (!e) return nullptr;
         _voice = std::make_unique<AudioVoice>(e->Audio().Device());
         _voice->SetVolume(_volume);

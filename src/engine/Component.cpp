@@ -5,6 +5,10 @@
 
 namespace engine {
 
+Engine& Component::GetEngine() const {
+    return *_object->GetEngine();
+}
+
 bool Component::IsActiveAndEnabled() const {
     return _enabled && !_destroyed && _object->ActiveInHierarchy();
 }

@@ -5,6 +5,7 @@
 
 namespace engine {
 
+class Engine;
 class SceneObject;
 class SphereCollider;
 
@@ -17,6 +18,9 @@ public:
     ~Component() override = default;
 
     SceneObject& Object() const { return *_object; }
+    // The engine of this component's scene (object, then scene, then engine). Every hook runs in a
+    // scene; outside them, call it only while the object is in one.
+    Engine& GetEngine() const;
     bool Enabled() const { return _enabled; }
     // Switches the component on or off; runs OnEnable / OnDisable when its object is active.
     void SetEnabled(bool enabled);

@@ -13,7 +13,7 @@ Engine::Engine(Options options)
     : _seed(options.Seed),
       _random(options.Seed),
       _tasks(std::make_unique<TaskScheduler>()),
-      _tweens(std::make_unique<TweenService>()),
+      _tweens(std::make_unique<TweenService>(_random)),
       _settings(std::make_unique<Settings>(
           !options.SettingsFile.empty() ? Settings::AtFile(options.SettingsFile)
           : options.SettingsInMemory
@@ -21,8 +21,8 @@ Engine::Engine(Options options)
               : Settings(options.SettingsDirectory.empty() ? Settings::DefaultDirectory()
                                                            : options.SettingsDirectory))),
       _assets(std::make_unique<Assets>(options.AssetsRoot)),
-      _persistent(std::make_unique<Scene>("Persistent")),
-      _active(std::make_unique<Scene>("")),
+      _persistent(std::make_unique<Scene>("Persistent", this)),
+      _active(std::make_unique<Scene>("", this)),
       _previous(s_current) {
     s_current = this;
     _audio = std::make_unique<AudioService>(*_assets);
@@ -138,7 +138,7 @@ bool Engine::LoadScene(const std::string& name) {
 void Engine::SwitchScene(const std::string& name) {
     _active->Clear();
     FlushDestroyed();
-    _active = std::make_unique<Scene>(name);
+    _active = std::make_unique<Scene>(name, this);
     _report.LogEvent("scene", {{"name", name}});
     _sceneBuilders[name](*this);
     // Listeners added by the new scene's own objects hear about it too, as a scene-changed hook should.

@@ -42,7 +42,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this run (the most recently constructed one still alive).
+    // The engine of this run (the most recently constructed one still alive). Only for code with no
+    // object at hand: a component reaches its own engine with GetEngine() (object, scene, engine).
     static Engine* Current();
 
     Time& GetTime() { return _time; }

@@ -205,7 +205,7 @@ void ModelAnimator::OnEnable() {
 }
 
 void ModelAnimator::OnLateFrame() {
-    Engine* e = Engine::Current();
+    Engine* e = Object().GetEngine();
     if (!e) return;
     // The frame a clip starts in is its time 0, whether it started in a hook before or after this one.
     if (e->GetTime().FrameCount() == _enteredFrame) return;
@@ -218,7 +218,7 @@ void ModelAnimator::Enter(const AnimationClip* clip, bool oneShot, bool final) {
     _time = 0;
     _oneShot = oneShot && clip;
     _final = final && clip;
-    Engine* e = Engine::Current();
+    Engine* e = Object().GetEngine();
     _enteredFrame = e ? e->GetTime().FrameCount() : -1;
     Show();
 }

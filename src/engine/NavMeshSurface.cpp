@@ -33,7 +33,7 @@ void NavMeshSurface::SetAvoidancePredictionTime(float seconds) {
 }
 
 void NavMeshSurface::OnCreate() {
-    Engine::Current()->AddSystem(FramePhase::AfterFrameHooks, this, [this] {
+    GetEngine().AddSystem(FramePhase::AfterFrameHooks, this, [this] {
         if (IsActiveAndEnabled()) Step();
     });
 }
@@ -68,7 +68,7 @@ void NavMeshSurface::Step() {
     if (!_crowd) return;
     std::erase_if(_agents, [](const Ref<NavAgent>& a) { return !a; });
     for (auto& a : _agents) a->SyncFromObject();
-    float dt = Engine::Current()->GetTime().DeltaTime();
+    float dt = GetEngine().GetTime().DeltaTime();
     if (dt > 0) _crowd->Update(dt);
     for (auto& a : _agents) a->FollowAgent();
 }

@@ -125,7 +125,7 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
 void ParticleEffect::OnEnable() {
     if (Data) SortOrder = Data->SortOrder;
     if (Data && !_sprite)
-        if (Engine* e = Engine::Current())
+        if (Engine* e = Object().GetEngine())
             if (auto atlas = e->GetAssets().Load<SpriteAtlas>("Atlas/" + Data->Atlas))
                 _sprite = atlas->Find(Data->Sprite);
     _particles.clear();
@@ -136,11 +136,11 @@ void ParticleEffect::OnEnable() {
 }
 
 void ParticleEffect::OnFrame() {
-    if (Engine* e = Engine::Current()) Simulate(e->GetTime().DeltaTime());
+    if (Engine* e = Object().GetEngine()) Simulate(e->GetTime().DeltaTime());
 }
 
 void ParticleEffect::Emit(int count) {
-    Engine* e = Engine::Current();
+    Engine* e = Object().GetEngine();
     if (!e || !Data) return;
     Random& rng = e->Rng();
     Vec3 origin = Object().Position();

@@ -9,7 +9,7 @@ namespace engine {
 
 void Preloader::OnFirstFrame() {
     _started = true;
-    Assets& assets = Engine::Current()->GetAssets();
+    Assets& assets = GetEngine().GetAssets();
     for (auto& ask : _queued) _arrived.push_back(ask(assets));
 }
 

@@ -9,14 +9,18 @@
 
 namespace engine {
 
+class Engine;
+
 class Scene {
 public:
-    explicit Scene(std::string name) : _name(std::move(name)) {}
+    // `engine` (may be null, for a scene no engine runs) is the engine that owns the scene.
+    explicit Scene(std::string name, Engine* engine = nullptr) : _name(std::move(name)), _engine(engine) {}
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return _name; }
+    Engine* GetEngine() const { return _engine; }
     int RootCount() const { return static_cast<int>(_roots.size()); }
     SceneObject* Root(int index) const { return _roots[static_cast<size_t>(index)].get(); }
     // Finds the first root object with this name, or null.
@@ -32,6 +36,7 @@ private:
     void Clear();
 
     std::string _name;
+    Engine* _engine;
     std::vector<std::unique_ptr<SceneObject>> _roots;
 };
 

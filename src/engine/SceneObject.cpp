@@ -119,16 +119,20 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     if (_activeInHierarchy) c->ObjectActivated();
 }
 
+Engine* SceneObject::GetEngine() const {
+    return _scene ? _scene->GetEngine() : nullptr;
+}
+
 void SceneObject::Destroy() {
     if (_destroyPending) return;
     _destroyPending = true;
-    if (Engine* e = Engine::Current()) {
+    if (Engine* e = GetEngine()) {
         e->QueueDestroy(this);
     }
 }
 
 void SceneObject::MarkPersistent() {
-    Engine* e = Engine::Current();
+    Engine* e = GetEngine();
     if (!e) return;
     SceneObject* root = this;
     while (root->_parent) root = root->_parent;

@@ -37,6 +37,8 @@ public:
     // position, rotation and (approximately, for skewed chains) scale stay; otherwise the local ones.
     void SetParent(SceneObject* parent, bool keepWorld = true);
     Scene* GetScene() const { return _scene; }
+    // The engine of the scene this object is in; null while it is in none (a prefab being built).
+    Engine* GetEngine() const;
     // True if `other` is this object or one of its ancestors.
     bool IsUnder(const SceneObject& other) const;
 

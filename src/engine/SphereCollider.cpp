@@ -19,11 +19,11 @@ Vec3 SphereCollider::WorldCenter() const {
 }
 
 void SphereCollider::OnEnable() {
-    if (Engine* e = Engine::Current()) e->GetPhysics().Add(*this);
+    if (Engine* e = Object().GetEngine()) e->GetPhysics().Add(*this);
 }
 
 void SphereCollider::OnDisable() {
-    if (Engine* e = Engine::Current()) e->GetPhysics().Remove(*this);
+    if (Engine* e = Object().GetEngine()) e->GetPhysics().Remove(*this);
 }
 
 }  // namespace engine

@@ -37,17 +37,16 @@ void Task::promise_type::unhandled_exception() {
 }
 
 bool TaskHandle::IsRunning() const {
-    TaskScheduler* s = TaskScheduler::Current();
-    return _id != 0 && s && s->IsRunning(_id);
+    return _id != 0 && _scheduler && _scheduler->IsRunning(_id);
 }
 
 void WaitSeconds::await_suspend(Task::Handle h) const {
-    TaskScheduler* s = TaskScheduler::Current();
+    TaskScheduler* s = h.promise().scheduler;
     h.promise().wait = {TaskWait::Kind::GameSeconds, (s ? s->GameTime() : 0) + seconds, 0, {}};
 }
 
 void WaitRealSeconds::await_suspend(Task::Handle h) const {
-    TaskScheduler* s = TaskScheduler::Current();
+    TaskScheduler* s = h.promise().scheduler;
     h.promise().wait = {TaskWait::Kind::RealSeconds, (s ? s->RealTime() : 0) + seconds, 0, {}};
 }
 
@@ -87,6 +86,7 @@ TaskHandle TaskScheduler::Start(const SceneObject* owner, Task task) {
     auto entry = std::make_unique<Entry>();
     entry->id = _nextId++;
     entry->handle = task.Release();
+    entry->handle.promise().scheduler = this;
     entry->owner = owner;
     entry->owned = owner != nullptr;
     entry->epoch = owner ? owner->ActivationEpoch() : 0;
@@ -94,7 +94,7 @@ TaskHandle TaskScheduler::Start(const SceneObject* owner, Task task) {
     _entries.push_back(std::move(entry));
     uint64_t id = e.id;
     Resume(e);
-    return TaskHandle(id);
+    return TaskHandle(id, this);
 }
 
 void TaskScheduler::Resume(Entry& e) {

@@ -28,6 +28,7 @@ class Task {
 public:
     struct promise_type {
         TaskWait wait;
+        TaskScheduler* scheduler = nullptr;  // the one it was started on, whose clock its waits read
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -56,7 +57,7 @@ private:
 class TaskHandle {
 public:
     TaskHandle() = default;
-    explicit TaskHandle(uint64_t id) : _id(id) {}
+    TaskHandle(uint64_t id, const TaskScheduler* scheduler) : _id(id), _scheduler(scheduler) {}
     uint64_t Id() const { return _id; }
     bool IsSet() const { return _id != 0; }
     // True while the task runs: not finished, not stopped, and its owner still active and alive.
@@ -69,6 +70,7 @@ public:
 
 private:
     uint64_t _id = 0;
+    const TaskScheduler* _scheduler = nullptr;  // ids count per scheduler
 };
 
 // `co_await WaitSeconds(s);` resumes on the first frame at least `s` game seconds later.
@@ -130,6 +132,8 @@ public:
     void Run();
     void Clear();
 
+    // The scheduler of the newest engine alive, for code with no object at hand; a task's own waits
+    // and handles use the scheduler it was started on.
     static TaskScheduler* Current();
     double RealTime() const { return _realTime; }
     double GameTime() const { return _gameTime; }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -25,12 +24,6 @@ Vec3 WithAxis(Vec3 v, int axis, float value) {
     return v;
 }
 
-Random& SharedRandom() {
-    static Random fallback;
-    Engine* e = Engine::Current();
-    return e ? e->Rng() : fallback;
-}
-
 // Offset of a punch at linear time t in 0..1: `vibrato` swings decaying to rest.
 float PunchCurve(float t, int vibrato, float elasticity) {
     float s = std::sin(t * static_cast<float>(std::max(1, vibrato)) * k_Pi);
@@ -49,11 +42,10 @@ struct ShakePath {
     }
 };
 
-std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato, float randomness,
-                                     bool snapping, bool fadeOut) {
+std::shared_ptr<ShakePath> MakeShake(Random& rng, float duration, Vec3 strength, int vibrato,
+                                     float randomness, bool snapping, bool fadeOut) {
     auto path = std::make_shared<ShakePath>();
     int shakes = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
-    Random& rng = SharedRandom();
     float angle = rng.Range(0.0f, 360.0f);
     path->keys.push_back({});
     for (int i = 1; i < shakes; ++i) {
@@ -70,7 +62,7 @@ std::shared_ptr<ShakePath> MakeShake(float duration, Vec3 strength, int vibrato,
 }
 }  // namespace
 
-TweenService::TweenService() : _previous(s_current) {
+TweenService::TweenService(Random& random) : _random(random), _previous(s_current) {
     s_current = this;
 }
 
@@ -215,13 +207,14 @@ Tween& TweenService::PunchPosition(SceneObject& o, Vec3 punch, float duration, i
 Tween& TweenService::ShakePosition(SceneObject& o, float duration, Vec3 strength, int vibrato,
                                    float randomness, bool snapping, bool fadeOut) {
     SceneObject* p = &o;
+    Random* rng = &_random;
     auto start = std::make_shared<Vec3>();
     auto path = std::make_shared<std::shared_ptr<ShakePath>>();
     return Curve(
                p,
                [=] {
                    *start = p->LocalPosition();
-                   *path = MakeShake(duration, strength, vibrato, randomness, snapping, fadeOut);
+                   *path = MakeShake(*rng, duration, strength, vibrato, randomness, snapping, fadeOut);
                },
                [=](float k) { p->SetLocalPosition(*start + (*path)->At(k)); }, duration)
         .SetEase(Ease::Linear);
@@ -230,13 +223,14 @@ Tween& TweenService::ShakePosition(SceneObject& o, float duration, Vec3 strength
 Tween& TweenService::ShakeRotation(SceneObject& o, float duration, Vec3 strength, int vibrato,
                                    float randomness, bool fadeOut) {
     SceneObject* p = &o;
+    Random* rng = &_random;
     auto start = std::make_shared<Quat>();
     auto path = std::make_shared<std::shared_ptr<ShakePath>>();
     return Curve(
                p,
                [=] {
                    *start = p->LocalRotation();
-                   *path = MakeShake(duration, strength, vibrato, randomness, false, fadeOut);
+                   *path = MakeShake(*rng, duration, strength, vibrato, randomness, false, fadeOut);
                },
                [=](float k) { p->SetLocalRotation(*start * Quat::Euler((*path)->At(k))); }, duration)
         .SetEase(Ease::Linear);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/Random.h"
 #include "engine/Tween.h"
 
 namespace engine {
@@ -18,7 +19,8 @@ class SceneObject;
 // to it: when the object is destroyed the tween dies and none of its callbacks run. Default ease: OutQuad.
 class TweenService {
 public:
-    TweenService();
+    // Shakes draw from `random`, the owning engine's generator, which must outlive the service.
+    explicit TweenService(Random& random);
     ~TweenService();
     TweenService(const TweenService&) = delete;
     TweenService& operator=(const TweenService&) = delete;
@@ -83,6 +85,7 @@ private:
 
     std::vector<std::unique_ptr<Tween>> _tweens;  // creation order; null where taken or removed
     int _capacity = 0;
+    Random& _random;
     TweenService* _previous = nullptr;
 };
 

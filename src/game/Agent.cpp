@@ -32,9 +32,6 @@ bool IsRanged(AgentType t) {
     return t == AgentType::PlayerRange1 || t == AgentType::PlayerRange2 || t == AgentType::EnemyRange1 ||
            t == AgentType::EnemyRange2;
 }
-engine::Engine& E() {
-    return *engine::Engine::Current();
-}
 }  // namespace
 
 const char* ToString(TroopState s) {
@@ -91,10 +88,10 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     if (enableAgent || !fromShip) {
         EnableAgent();
     } else {
-        E().Delay(this, 0.25f, [this] { EnableAgent(); });
+        GetEngine().Delay(this, 0.25f, [this] { EnableAgent(); });
     }
 
-    engine::SceneObject& clone = E().Instantiate(*model, *holder);
+    engine::SceneObject& clone = GetEngine().Instantiate(*model, *holder);
     _block = std::make_shared<engine::ShaderParams>();
     engine::SetShaderParamsInChildren(clone, _block);
     _animator = clone.GetComponentInChildren<engine::ModelAnimator>(true);
@@ -102,7 +99,7 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     SetMoveFlag(false);
 
     engine::SceneObject& o = Object();
-    engine::Random& rng = E().Rng();
+    engine::Random& rng = GetEngine().Rng();
     engine::Vec3 p = o.Position();
     p.x += rng.Range(-0.1f, 0.1f);
     p.z += rng.Range(-0.1f, 0.1f);
@@ -146,7 +143,7 @@ void Agent::DoUpdate() {
     CheckState();
     DoRotate();
     DoMove();
-    DoAttack(E().GetTime().DeltaTime());
+    DoAttack(GetEngine().GetTime().DeltaTime());
 }
 
 void Agent::FindTarget() {
@@ -214,7 +211,7 @@ void Agent::DoAttack(float delta) {
     _attackElapsed = 0;
     if (engine::Tween* previous = _attackSequence.Get(); previous && previous->IsPlaying()) return;
     if (engine::NavAgent* nav = _agent.Get(); nav && nav->IsOnNavMesh()) nav->ResetPath();
-    engine::Sequence& seq = E().Tweens().NewSequence();
+    engine::Sequence& seq = GetEngine().Tweens().NewSequence();
     seq.SetOwner(this);
     seq.AppendCallback([this] { SetMoveFlag(false); });
     seq.AppendCallback([this] { Trigger(k_Attack); });
@@ -234,7 +231,8 @@ bool Agent::TakeDamage(int dmg) {
     Health = std::max(0, Health - dmg);
     auto flash = std::make_shared<float>(0.0f);
     std::shared_ptr<engine::ShaderParams> block = _block;
-    E().Tweens()
+    GetEngine()
+        .Tweens()
         .To(
             this, [flash] { return *flash; },
             [flash, block](float v) {
@@ -260,9 +258,9 @@ void Agent::Die() {
     _attackElapsed = 0;
     _state = TroopState::Die;
     IsActive = false;
-    E().GetReport().LogEvent("death", {{"id", Object().Id()}});
+    GetEngine().GetReport().LogEvent("death", {{"id", Object().Id()}});
     bool wasPlayer = IsPlayer;
-    E().Delay(this, 0.5f, [this, wasPlayer] {
+    GetEngine().Delay(this, 0.5f, [this, wasPlayer] {
         engine::Vec3 at = Object().Position();
         Object().SetActive(false);
         if (AgentManager* m = AgentManager::s_Instance.Get()) m->QueueRemoval(*this, wasPlayer);
@@ -304,13 +302,13 @@ void Agent::LevelUp() {
     if (!next) return;
     if (FXManager* fx = FXManager::s_Instance.Get()) fx->FusionFX(at);
     Setup(*next, IsPlayer, at, true, false);
-    E().GetReport().LogEvent("levelUp", {{"id", Object().Id()}, {"type", ToString(next->Type)}});
+    GetEngine().GetReport().LogEvent("levelUp", {{"id", Object().Id()}, {"type", ToString(next->Type)}});
 }
 
 engine::Tween& Agent::ScaleTo(float size, float duration) {
     engine::SceneObject* o = &Object();
     // y is never mirrored, so it carries the size the tween starts from.
-    return E().Tweens().To(
+    return GetEngine().Tweens().To(
         o, [o] { return o->LocalScale().y; },
         [this, o](float v) {
             o->SetLocalScale({FacingDirection * v, v, v});
@@ -338,7 +336,7 @@ void Agent::DoRotate() {
     float wanted = FacingDirection;
     if (std::fabs(dx) > flipDeadZone) wanted = dx > 0 ? -1.0f : 1.0f;
     if (wanted == FacingDirection) return;
-    float now = static_cast<float>(E().GetTime().GameTime());
+    float now = static_cast<float>(GetEngine().GetTime().GameTime());
     if (!(now - _lastFlipTime > flipCooldown)) return;
     FacingDirection = wanted;
     _lastFlipTime = now;
@@ -374,7 +372,7 @@ void Agent::DoMove() {
         return;
     }
     if (_movingFromShip) {
-        engine::Vec3 r = E().Rng().InsideUnitSphere();
+        engine::Vec3 r = GetEngine().Rng().InsideUnitSphere();
         engine::Vec3 start;
         if (GameManager* gm = GameManager::s_Instance.Get(); gm && gm->Map) start = gm->Map->StartPosition;
         SetDestination(start + engine::Vec3{0.2f * r.x, 0, 0.2f * r.z}, false, true);
@@ -392,7 +390,7 @@ void Agent::SetDestination(engine::Vec3 pos, bool movingToShip, bool updateTotal
     } else if (!_destinationCR.IsRunning()) {
         // A handle whose task was ended by a deactivation (a troop that died and came back from the
         // pool) no longer counts: a new task starts, or the troop would never get its destination.
-        _destinationCR = E().StartTask(Object(), SetDestinationCR(updateTotalDist));
+        _destinationCR = GetEngine().StartTask(Object(), SetDestinationCR(updateTotalDist));
     }
 }
 

@@ -103,8 +103,7 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
 void FillRunState(nlohmann::json& state) {
     GameManager* gm = GameManager::s_Instance.Get();
     state["mapName"] = gm ? gm->LoadedMap() : "";
-    engine::Engine* e = engine::Engine::Current();
-    state["bestRun"] = e ? e->GetSettings().GetInt(GameManager::k_BestRunKey, 0) : 0;
+    state["bestRun"] = gm ? gm->GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0) : 0;
     IslandCounter* counter = IslandCounter::s_Instance.Get();
     engine::Label* island = counter ? counter->Label.Get() : nullptr;
     state["island"] =

@@ -28,7 +28,7 @@ void Map::Init(std::function<void()> onComplete) {
     RefreshMap();
     if (skerry::Ship* ship = Ship.Get()) {
         ship->Init(SpawnPosition, StartPosition, [this, onComplete] {
-            engine::Engine::Current()->Delay(this, 1.0f, [onComplete] {
+            GetEngine().Delay(this, 1.0f, [onComplete] {
                 if (onComplete) onComplete();
             });
         });
@@ -142,7 +142,7 @@ engine::Vec3 Map::GetPieceCentralPoint(engine::Vec2i coords, const Piece& piece)
 // ---- reveal
 
 void Map::RevealNearby(int x, int y) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (std::abs(dx) + std::abs(dy) != 1) continue;

@@ -112,7 +112,7 @@ void Piece::OnFirstFrame() {
 
 void Piece::OnFrame() {
     if (!_dragging) return;
-    float t = std::clamp(engine::Engine::Current()->GetTime().DeltaTime() * 10.0f, 0.0f, 1.0f);
+    float t = std::clamp(GetEngine().GetTime().DeltaTime() * 10.0f, 0.0f, 1.0f);
     engine::Vec3 p = Object().Position();
     Object().SetPosition(p + (_objectivePosition - p) * t);
 }
@@ -141,7 +141,7 @@ void Piece::OnBeginDrag(const engine::PointerEvent&) {
     if (!CanAfford()) return;
     _dragPlane = engine::Plane::Through({0, 1, 0}, Object().Position());
     _startPosition = Object().Position();
-    engine::Engine::Current()->Tweens().Scale(Object(), 1.2f, 0.3f);
+    GetEngine().Tweens().Scale(Object(), 1.2f, 0.3f);
     _dragging = true;
 }
 
@@ -164,7 +164,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     _dragging = false;
     engine::Vec3 h;
     if (!PointerPoint(e.Position, h)) return;
-    engine::Engine& en = *engine::Engine::Current();
+    engine::Engine& en = GetEngine();
     GameManager* gm = GameManager::s_Instance.Get();
     skerry::Map* map = gm ? gm->Map.Get() : nullptr;
     engine::Vec2i coords = map ? map->WorldToTileCoords(h) : engine::Vec2i{};
@@ -192,7 +192,7 @@ void Piece::LogPlace(engine::Vec2i coords, bool ok) {
     std::string slot;
     if (gm && parent == gm->ShopPieceAParent.Get()) slot = "A";
     if (gm && parent == gm->ShopPieceBParent.Get()) slot = "B";
-    engine::Engine::Current()->GetReport().LogEvent(
+    GetEngine().GetReport().LogEvent(
         "place", {{"slot", slot}, {"tile", {coords.X, coords.Y}}, {"ok", ok}, {"price", Price}});
 }
 

@@ -8,8 +8,8 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/PointerHandler.h"
 #include "engine/Ref.h"
-#include "engine/input/PointerHandler.h"
 #include "engine/render/Ray.h"
 #include "game/Map.h"
 

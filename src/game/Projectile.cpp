@@ -61,7 +61,7 @@ void Projectile::OnFrame() {
     // Outside a fight a shot hangs where it is and its clock stops.
     if (GameManager::s_GameState != GameState::Combat) return;
     engine::SceneObject& o = Object();
-    _lifetime += engine::Engine::Current()->GetTime().DeltaTime();
+    _lifetime += GetEngine().GetTime().DeltaTime();
     const float lifeTime = _projectileInfo.LifeTime;
     // The last frame completes the path instead of ending short of it: otherwise whether an arced shot
     // lands would depend on a frame falling into the last sliver of its flight, and an arrow shot down
@@ -83,7 +83,7 @@ void Projectile::OnFrame() {
     if (timeUp || (next - _targetPos).SqrMagnitude() < k_HitDistance * k_HitDistance) {
         if (HasValidTarget()) {
             Targetable& target = *_target.Get();
-            engine::Engine::Current()->GetReport().LogEvent("hit", {{"id", target.Object().Id()}});
+            GetEngine().GetReport().LogEvent("hit", {{"id", target.Object().Id()}});
             target.TakeDamage(_projectileInfo.Attack);
         }
         Die();

@@ -12,7 +12,7 @@
 namespace skerry {
 
 void SeaWaves::OnFirstFrame() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     engine::Random& rng = e.Rng();
     for (int i = 0; i < Count; ++i) {
         engine::SceneObject& crest = Object().CreateChild("Wave" + std::to_string(i));

@@ -14,19 +14,18 @@ constexpr float k_exitLaneZ = 6.5f;
 }  // namespace
 
 void Ship::Init(engine::Vec3 spawnPos, engine::Vec3 /*startPos*/, std::function<void()> onComplete) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     engine::SceneObject& ship = Object();
     ship.SetPosition({k_offScreenX, 0, k_dockLaneZ});
     e.Tweens().MoveAxis(ship, 0, _dockStartPos.x, 2.0f).OnComplete([this, spawnPos, onComplete] {
         if (AgentManager::s_Instance) AgentManager::s_Instance->SpawnFromShip(spawnPos);
         if (onComplete) onComplete();
-        engine::Engine& en = *engine::Engine::Current();
+        engine::Engine& en = GetEngine();
         en.Delay(this, 1.5f, [this] {
             if (_exitSet) return;
-            _departure =
-                &engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
-                    Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
-                });
+            _departure = &GetEngine().Tweens().MoveAxis(Object(), 0, 10.0f, 2.0f).OnComplete([this] {
+                Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
+            });
         });
     });
 }
@@ -36,7 +35,7 @@ void Ship::SetExit(bool isRight) {
     if (engine::Tween* departure = _departure.Get()) departure->Kill();
     float x = isRight ? _dockExitRPos.x : _dockExitLPos.x;
     Object().SetPosition({k_offScreenX, 0, k_exitLaneZ});
-    engine::Engine::Current()->Tweens().MoveAxis(Object(), 0, x, 1.0f);
+    GetEngine().Tweens().MoveAxis(Object(), 0, x, 1.0f);
 }
 
 }  // namespace skerry

@@ -85,7 +85,7 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
 }
 
 void Tile::SetProps() {
-    engine::Random& rng = engine::Engine::Current()->Rng();
+    engine::Random& rng = GetEngine().Rng();
     for (auto& ref : _props) {
         float r = rng.Value();
         std::string name;
@@ -160,7 +160,8 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
             &marker(("Skull" + std::to_string(i)).c_str(), "skull", skullSpots[i], 0.6f));
 
     engine::SceneObject& drop = o.CreateChild("DropPS");
-    // A missing effect file is reported by the loader; the effect then ends at once.
+    // A missing effect file is reported by the loader; the effect then ends at once. A prefab is built
+    // off-scene, so no object leads to an engine yet: the run's engine loads it.
     drop.AddComponent<engine::ParticleEffect>().Data =
         engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/Drop");
     drop.SetActive(false);
@@ -187,7 +188,7 @@ void Tile::UpdateVisuals() {
 // ---- drop and reveal
 
 void Tile::Animate(bool mult) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     engine::SceneObject& o = Object();
     engine::Vec3 p = o.LocalPosition();
     o.SetLocalScale({1.3f, 1.3f, 1.3f});
@@ -224,7 +225,7 @@ void Tile::StandBossOnIsland() {
 }
 
 void Tile::FocusCamera(float ox, float oz, float size) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     engine::Vec3 here = Object().Position();
     if (engine::Camera* cam = GameManager::s_MainCamera.Get()) {
         e.Tweens().MoveAxis(cam->Object(), 0, here.x + ox, 0.5f).SetEase(engine::Ease::OutQuart);
@@ -247,7 +248,7 @@ void Tile::ShrinkTroops() {
 }
 
 void Tile::StartFightSoon() {
-    engine::Engine::Current()->Delay(this, 2.0f, [] {
+    GetEngine().Delay(this, 2.0f, [] {
         // A game already won or lost stays decided: an exit revealed in the same placement has the
         // last word, whatever this fight does.
         GameManager* gm = GameManager::s_Instance.Get();
@@ -261,7 +262,7 @@ void Tile::StartFightSoon() {
 }
 
 void Tile::Reveal() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     e.GetReport().LogEvent("act",
                            {{"x", Coordinates.X}, {"y", Coordinates.Y}, {"contents", ToString(Contents)}});
     AgentManager* agents = AgentManager::s_Instance.Get();
@@ -313,7 +314,7 @@ void Tile::Reveal() {
             e.Tweens().Scale(*chest, 0.3f, 0.3f);
             e.Tweens().ShakeRotation(*chest, 0.5f, {0, 0, 3}, 50, 90, true).SetDelay(1.0f);
             e.Tweens().Scale(*chest, 0.4f, 0.5f).SetDelay(1.0f).OnComplete([this, chest] {
-                engine::Engine& en = *engine::Engine::Current();
+                engine::Engine& en = GetEngine();
                 if (FXManager* fx = FXManager::s_Instance.Get()) fx->UpgradeFX(chest->Position());
                 if (AgentManager* m = AgentManager::s_Instance.Get())
                     for (auto& ref : m->AgentsPlayer)

@@ -27,7 +27,7 @@ void ZoneEffect::OnOverlapEnter(engine::SphereCollider& other) {
     EntitiesIDs.push_back(id);
     // Logged on recording, handler or not, and before the handler, so the report shows what the zone
     // saw ahead of whatever the handler sets off.
-    if (engine::Engine* e = engine::Engine::Current())
+    if (engine::Engine* e = Object().GetEngine())
         e->GetReport().LogEvent("zone", {{"zone", Object().Id()}, {"id", id}});
     // A copy, so a handler that replaces or clears OnEntityEnter does not destroy the one running.
     if (auto handler = OnEntityEnter) handler(*troop, *this);

@@ -16,9 +16,6 @@ engine::Ref<AgentManager> AgentManager::s_Instance;
 engine::Ref<Spawners> Spawners::s_Instance;
 
 namespace {
-engine::Engine& E() {
-    return *engine::Engine::Current();
-}
 
 void EraseFirst(std::vector<engine::Ref<Agent>>& list, const engine::Ref<Agent>& troop) {
     auto it = std::find(list.begin(), list.end(), troop);
@@ -65,7 +62,7 @@ void AgentManager::OnLateFrame() {
     AgentsToRemove.clear();
     if (AgentsPlayer.empty() && GameManager::s_GameState != GameState::GameOver) {
         GameManager::SetGameState(GameState::GameOver);
-        E().Delay(this, 1.0f, [] {
+        GetEngine().Delay(this, 1.0f, [] {
             GameManager::SetGameState(GameState::GameOver);
             if (GameManager* gm = GameManager::s_Instance.Get())
                 if (GameOverPanel* panel = gm->GameOverPanel.Get()) panel->Open(false);
@@ -73,7 +70,7 @@ void AgentManager::OnLateFrame() {
     }
     if (GameManager::s_GameState == GameState::Combat && AgentsOpp.empty()) {
         GameManager::SetGameState(GameState::Explore);
-        E().Delay(this, 2.0f, [] {
+        GetEngine().Delay(this, 2.0f, [] {
             if (GameManager* gm = GameManager::s_Instance.Get()) gm->ResetCamera();
         });
     }
@@ -98,10 +95,10 @@ Agent* AgentManager::Spawn(const AgentData& data, bool isPlayer, engine::Vec3 sp
         Agents.emplace_back(troop);
         (isPlayer ? AgentsPlayer : AgentsOpp).emplace_back(troop);
     }
-    E().GetReport().LogEvent("spawn", {{"id", troop->Object().Id()},
-                                       {"type", ToString(data.Type)},
-                                       {"isPlayer", isPlayer},
-                                       {"listed", addToAgents}});
+    GetEngine().GetReport().LogEvent("spawn", {{"id", troop->Object().Id()},
+                                               {"type", ToString(data.Type)},
+                                               {"isPlayer", isPlayer},
+                                               {"listed", addToAgents}});
     return troop;
 }
 
@@ -111,7 +108,7 @@ void AgentManager::SetDestination(engine::Vec3 pos, bool movingToShip) {
 }
 
 void AgentManager::SpawnFromShip(engine::Vec3 spawnPos) {
-    E().StartTask(Object(), SpawnFromShipCR(spawnPos));
+    GetEngine().StartTask(Object(), SpawnFromShipCR(spawnPos));
 }
 
 engine::Task AgentManager::SpawnFromShipCR(engine::Vec3 spawnPos) {
@@ -124,7 +121,7 @@ engine::Task AgentManager::SpawnFromShipCR(engine::Vec3 spawnPos) {
 
 void AgentManager::EnterShip(Agent& a) {
     Agent* troop = &a;
-    E().Tweens().Scale(a.Object(), {0, 0, 0}, 0.1f).OnComplete([troop] {
+    GetEngine().Tweens().Scale(a.Object(), {0, 0, 0}, 0.1f).OnComplete([troop] {
         if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("plop1", 0.5f, 0.8f);
         troop->Object().SetActive(false);
         troop->IsActive = false;
@@ -140,12 +137,12 @@ void AgentManager::ActivateBoss() {
 }
 
 void AgentManager::SpawnFromHole(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos) {
-    engine::Vec3 r = E().Rng().InsideUnitSphere();
+    engine::Vec3 r = GetEngine().Rng().InsideUnitSphere();
     Spawn(data, isPlayer, {spawnPos.x + 0.5f * r.x, 0, spawnPos.z + 0.5f * r.z}, true, true, false);
 }
 
 void Spawners::SpawnFromHole(const AgentData& /*data*/, bool /*isPlayer*/) {
-    E().StartTask(Object(), SpawnFromHoleCR());
+    GetEngine().StartTask(Object(), SpawnFromHoleCR());
 }
 
 engine::Task Spawners::SpawnFromHoleCR() {

@@ -19,7 +19,7 @@ void FXManager::OnEnable() {
     if (_listening) return;
     _listening = true;
     // The engine drops the listener with this component; while switched off it ignores scene changes.
-    engine::Engine::Current()->OnSceneChanged(this, [this](const std::string&) {
+    GetEngine().OnSceneChanged(this, [this](const std::string&) {
         if (IsActiveAndEnabled()) AssignCamera();
     });
 }
@@ -36,7 +36,7 @@ std::vector<engine::Ref<engine::ParticleEffect>> FXManager::InstantiateFX(const 
                                                                           int amount) {
     std::vector<engine::Ref<engine::ParticleEffect>> result;
     if (!fxTemplate) return result;
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     engine::SceneObject* container = nullptr;
     auto it = _fxContainers.find(fxTemplate->Name);
     if (it != _fxContainers.end()) container = it->second.Get();
@@ -67,8 +67,8 @@ void FXManager::DoFX(engine::ParticleEffect* effect, engine::Vec3 position, cons
     if (!effect) return;
     effect->Object().SetPosition(position);
     effect->Object().SetActive(true);
-    engine::Engine::Current()->GetReport().LogEvent(
-        "fx", {{"name", operation}, {"pos", {position.x, position.y, position.z}}});
+    GetEngine().GetReport().LogEvent("fx",
+                                     {{"name", operation}, {"pos", {position.x, position.y, position.z}}});
 }
 
 void FXManager::DieFX(engine::Vec3 p) {

@@ -24,12 +24,12 @@ int32_t GameManager::s_MapCount = 0;
 
 void GameManager::SetGameState(GameState state) {
     s_GameState = state;
-    if (engine::Engine* e = engine::Engine::Current())
+    if (engine::Engine* e = s_Instance ? s_Instance->Object().GetEngine() : nullptr)
         e->GetReport().LogEvent("state", {{"value", ToString(state)}});
 }
 
 void GameManager::OnCreate() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
     s_MainCamera = engine::Camera::Main();
@@ -42,12 +42,12 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnFirstFrame() {
-    engine::Engine::Current()->StartTask(Object(), GameStart());
+    GetEngine().StartTask(Object(), GameStart());
 }
 
 engine::Task GameManager::GameStart() {
     PauseStatus::UnPause();
-    if (!Map) co_await engine::Engine::Current()->StartTask(Object(), LoadMap());
+    if (!Map) co_await GetEngine().StartTask(Object(), LoadMap());
     if (!Map) co_return;  // the loader has said why; there is no map to play on
     s_Player = std::make_shared<PlayerInfo>();
     engine::Label* label = CoinLabel.Get();
@@ -59,7 +59,7 @@ engine::Task GameManager::GameStart() {
 }
 
 engine::Task GameManager::LoadMap() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     int32_t count = s_MapCount;
     auto request = e.GetAssets().LoadAsync<MapTemplate>(MapPathFor(count));
     co_await *request;
@@ -83,7 +83,7 @@ void GameManager::RecordResult(bool win) {
         return;
     }
     ++s_MapCount;
-    engine::Settings& settings = engine::Engine::Current()->GetSettings();
+    engine::Settings& settings = GetEngine().GetSettings();
     if (s_MapCount > settings.GetInt(k_BestRunKey, 0)) settings.SetInt(k_BestRunKey, s_MapCount);
 }
 
@@ -98,7 +98,7 @@ void GameManager::Init() {
 }
 
 void GameManager::AddSoftCoin(int qty) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     e.GetReport().LogEvent("coin", {{"qty", qty}});
     if (!s_Player) return;
     s_Player->SoftCoins += qty;
@@ -112,7 +112,7 @@ engine::Task GameManager::GameoverTask(bool win) {
 }
 
 void GameManager::ResetCamera() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     if (engine::Camera* cam = s_MainCamera.Get()) {
         e.Tweens().Move(cam->Object(), {0, 10, 0}, 0.3f);
         engine::TweenOrthoSize(e.Tweens(), *cam, 7.0f, 0.3f);
@@ -145,7 +145,7 @@ void GameManager::SetAspectRatio() {
 }
 
 void GameManager::ExitGame() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     e.GetTime().SetTimeScale(1);
     PauseStatus::UnPause();
     e.LoadScene(k_FirstScene);
@@ -154,8 +154,7 @@ void GameManager::ExitGame() {
 // ---- the shop
 
 void GameManager::SlideShop(float z) {
-    if (engine::SceneObject* shop = ShopTransform.Get())
-        engine::Engine::Current()->Tweens().MoveAxis(*shop, 2, z, 0.3f);
+    if (engine::SceneObject* shop = ShopTransform.Get()) GetEngine().Tweens().MoveAxis(*shop, 2, z, 0.3f);
 }
 
 void GameManager::CloseShop() {
@@ -164,7 +163,7 @@ void GameManager::CloseShop() {
 }
 
 void GameManager::Draw() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     AgentManager* agents = AgentManager::s_Instance.Get();
     engine::SceneObject* poolObject = agents && agents->Pool ? &agents->Pool->Object() : nullptr;
     engine::SceneObject* slots[] = {ShopPieceAParent.Get(), ShopPieceBParent.Get()};
@@ -236,7 +235,7 @@ void GameManager::SetAsClone(Piece& p) {
 // ---- squads
 
 void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     AgentManager* manager = AgentManager::s_Instance.Get();
     if (agents.empty() || !manager) return;
     engine::SceneObject* poolObject = manager->Pool ? &manager->Pool->Object() : nullptr;
@@ -261,8 +260,8 @@ void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
     }
     // A copy: by the time the new troop comes, the pool may have handed the first one out again.
     AgentData record = agents.front()->Data;
-    e.Delay(this, 0.5f, [centre, record] {
-        engine::Engine& en = *engine::Engine::Current();
+    e.Delay(this, 0.5f, [this, centre, record] {
+        engine::Engine& en = GetEngine();
         if (FXManager* fx = FXManager::s_Instance.Get()) fx->CreateFX(centre);
         AgentManager* m = AgentManager::s_Instance.Get();
         Agent* troop = m ? m->Spawn(record, true, centre, true, true, false) : nullptr;
@@ -274,13 +273,13 @@ void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
 }
 
 void GameManager::CloneAgents() {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     AgentManager* manager = AgentManager::s_Instance.Get();
     if (!manager) return;
     std::vector<engine::Ref<Agent>> snapshot = manager->AgentsPlayer;
     for (const engine::Ref<Agent>& ref : snapshot) {
         float delay = e.Rng().Range(0.2f, 0.4f);
-        e.Delay(this, delay, [ref] {
+        e.Delay(this, delay, [this, ref] {
             Agent* source = ref.Get();
             AgentManager* m = AgentManager::s_Instance.Get();
             if (!source || !m) return;
@@ -293,7 +292,7 @@ void GameManager::CloneAgents() {
             Agent* twin = m->Spawn(record, isPlayer, at, true, true, false);
             if (!twin) return;
             twin->SetDestination(heading, twin->MovingToShip(), true);
-            engine::Engine& en = *engine::Engine::Current();
+            engine::Engine& en = GetEngine();
             if (FXManager* fx = FXManager::s_Instance.Get()) fx->CreateFX(twin->Object().Position());
             en.GetReport().LogEvent("clone", {{"source", sourceId}, {"id", twin->Object().Id()}});
         });

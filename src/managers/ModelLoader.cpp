@@ -19,7 +19,7 @@ engine::PrefabRef ModelLoader::GetModelTemplate(AgentType type) const {
 }
 
 void ModelLoader::LoadAllModels() {
-    engine::Engine* e = engine::Engine::Current();
+    engine::Engine* e = Object().GetEngine();
     if (!e) return;
     for (const AgentData& record : AgentData::Agents()) {
         if (_models.count(record.Type)) continue;

@@ -29,7 +29,8 @@ engine::PrefabRef EffectTemplate(const std::string& name) {
     p->Build = [name](engine::SceneObject& o) {
         auto& fx = o.AddComponent<engine::ParticleEffect>();
         // A missing or broken effect file is reported by the loader; the effect then shows nothing and
-        // ends at once, so its pool still works.
+        // ends at once, so its pool still works. A prefab is built off-scene, so no object leads to an
+        // engine yet: the run's engine loads it.
         fx.Data = engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/" + name);
     };
     return p;

@@ -22,7 +22,7 @@ Projectile* ProjectileManager::Spawn(const ProjectileInfo& info, bool isPlayer, 
     if (!p) return nullptr;
     p->Setup(info, isPlayer, spawnPos, target);
     Projectiles.emplace_back(p);
-    engine::Engine::Current()->GetReport().LogEvent(
+    GetEngine().GetReport().LogEvent(
         "shot", {{"type", info.Type == ProjectileType::Magic ? "Magic" : "Arrow"}, {"isPlayer", isPlayer}});
     return p;
 }

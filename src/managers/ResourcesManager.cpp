@@ -43,7 +43,7 @@ void ResourcesManager::OnEnable() {
     if (_listening) return;
     _listening = true;
     // The engine drops the listener with this component; while switched off it ignores scene changes.
-    engine::Engine::Current()->OnSceneChanged(this, [this](const std::string&) {
+    GetEngine().OnSceneChanged(this, [this](const std::string&) {
         if (IsActiveAndEnabled()) AssignCamera();
     });
 }
@@ -56,7 +56,7 @@ void ResourcesManager::InitializeRewardPool() {
     // Icons of managers gone with an earlier engine can never be free again.
     std::erase_if(rewardPool, [](const engine::Ref<engine::Image>& r) { return !r; });
     if (!RewardTemplate) return;
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     for (int i = 0; i < kPoolSize; ++i) {
         engine::SceneObject& icon = e.Instantiate(*RewardTemplate, Object());
         icon.SetName("poolable" + std::to_string(i));
@@ -75,9 +75,8 @@ void ResourcesManager::ShowResources(std::shared_ptr<const engine::Sprite> sprit
                                      engine::Ref<engine::UiRect> destination, engine::Vec3 from, float scale,
                                      const std::string& sfxName, float delay,
                                      std::function<void()> onComplete) {
-    engine::Engine::Current()->StartTask(
-        Object(), SpawnResources(std::move(sprite), amount, destination, from, scale, sfxName, delay,
-                                 std::move(onComplete)));
+    GetEngine().StartTask(Object(), SpawnResources(std::move(sprite), amount, destination, from, scale,
+                                                   sfxName, delay, std::move(onComplete)));
 }
 
 engine::Task ResourcesManager::SpawnResources(std::shared_ptr<const engine::Sprite> sprite, int amount,
@@ -113,7 +112,7 @@ engine::Task ResourcesManager::SpawnResources(std::shared_ptr<const engine::Spri
 void ResourcesManager::AnimateReward(engine::Image& rewardImage, const engine::Camera& camera,
                                      engine::Ref<engine::UiRect> destination, float scale,
                                      std::function<void()> onComplete) {
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = *rewardImage.Object().GetEngine();
     engine::TweenService& tweens = e.Tweens();
     engine::SceneObject& icon = rewardImage.Object();
 

@@ -12,7 +12,7 @@ engine::Ref<SoundManager> SoundManager::s_Instance;
 void SoundManager::OnCreate() {
     if (s_Instance) return;
     s_Instance = this;
-    engine::Engine& e = *engine::Engine::Current();
+    engine::Engine& e = GetEngine();
     audioClips = e.Audio().Folder("Sounds").Clips();
     MusicMuted = e.GetSettings().GetInt("MUSIC_ON", 1) != 1;
     SfxMuted = e.GetSettings().GetInt("SOUND_ON", 1) != 1;
@@ -39,8 +39,7 @@ void SoundManager::Play(const std::string& clipName, float vol, float pitch) {
         source->SetVolume(vol);
         source->SetMute(SfxMuted);
         source->Play();
-        engine::Engine::Current()->GetReport().LogEvent(
-            "sound", {{"name", clipName}, {"volume", vol}, {"pitch", pitch}});
+        GetEngine().GetReport().LogEvent("sound", {{"name", clipName}, {"volume", vol}, {"pitch", pitch}});
         return;
     }
 }
@@ -57,20 +56,20 @@ void SoundManager::PlayMusic(const std::string& musicName, float vol) {
     source->SetVolume(vol);
     source->SetMute(MusicMuted);
     source->Play();
-    engine::Engine::Current()->GetReport().LogEvent("music", {{"name", musicName}});
+    GetEngine().GetReport().LogEvent("music", {{"name", musicName}});
 }
 
 void SoundManager::MuteMusic(bool mute) {
     MusicMuted = mute;
     if (engine::AudioSource* source = MusicSource.Get()) source->SetMute(mute);
-    engine::Engine::Current()->GetSettings().SetInt("MUSIC_ON", mute ? 0 : 1);
+    GetEngine().GetSettings().SetInt("MUSIC_ON", mute ? 0 : 1);
 }
 
 void SoundManager::MuteSFX(bool mute) {
     SfxMuted = mute;
     for (auto& ref : SfxSources)
         if (engine::AudioSource* source = ref.Get()) source->SetMute(mute);
-    engine::Engine::Current()->GetSettings().SetInt("SOUND_ON", mute ? 0 : 1);
+    GetEngine().GetSettings().SetInt("SOUND_ON", mute ? 0 : 1);
 }
 
 }  // namespace skerry

@@ -11,18 +11,18 @@
 namespace skerry {
 
 void SplashManager::OnCreate() {
-    engine::Engine::Current()->GetTime().SetTargetFrameRate(30);
+    GetEngine().GetTime().SetTargetFrameRate(30);
 }
 
 void SplashManager::OnFirstFrame() {
     Show(0);
-    engine::Engine::Current()->Tweens().SetCapacity(500, 500);
+    GetEngine().Tweens().SetCapacity(500, 500);
     LoadScene(false, false);
 }
 
 void SplashManager::LoadScene(bool /*adConsent*/, bool /*trackingConsent*/) {
     if (loadingTask.IsSet()) return;
-    loadingTask = engine::Engine::Current()->StartTask(Object(), Load());
+    loadingTask = GetEngine().StartTask(Object(), Load());
 }
 
 engine::Task SplashManager::Load() {
@@ -33,13 +33,13 @@ engine::Task SplashManager::Load() {
     Show(0);
     while (elapsed < k_loadingDuration) {
         co_await engine::NextFrame{};
-        elapsed += engine::Engine::Current()->GetTime().DeltaTime();
+        elapsed += GetEngine().GetTime().DeltaTime();
         Show(std::clamp(elapsed / k_loadingDuration, 0.0f, 1.0f));
     }
     // The full bar stays up for the one frame that showed it; the game scene replaces this one at the end
     // of the next.
     co_await engine::NextFrame{};
-    engine::Engine::Current()->LoadScene(k_FirstScene);
+    GetEngine().LoadScene(k_FirstScene);
 }
 
 std::string SplashManager::PercentText(float progress) {

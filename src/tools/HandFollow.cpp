@@ -28,7 +28,7 @@ void HandFollow::OnEnable() {
     if (_listening) return;
     _listening = true;
     // The engine drops the listener with this component; while switched off it ignores scene changes.
-    engine::Engine::Current()->OnSceneChanged(this, [this](const std::string&) {
+    GetEngine().OnSceneChanged(this, [this](const std::string&) {
         if (IsActiveAndEnabled()) AssignCamera();
     });
 }
@@ -57,7 +57,7 @@ void HandFollow::OnFrame() {
         clickCounter -= 1;
         rate *= k_Slowdown;
     }
-    float dt = engine::Engine::Current()->GetTime().DeltaTime();
+    float dt = GetEngine().GetTime().DeltaTime();
     float blend = std::clamp(rate * dt, 0.0f, 1.0f);
     engine::Vec3 objective{objectivePosition.x, objectivePosition.y, 0};
     Object().SetLocalPosition(p + (objective - p) * blend);

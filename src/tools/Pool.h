@@ -44,7 +44,7 @@ public:
     // Clones one more object at the pool's position, switched off, named "Object[n]".
     virtual T* Create() {
         if (!Template) return nullptr;
-        engine::Engine& e = *engine::Engine::Current();
+        engine::Engine& e = GetEngine();
         engine::SceneObject& clone = e.Instantiate(*Template, Object());
         clone.SetPosition(Object().Position());
         clone.SetRotation(engine::Quat::Identity());

@@ -49,17 +49,17 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
     if (engine::Sequence* old = sequence.Get(); old && old->IsPlaying()) old->Kill(false);
     ResetPose();
 
-    engine::TweenService& tweens = engine::Engine::Current()->Tweens();
+    engine::TweenService& tweens = GetEngine().Tweens();
     engine::Sequence& seq = tweens.NewSequence();
     seq.SetOwner(this);
     seq.SetDelay(k_startDelay);
     sequence = &seq;
     const float leave = k_enterSeconds + std::max(0.0f, wait);
 
-    seq.InsertCallback(0, [] {
+    seq.InsertCallback(0, [this] {
         // Logged as it comes in, so a play replaced before it showed (two fights starting in one
         // frame) counts once.
-        engine::Engine::Current()->GetReport().LogEvent("banner");
+        GetEngine().GetReport().LogEvent("banner");
         if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("swoop", 1, 0.8f);
     });
     if (engine::Image* image = fightImage.Get()) {

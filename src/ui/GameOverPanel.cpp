@@ -28,9 +28,9 @@ void PlaySound(const char* name, float volume) {
 void GameOverPanel::Open(bool win) {
     if (isOpen) return;
     isOpen = true;
-    engine::Engine::Current()->GetReport().LogEvent("panel", {{"win", win}});
+    GetEngine().GetReport().LogEvent("panel", {{"win", win}});
     Object().SetActive(true);
-    engine::TweenService& tweens = engine::Engine::Current()->Tweens();
+    engine::TweenService& tweens = GetEngine().Tweens();
 
     // Unscaled, so the panel appears even when the game has been stopped with time scale 0.
     if (engine::CanvasGroup* group = CanvasGroup.Get()) {
@@ -52,7 +52,7 @@ void GameOverPanel::Open(bool win) {
         // The count moves on only when the button is pressed: the next island is one more than this.
         std::string next = "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits";
         std::string best = "No island won yet";
-        if (int n = engine::Engine::Current()->GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
+        if (int n = GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
             best = "Best run: " + std::to_string(n) + (n == 1 ? " island won" : " islands won");
         line->Text = win ? next : best;
     }

@@ -145,7 +145,7 @@ void HoverCard::OnLateFrame() {
     bool asking = false;
     if (input->FromTouch()) {
         // A finger has no hover: it asks by staying down in one place.
-        double now = engine::Engine::Current()->GetTime().RealTime();
+        double now = GetEngine().GetTime().RealTime();
         if (input->PressedThisFrame()) {
             _pressedAt = now;
             _pressPosition = at;

@@ -43,7 +43,7 @@ void SpeedButton::Cycle() {
 
 void SpeedButton::Set(int speed) {
     _speed = speed;
-    if (engine::Engine* e = engine::Engine::Current()) e->GetReport().LogEvent("speed", {{"speed", speed}});
+    if (engine::Engine* e = Object().GetEngine()) e->GetReport().LogEvent("speed", {{"speed", speed}});
     Refresh();
 }
 

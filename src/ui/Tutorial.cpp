@@ -27,6 +27,7 @@ const engine::Camera* GameCamera() {
     return cam ? cam : engine::Camera::Main();
 }
 
+// Read and written with no object at hand (the report's state, a placed piece): the run's settings.
 engine::Settings& Stored() {
     return engine::Engine::Current()->GetSettings();
 }

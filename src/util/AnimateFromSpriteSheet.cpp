@@ -8,7 +8,7 @@ namespace skerry {
 void AnimateFromSpriteSheet::Init(bool isPlayer) {
     if (AnimationFrames.empty()) return;
     int count = static_cast<int>(AnimationFrames.size());
-    _currentFrame = engine::Engine::Current()->Rng().Range(0, count);
+    _currentFrame = GetEngine().Rng().Range(0, count);
     _frameTimer = 0;
     _frameDuration = 0.1f;
     Show();
@@ -23,7 +23,7 @@ void AnimateFromSpriteSheet::Show() {
 
 void AnimateFromSpriteSheet::OnFrame() {
     if (!_isReady) return;
-    _frameTimer += engine::Engine::Current()->GetTime().DeltaTime();
+    _frameTimer += GetEngine().GetTime().DeltaTime();
     if (_frameTimer >= _frameDuration) {
         _frameTimer -= _frameDuration;
         _currentFrame = (_currentFrame + 1) % static_cast<int>(AnimationFrames.size());

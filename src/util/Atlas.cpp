@@ -10,6 +10,7 @@ std::shared_ptr<const engine::Sprite> Atlas::_nullSprite;
 
 std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasName,
                                                        const std::string& spriteName) {
+    // A lookup by name with no object at hand, often for a prefab being built off-scene.
     engine::Engine* e = engine::Engine::Current();
     auto it = atlasDictionary.find(atlasName);
     if (it == atlasDictionary.end() && e) {

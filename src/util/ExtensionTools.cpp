@@ -42,7 +42,7 @@ engine::Tween& ExtensionTools::AnimateNumberLabel(int to, engine::Label& label, 
 engine::Tween& ExtensionTools::AnimateNumberLabel(int from, int to, engine::Label& label, float time) {
     engine::Label* l = &label;
     auto value = std::make_shared<int>(from);
-    return engine::Engine::Current()->Tweens().To(
+    return l->Object().GetEngine()->Tweens().To(
         l, [value] { return *value; },
         [value, l](int v) {
             *value = v;
@@ -147,7 +147,7 @@ engine::Tween& ExtensionTools::MoveInTargetLocalSpace(engine::SceneObject& obj, 
                                                       engine::Vec3 targetLocalEndPosition, float duration) {
     engine::SceneObject* o = &obj;
     engine::Ref<engine::SceneObject> t(&target);
-    return engine::Engine::Current()->Tweens().To(
+    return o->GetEngine()->Tweens().To(
         o, [o, t] { return t ? o->Position() - t->Position() : engine::Vec3{}; },
         [o, t](engine::Vec3 v) {
             if (t) o->SetPosition(t->Position() + v);
@@ -159,7 +159,7 @@ engine::Tween& ExtensionTools::MoveInTargetLocalSpaceX(engine::SceneObject& obj,
                                                        float targetLocalEndPositionX, float duration) {
     engine::SceneObject* o = &obj;
     engine::Ref<engine::SceneObject> t(&target);
-    return engine::Engine::Current()->Tweens().To(
+    return o->GetEngine()->Tweens().To(
         o, [o, t] { return t ? o->Position().x - t->Position().x : 0.0f; },
         [o, t](float x) {
             if (!t) return;
@@ -176,7 +176,7 @@ engine::Tween& ExtensionTools::RotateQuaternionLocalSpace(engine::SceneObject& o
     engine::SceneObject* o = &obj;
     engine::Ref<engine::SceneObject> t(&target);
     auto start = std::make_shared<engine::Quat>();
-    return engine::Engine::Current()->Tweens().Curve(
+    return o->GetEngine()->Tweens().Curve(
         o, [o, t, start] { *start = t ? t->Rotation().Inverse() * o->Rotation() : o->Rotation(); },
         [o, t, start, endValue](float k) {
             if (!t) return;

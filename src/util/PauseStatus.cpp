@@ -9,12 +9,13 @@ bool PauseStatus::_pause = false;
 
 void PauseStatus::Pause() {
     _pause = true;
+    // A run-wide flag, set with no object at hand: it stops the run's clock.
     if (engine::Engine* e = engine::Engine::Current()) e->GetTime().SetTimeScale(0);
 }
 
 void PauseStatus::UnPause() {
     _pause = false;
-    if (engine::Engine* e = engine::Engine::Current()) e->GetTime().SetTimeScale(1);
+    if (engine::Engine* e = engine::Engine::Current()) e->GetTime().SetTimeScale(1);  // as in Pause
 }
 
 }  // namespace skerry

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "engine/NavMeshSurface.h"
+#include "engine/render/Camera.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/FightHarness.h"
 #include "support/GameEngine.h"
+#include "ui/GameOverPanel.h"
 
 using namespace engine;
 using namespace skerry;
@@ -85,6 +87,71 @@ TEST(AgentManagerTest, OnlyAnActivatedBossIsUpdatedAndTargeted) {
     EXPECT_EQ(archer->Target(), boss);
     EXPECT_EQ(boss->Target(), archer);
     EXPECT_EQ(boss->State(), TroopState::Move);  // the archer stands beyond the boss's reach
+}
+
+// The watch in the late pass: the last troop of the squad gone ends the game at once, and the lost panel
+// opens a second later, once.
+TEST(AgentManagerWatchTest, LosingTheLastTroopEndsTheGameAndOpensTheLostPanelASecondLater) {
+    FightHarness h;
+    Agent* troop = h.Add(AgentType::PlayerMelee1, true, {-2, 0, -3});
+    h.Add(AgentType::EnemyMelee1, false, {2, 0, 3});
+    h.StartFight();
+    troop->Remove();
+    h.Step();
+    EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+    h.StepSeconds(0.9);
+    EXPECT_FALSE(GameOverPanel::isOpen);
+    EXPECT_EQ(h.CountEvents("panel"), 0);
+    h.StepSeconds(0.2);
+    EXPECT_TRUE(GameOverPanel::isOpen);
+    h.StepSeconds(2);
+    ASSERT_EQ(h.CountEvents("panel"), 1);
+    for (auto& e : h.E().GetReport().Events()) {
+        if (e["kind"] == "panel") {
+            EXPECT_EQ(e["win"], false);
+        }
+    }
+}
+
+// The last enemy gone ends the fight at once; the camera comes back to the whole map two seconds later.
+TEST(AgentManagerWatchTest, ClearingTheEnemiesEndsTheFightAndBringsTheCameraBackTwoSecondsLater) {
+    FightHarness h;
+    h.Add(AgentType::PlayerMelee1, true, {-2, 0, -3});
+    Agent* enemy = h.Add(AgentType::EnemyMelee1, false, {2, 0, 3});
+    h.StartFight();
+    Camera* camera = GameManager::s_MainCamera.Get();
+    ASSERT_TRUE(camera);
+    camera->Object().SetPosition({3, 10, 1});  // as a close-up on the fight leaves it
+    enemy->Remove();
+    h.Step();
+    EXPECT_EQ(GameManager::s_GameState, GameState::Explore);
+    h.StepSeconds(1.9);
+    EXPECT_FLOAT_EQ(camera->Object().Position().x, 3.0f);
+    h.StepSeconds(0.5);
+    EXPECT_NEAR(camera->Object().Position().x, 0.0f, 1e-4);
+    EXPECT_NEAR(camera->Object().Position().z, 0.0f, 1e-4);
+    EXPECT_FALSE(GameOverPanel::isOpen);
+}
+
+// While the game sets up (Init) an empty squad is no loss; a game already over (the exit reached) is
+// never turned into a loss by the squad leaving afterwards.
+TEST(AgentManagerWatchTest, TheWatchWaitsOutInitAndNeverReopensAnEndedGame) {
+    for (GameState before : {GameState::Init, GameState::GameOver}) {
+        FightHarness h;
+        Agent* troop = h.Add(AgentType::PlayerMelee1, true, {-2, 0, -3});
+        h.StepSeconds(0.3);
+        GameManager::SetGameState(before);
+        troop->Remove();
+        h.StepSeconds(2);
+        EXPECT_EQ(GameManager::s_GameState, before);
+        EXPECT_FALSE(GameOverPanel::isOpen);
+        EXPECT_EQ(h.CountEvents("panel"), 0);
+        if (before == GameState::Init) {
+            GameManager::SetGameState(GameState::Explore);
+            h.Step();
+            EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+        }
+    }
 }
 
 }  // namespace

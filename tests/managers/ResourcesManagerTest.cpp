@@ -16,6 +16,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InterfacePass.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "game/Agent.h"
@@ -338,7 +339,7 @@ TEST_F(ResourcesManagerTest, IconsDrawOverAnOpaqueGameInterface) {
     std::string error;
     auto target = OffscreenTarget::Create(540, 960, error);
     ASSERT_TRUE(target) << error;
-    Renderer renderer(*_engine, target->Sdl());
+    Renderer renderer(*_engine, target->Sdl(), {InterfaceDrawPass(*_engine)});
 
     int arrived = 0;
     Show(1, {0, 0, 0}, arrived);

@@ -19,11 +19,13 @@
 #include "app/ScreenTargets.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/input/EventPump.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/ui/InterfacePass.h"
 #include "game/GameScenes.h"
 #include "game/Map.h"
 #include "game/Piece.h"
@@ -56,7 +58,7 @@ protected:
     // the pace a player sees while xdotool's sleeps pass.
     void PumpFrame() {
         auto start = std::chrono::steady_clock::now();
-        _window->PollEvents(_input.get());
+        PumpEvents(*_window, _input.get());
         _engine->Frame();
         if (_renderer->TakeRendered()) _window->Present();
         auto step = std::chrono::duration<double>(_engine->GetTime().Step());
@@ -107,7 +109,8 @@ TEST_F(WindowGameTest, XdotoolDragPlacesTheShopPieceOnTheMap) {
     ASSERT_TRUE(_window) << error;
     // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    _renderer = std::make_unique<Renderer>(*_engine, _window->Sdl());
+    _renderer =
+        std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
     _renderer->SetDrawEveryFrame(true);
 
     // The ship docks, Explore begins and the shop slides in; wait until the piece and the map lie still.

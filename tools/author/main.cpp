@@ -12,6 +12,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/InterfacePass.h"
 #include "game/Map.h"
 #include "game/MapTemplate.h"
 #include "game/Piece.h"
@@ -51,7 +52,7 @@ bool Draw(engine::Engine& e, engine::Vec3 centre, float size, const fs::path& ou
     auto target = engine::OffscreenTarget::Create(engine::Screen::k_DefaultWidth,
                                                   engine::Screen::k_DefaultHeight, error);
     if (!target) return false;
-    engine::Renderer renderer(e, target->Sdl());
+    engine::Renderer renderer(e, target->Sdl(), {engine::InterfaceDrawPass(e)});
     renderer.Render();
     return renderer.SavePng(out, error);
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/PointerHandler.h"
 #include "engine/Ref.h"
-#include "engine/input/PointerHandler.h"
 
 namespace engine {
 

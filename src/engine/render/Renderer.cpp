@@ -11,10 +11,9 @@
 
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Fonts.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WorldPass.h"
-#include "engine/ui/Fonts.h"
-#include "engine/ui/InterfacePass.h"
 
 namespace engine {
 
@@ -75,7 +74,8 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 
 }  // namespace
 
-Renderer::Renderer(Engine& engine, SDL_Renderer* target) : _engine(engine), _sdl(target) {
+Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> passes)
+    : _engine(engine), _sdl(target), _passes(std::move(passes)) {
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -121,7 +121,7 @@ void Renderer::Render() {
 
     _commands.clear();
     if (camera) CollectWorld(_engine, *camera, _commands);
-    CollectInterface(_engine, _commands);
+    for (const DrawPass& pass : _passes) pass(_commands);
     ++_renders;
     for (const DrawCommand& c : _commands) Draw(c);
     DropUnused();

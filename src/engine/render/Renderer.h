@@ -1,4 +1,4 @@
-// Draws the scenes through an SDL renderer: the world's sprites through the main camera, then the interface.
+// Draws the scenes through an SDL renderer: the world's sprites through the main camera, then its passes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "engine/Ref.h"
 #include "engine/render/DrawCommand.h"
+#include "engine/render/DrawPass.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -27,8 +28,9 @@ class Fonts;
 class Renderer : public Tracked {
 public:
     // Draws `engine`'s scenes into `target`, which must outlive this renderer, from the draw phase of
-    // each frame (see SetDrawEveryFrame). `engine` must outlive it too.
-    Renderer(Engine& engine, SDL_Renderer* target);
+    // each frame (see SetDrawEveryFrame): the world, then `passes` in order (the game's interface is
+    // InterfaceDrawPass, engine/ui/InterfacePass.h). `engine` must outlive it too.
+    Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> passes);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -92,6 +94,7 @@ private:
     std::vector<std::filesystem::path> _captures;
     std::vector<std::string> _errors;
     std::vector<DrawCommand> _commands;
+    std::vector<DrawPass> _passes;
     std::map<uint64_t, DeviceTexture> _textures;
     SDL_Texture* _plain = nullptr;  // 1 × 1 white, for untextured quads
     std::map<TextKey, TextTexture> _texts;

@@ -3,9 +3,6 @@
 
 #include <SDL.h>
 
-#include "engine/input/Input.h"
-#include "engine/input/SdlPointer.h"
-
 namespace engine {
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
@@ -38,17 +35,11 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool Window::PollEvents(Input* input) {
-    bool open = true;
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        if (ev.type == SDL_QUIT) open = false;
-        if (ev.type == SDL_WINDOWEVENT &&
-            (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-            _needsRedraw = true;
-        if (input) FeedSdlEvent(*input, ev);
-    }
-    return open;
+bool Window::HandleEvent(const SDL_Event& ev) {
+    if (ev.type == SDL_WINDOWEVENT &&
+        (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        _needsRedraw = true;
+    return ev.type != SDL_QUIT;
 }
 
 void Window::Present() {

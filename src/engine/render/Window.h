@@ -6,10 +6,9 @@
 
 struct SDL_Renderer;
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
-
-class Input;
 
 class Window {
 public:
@@ -22,9 +21,9 @@ public:
 
     SDL_Window* Handle() const { return _window; }
     SDL_Renderer* Sdl() const { return _renderer; }
-    // Takes every waiting window event; pointer presses, moves and releases (mouse or touch) go to
-    // `input` (may be null), to be handled in the next frame. False once the user has closed the window.
-    bool PollEvents(Input* input);
+    // Notes what one of SDL's events means for the window (a redraw); false for a request to close it.
+    // The event pump (engine/input/EventPump.h) hands every event here.
+    bool HandleEvent(const SDL_Event& event);
     // True when the window was uncovered or resized since the last Present, so it must be drawn again.
     bool NeedsRedraw() const { return _needsRedraw; }
     // Shows what has been drawn.

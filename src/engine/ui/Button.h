@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/PointerHandler.h"
 #include "engine/Ref.h"
-#include "engine/input/PointerHandler.h"
 
 namespace engine {
 

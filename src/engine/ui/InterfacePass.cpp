@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/Engine.h"
-#include "engine/input/PointerHandler.h"
+#include "engine/PointerHandler.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -93,6 +93,10 @@ SceneObject* RaycastInterface(Engine& engine, Vec2 screen) {
         top = &o;
     });
     return top;
+}
+
+DrawPass InterfaceDrawPass(Engine& engine) {
+    return [&engine](std::vector<DrawCommand>& out) { CollectInterface(engine, out); };
 }
 
 }  // namespace engine

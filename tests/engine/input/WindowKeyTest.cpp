@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/SceneObject.h"
+#include "engine/input/EventPump.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
@@ -47,7 +48,7 @@ TEST_F(WindowKeyTest, XdotoolKeysArriveAsTheKeysAScriptQueues) {
     auto& counter = E().CreateObject("Keys").AddComponent<KeyCounter>();
     auto pump = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
-            window->PollEvents(&input);
+            PumpEvents(*window, &input);
             Step();
             SDL_Delay(15);
         }

@@ -6,6 +6,7 @@
 
 #include "engine/SceneObject.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/InterfacePass.h"
 
 namespace skerry_test {
 
@@ -17,7 +18,7 @@ void RenderFixture::SetUp() {
     std::string error;
     _target = OffscreenTarget::Create(540, 960, error);
     ASSERT_TRUE(_target) << error;
-    _renderer = std::make_unique<Renderer>(E(), _target->Sdl());
+    _renderer = std::make_unique<Renderer>(E(), _target->Sdl(), std::vector{InterfaceDrawPass(E())});
 }
 
 void RenderFixture::TearDown() {

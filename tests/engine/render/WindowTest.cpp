@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/SceneObject.h"
+#include "engine/input/EventPump.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerTarget.h"
 #include "engine/render/Camera.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/InterfacePass.h"
 #include "support/EngineFixture.h"
 #include "support/WindowTests.h"
 
@@ -46,7 +48,7 @@ TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
     // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     Input input(E());
-    Renderer renderer(E(), window->Sdl());
+    Renderer renderer(E(), window->Sdl(), {InterfaceDrawPass(E())});
     renderer.SetDrawEveryFrame(true);
 
     SceneObject& cam = E().CreateObject("Camera");
@@ -67,7 +69,7 @@ TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
     int wy = 0;
     auto pump = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
-            window->PollEvents(&input);
+            PumpEvents(*window, &input);
             Step();
             window->Present();
             SDL_Delay(15);

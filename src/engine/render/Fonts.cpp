@@ -1,5 +1,5 @@
 // Font lookup and opening through SDL2_ttf.
-#include "engine/ui/Fonts.h"
+#include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
 

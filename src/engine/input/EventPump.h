@@ -1,0 +1,14 @@
+// The SDL event pump: every waiting event goes to the window and to the input.
+#pragma once
+
+namespace engine {
+
+class Input;
+class Window;
+
+// Takes every waiting SDL event: each goes to `window` (see Window::HandleEvent) and its pointer
+// presses, moves and releases (mouse or touch) and keys to `input` (may be null), to be handled in the
+// next frame (see FeedSdlEvent). False once the user has asked to close the window.
+bool PumpEvents(Window& window, Input* input);
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// The command line: numbers read whole and in range, both value forms, screenshots, help and refusals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+using skerry_app::CommandLine;
+
+namespace {
+
+bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    std::vector<const char*> argv{"skerry"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return skerry_app::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out, error);
+}
+
+TEST(CommandLineTest, ReadsValuesInBothFormsAndKeepsScreenshotsInOrder) {
+    CommandLine c;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--headless", "--seed", "18446744073709551615", "--seconds=2.5", "--screenshot", "3:b.PNG",
+               "--screenshot=0.25:shots/a:1.png", "--out", "r.json", "--script=s.json", "--assets", "dir"},
+              c, error))
+        << error;
+    EXPECT_TRUE(c.Headless);
+    EXPECT_EQ(c.Seed, UINT64_MAX);
+    EXPECT_EQ(c.Seconds, 2.5);
+    ASSERT_EQ(c.Screenshots.size(), 2u);
+    EXPECT_EQ(c.Screenshots[0].At, 3.0);
+    EXPECT_EQ(c.Screenshots[0].File, "b.PNG");
+    EXPECT_EQ(c.Screenshots[1].At, 0.25);
+    EXPECT_EQ(c.Screenshots[1].File, "shots/a:1.png");  // only the first colon parts time from file
+    EXPECT_EQ(c.Out, "r.json");
+    EXPECT_EQ(c.Script, "s.json");
+    EXPECT_EQ(c.Assets, "dir");
+
+    CommandLine none;
+    ASSERT_TRUE(Parse({}, none, error)) << error;
+    EXPECT_FALSE(none.Headless);
+    EXPECT_FALSE(none.Seed.has_value());
+    EXPECT_FALSE(none.Seconds.has_value());
+}
+
+// Every refusal names the option and why; nothing after the number may be left over.
+TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--seed", "-1"}, "--seed: \"-1\" is not a whole number >= 0"},
+        {{"--seed", "3x"}, "--seed: \"3x\" is not a whole number >= 0"},
+        {{"--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\" is not a whole number"},
+        {{"--seed="}, "--seed: \"\" is not a whole number"},
+        {{"--seed"}, "--seed needs a whole number"},
+        {{"--seconds", "-0.5"}, "--seconds: \"-0.5\" is not a number of seconds >= 0"},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds"},
+        {{"--seconds", "1e400"}, "--seconds: \"1e400\" is not a number of seconds"},
+        {{"--seconds", "2s"}, "--seconds: \"2s\" is not a number of seconds"},
+        {{"--out"}, "--out needs a file"},
+        {{"--screenshot", "shot.png"}, "--screenshot: \"shot.png\" must be TIME:FILE.png"},
+        {{"--screenshot", "1:shot.jpg"}, "--screenshot: \"shot.jpg\" must be a file name ending in .png"},
+        {{"--screenshot", "1:.png"}, "--screenshot: \".png\" must be a file name ending in .png"},
+        {{"--headless", "-x"}, "unknown option \"-x\" (see --help)"},
+        {{"--headless=yes"}, "--headless takes no value (\"yes\" given)"},
+        {{"--autoplay="}, "--autoplay takes no value"},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << error;
+    }
+}
+
+// Help and version answer whatever else is on the line: a player asking for help gets it.
+TEST(CommandLineTest, HelpAndVersionSkipTheCombinationChecks) {
+    for (const char* ask : {"--help", "-h", "--version"}) {
+        CommandLine c;
+        std::string error;
+        EXPECT_TRUE(Parse({"--autoplay", "--script", "s.json", "--jobs", "2", ask}, c, error))
+            << ask << error;
+        EXPECT_TRUE(c.Help || c.Version) << ask;
+    }
+    // A wrong value before the help is still a wrong value.
+    CommandLine c;
+    std::string error;
+    EXPECT_FALSE(Parse({"--seed", "x", "--help"}, c, error));
+}
+
+// An option the parser takes and the help leaves out is one a player never finds.
+TEST(CommandLineTest, HelpListsEveryOption) {
+    const std::string help = skerry_app::HelpText();
+    for (const char* option : {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE",
+                               "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N",
+                               "--map NAME", "--settings FILE", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
