@@ -77,13 +77,12 @@ const char* GameManager::MapPathFor(int32_t mapCount) {
     return mapCount <= 0 ? "Map/Map_Start" : "Map/Map";
 }
 
-void GameManager::RecordResult(bool win) {
+void GameManager::RecordResult(bool win, engine::Settings& settings) {
     if (!win) {
         s_MapCount = 0;
         return;
     }
     ++s_MapCount;
-    engine::Settings& settings = GetEngine().GetSettings();
     if (s_MapCount > settings.GetInt(k_BestRunKey, 0)) settings.SetInt(k_BestRunKey, s_MapCount);
 }
 

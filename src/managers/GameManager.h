@@ -21,6 +21,10 @@
 #include "ui/FightWidget.h"
 #include "ui/GameOverPanel.h"
 
+namespace engine {
+class Settings;
+}
+
 namespace skerry {
 
 class GameManager : public engine::Component {
@@ -66,7 +70,7 @@ public:
     void ExitGame();
     // Counts a decided game into the run: a win adds a map (and raises the stored best run), a loss
     // starts the run again from the first map. Call once per game, before ExitGame.
-    static void RecordResult(bool win);
+    static void RecordResult(bool win, engine::Settings& settings);
     // The asset path of the map the count `mapCount` plays.
     static const char* MapPathFor(int32_t mapCount);
     // The path of the map this game loaded; empty when the scene came with its map.

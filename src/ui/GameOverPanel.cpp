@@ -66,7 +66,7 @@ void GameOverPanel::Open(bool win) {
 void GameOverPanel::Close() {
     PlaySound("Button_Press", 1);
     // Only a shown result counts, and only once: a second press in the same frame finds it cleared.
-    if (isOpen) GameManager::RecordResult(_win);
+    if (isOpen) GameManager::RecordResult(_win, GetEngine().GetSettings());
     isOpen = false;
     if (GameManager* gm = GameManager::s_Instance.Get()) gm->ExitGame();
 }
