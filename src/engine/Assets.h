@@ -111,6 +111,8 @@ public:
         _cache.clear();
         _failed.clear();
     }
+    // False, with `error` naming the link, when `file` lies outside the root once links are followed.
+    bool Inside(const std::filesystem::path& file, std::string& error) const;
     // Reports a problem with an asset ("FILE: reason") once, as a failed load is: for the game's own
     // checks, such as a sound that is asked for but missing.
     void ReportProblem(const std::string& message) { ReportFailure(message); }
@@ -123,8 +125,6 @@ public:
 
 private:
     void ReportFailure(const std::string& message);
-    // False, with `error` naming the link, when `file` lies outside the root once links are followed.
-    bool Inside(const std::filesystem::path& file, std::string& error) const;
     // The modification times and sizes of the files an asset path may be read from.
     std::vector<long long> Stamp(const std::string& assetPath) const;
     // False, with `error` set, for paths that are empty, absolute or step outside the root.

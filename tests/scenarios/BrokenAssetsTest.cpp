@@ -122,14 +122,18 @@ TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAn
     Spoil(dir.Path() / "secret.json", R"({"anything": 1})");
     fs::remove(assets / "Effects" / "Death.json");
     fs::create_symlink(dir.Path() / "secret.json", assets / "Effects" / "Death.json");
+    fs::copy_file(assets / "Sounds" / "swoop.wav", dir.Path() / "swoop.wav");
+    fs::remove(assets / "Sounds" / "swoop.wav");
+    fs::create_symlink(dir.Path() / "swoop.wav", assets / "Sounds" / "swoop.wav");
+    Spoil(assets / "Sounds" / "victory.wav", "RIFF and nothing else");
     const fs::path out = dir.Path() / "report.json";
     auto run = RunSkerry("--headless --seconds 12 --seed 3 --assets " + assets.string() + " --out " +
                          out.string() + " --screenshot 11:" + (dir.Path() / "shot.png").string());
     ASSERT_EQ(run.status, 0) << run.output;
     nlohmann::json report = nlohmann::json::parse(ReadAll(out));
     auto assetEvents = Events(report, "asset");
-    for (const char* name :
-         {"Sounds/plop1", "Sounds/Music", "Fonts/DejaVuSans-Bold.ttf", "Effects/Death.json"}) {
+    for (const char* name : {"Sounds/plop1", "Sounds/Music", "Sounds/swoop.wav", "Sounds/victory.wav",
+                             "Fonts/DejaVuSans-Bold.ttf", "Effects/Death.json"}) {
         EXPECT_EQ(Count(run.output, name), 1u) << name << "\n" << run.output;
         int events = 0;
         for (const auto& e : assetEvents)
