@@ -10,14 +10,15 @@
 
 namespace skerry_test {
 
-RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings) {
+RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings,
+                    const std::string& prefix) {
     std::filesystem::path own;
     if (settings.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "skerry-run-XXXXXX").string();
         if (const char* made = ::mkdtemp(pattern.data())) own = made;
     }
     const std::filesystem::path& config = settings.empty() ? own : settings;
-    std::string cmd = std::string(SKERRY_EXECUTABLE) + " " + args + " 2>&1";
+    std::string cmd = (prefix.empty() ? "" : prefix + " ") + SKERRY_EXECUTABLE + " " + args + " 2>&1";
     if (!config.empty()) cmd = "XDG_CONFIG_HOME='" + config.string() + "' " + cmd;
     RunResult r;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {

@@ -15,7 +15,9 @@ struct RunResult {
 // (XDG_CONFIG_HOME) is `settings`, or with none given a fresh folder of its own, removed afterwards.
 // Headless runs keep their settings in memory anyway; this is the safety net for a run that would not
 // (a window run, or a fault), so a test never reads or writes the real player's settings.
-RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings = {});
+// `prefix`, when given, goes before the program on the command line (for example "timeout 30").
+RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings = {},
+                    const std::string& prefix = "");
 std::string ReadAll(const std::filesystem::path& p);
 
 }  // namespace skerry_test
