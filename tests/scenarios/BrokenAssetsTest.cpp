@@ -50,7 +50,8 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> spoil;
-        const char* file;  // in the error event's file
+        const char* file;      // in the error event's file
+        std::string env = "";  // the program's environment
     } cases[] = {
         {"no first map", [](const fs::path& a) { fs::remove(a / "Map" / "Map_Start.json"); },
          "Map_Start.json"},
@@ -66,13 +67,21 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
              fs::create_directories(a);
          },
          "assets"},
+        // No font anywhere: fontconfig knows none and the font folders are empty.
+        {"no font",
+         [](const fs::path& a) { Spoil(a.parent_path() / "fonts.conf", "<fontconfig></fontconfig>"); },
+         "font", "env FONTCONFIG_FILE=@/fonts.conf HOME=@/home XDG_DATA_HOME=@/data XDG_DATA_DIRS=@/data"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         fs::path assets = OwnAssets(dir);
         c.spoil(assets);
         const fs::path out = dir.Path() / "report.json";
-        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+        std::string env = c.env;
+        for (size_t at = env.find('@'); at != std::string::npos; at = env.find('@', at + 1))
+            env.replace(at, 1, dir.Path().string());
+        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string(),
+                             {}, env);
         EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
         EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
                                                                                << run.output;
