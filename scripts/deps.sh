@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   libcairo2-dev librecast-dev libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libstb-dev
   libgtest-dev libbenchmark-dev

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "engine/OutputFile.h"
 #include "engine/Report.h"
 #include "managers/GameManager.h"
 
@@ -314,22 +315,9 @@ int RunBatch(const CommandLine& options) {
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,
                  wall > 0 ? games / wall : 0.0);
     if (!options.Out.empty()) {
-        fs::path out(options.Out);
-        fs::path tmp = out;
-        tmp += ".tmp";
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << batch.dump(1) << "\n";
-            if (!f.good()) {
-                std::fprintf(stderr, "skerry: %s: cannot write the batch's results\n", out.string().c_str());
-                return 1;
-            }
-        }
-        std::error_code ec;
-        fs::rename(tmp, out, ec);
-        if (ec) {
-            std::fprintf(stderr, "skerry: %s: cannot write the batch's results (%s)\n", out.string().c_str(),
-                         ec.message().c_str());
+        std::string error;
+        if (!engine::WriteOutputFile(options.Out, batch.dump(1) + "\n", error)) {
+            std::fprintf(stderr, "skerry: --out: %s\n", error.c_str());
             return 1;
         }
     }

@@ -30,6 +30,14 @@ bool EndsWithPng(const std::string& file) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".png";
 }
+// "-" or an existing pipe or device: written into as it is, whatever its name.
+bool IsStream(const std::string& file) {
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    return file == "-" ||
+           (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_directory(status));
+}
 }  // namespace
 
 std::string HelpText() {
@@ -39,7 +47,7 @@ std::string HelpText() {
            "  --seed N             seed of the run's random numbers (default 1)\n"
            "  --seconds S          quit after S seconds of application time (headless: 10 if not given)\n"
            "  --script FILE        headless: a JSON script of timed actions\n"
-           "  --out FILE           headless: write the JSON report to FILE\n"
+           "  --out FILE           headless: write the JSON report to FILE (\"-\": standard output)\n"
            "  --assets DIR         read the game's assets from DIR\n"
            "  --screenshot T:FILE  write the frame at T seconds as a PNG picture (may repeat)\n"
            "  --autoplay           the bot plays (in a window you can take over by dragging); headless\n"
@@ -126,8 +134,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 error = "--screenshot: \"" + time + "\" is not a number of seconds >= 0";
                 return false;
             }
-            if (!EndsWithPng(shot.File)) {
-                error = "--screenshot: \"" + shot.File + "\" must be a file name ending in .png";
+            if (!EndsWithPng(shot.File) && !IsStream(shot.File)) {
+                error = "--screenshot: \"" + shot.File +
+                        "\" must be a file name ending in .png, \"-\" (standard output), a pipe or a device";
                 return false;
             }
             out.Screenshots.push_back(std::move(shot));

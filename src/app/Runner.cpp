@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/ScreenTargets.h"
+#include "engine/OutputFile.h"
 #include "engine/input/EventPump.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/InterfacePass.h"
 #include "game/GameScenes.h"
+#include "game/RequiredAssets.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "ui/SpeedButton.h"
@@ -209,16 +211,16 @@ fs::path Runner::FindAssets(const std::string& overridePath, std::string& error)
     return {};
 }
 
-bool Runner::Setup() {
+int Runner::Setup() {
     std::string error;
     if (!_options.Script.empty() && !LoadScript(_options.Script, ActionKinds(), _script, error)) {
         std::fprintf(stderr, "skerry: %s\n", error.c_str());
-        return false;
+        return 2;
     }
     fs::path assets = FindAssets(_options.Assets, error);
     if (assets.empty()) {
         std::fprintf(stderr, "skerry: %s\n", error.c_str());
-        return false;
+        return 2;
     }
     _seed = _options.Seed.value_or(_script.Seed.value_or(1));
     _seconds = _options.Seconds.value_or(_script.Seconds.value_or(-1));
@@ -230,6 +232,11 @@ bool Runner::Setup() {
     eo.SettingsFile = _options.Settings;
     eo.SettingsInMemory = _options.Headless;
     _engine = std::make_unique<engine::Engine>(eo);
+    // Every asset that is missing or refused is one event of the report, as it is one line on stderr.
+    _engine->GetAssets().SetFailureListener([this](const std::string& message) {
+        skerry::AssetProblem p = skerry::SplitAssetMessage(message);
+        _engine->GetReport().LogEvent("asset", {{"file", p.File}, {"reason", p.Reason}});
+    });
     engine::Screen::SetSize(k_windowWidth, k_windowHeight);
     _input = std::make_unique<engine::Input>(*_engine);
     _engine->GetReport().SetStateProvider(
@@ -251,8 +258,27 @@ bool Runner::Setup() {
     });
     if (_options.Autoplay)
         _bot = std::make_unique<Bot>(*_engine, _options.Headless ? 0 : k_windowThinkSeconds);
+    if (std::optional<skerry::AssetProblem> problem = skerry::CheckRequiredAssets(_engine->GetAssets())) {
+        CannotStart(*problem);
+        return 3;
+    }
     _engine->LoadScene(skerry::k_BootScene);
-    return true;
+    return 0;
+}
+
+void Runner::CannotStart(const skerry::AssetProblem& problem) {
+    std::fprintf(stderr, "skerry: the game cannot start: %s: %s\n", problem.File.c_str(),
+                 problem.Reason.c_str());
+    if (_options.Headless) {
+        _engine->GetReport().LogEvent("error", {{"file", problem.File}, {"reason", problem.Reason}});
+        WriteReport();
+        return;
+    }
+    // A box of the system's own: it needs neither the game's art nor its font, which may be what is missing.
+    const std::string text = "The game cannot start, because a file it needs is missing or damaged.\n\n" +
+                             problem.File + "\n" + problem.Reason +
+                             "\n\nReinstall the game, or name a whole assets folder with --assets.";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Skerry cannot start", text.c_str(), nullptr);
 }
 
 int Runner::Run() {
@@ -270,7 +296,7 @@ int Runner::Run() {
             return 1;
         }
     }
-    if (!Setup()) return 2;
+    if (int status = Setup(); status != 0) return status;
     return _options.Headless ? RunHeadless() : RunWindow();
 }
 
@@ -324,7 +350,7 @@ GameResult Runner::PlayOneGame() {
     _options.Headless = true;
     _options.Autoplay = true;
     result.Seed = _options.Seed.value_or(1);
-    if (!Setup()) {
+    if (Setup() != 0) {
         result.Error = "the game could not start";
         return result;
     }
@@ -505,22 +531,9 @@ bool Runner::WriteReport() {
     report["snapshots"] = _snapshots;
     report["final"] = _engine->StateSnapshot();
     report["events"] = _engine->GetReport().Events();
-    fs::path out(_options.Out);
-    fs::path tmp = out;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << report.dump(1) << "\n";
-        if (!f.good()) {
-            std::fprintf(stderr, "skerry: %s: cannot write the report\n", out.string().c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, out, ec);
-    if (ec) {
-        std::fprintf(stderr, "skerry: %s: cannot write the report (%s)\n", out.string().c_str(),
-                     ec.message().c_str());
+    std::string error;
+    if (!engine::WriteOutputFile(_options.Out, report.dump(1) + "\n", error)) {
+        std::fprintf(stderr, "skerry: --out: %s\n", error.c_str());
         return false;
     }
     return true;

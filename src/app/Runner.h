@@ -12,6 +12,7 @@
 #include "app/Script.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "game/RequiredAssets.h"
 
 namespace engine {
 class OffscreenTarget;
@@ -41,7 +42,9 @@ public:
 
     // Loads the script (if any), runs, writes the report and the screenshots. Returns the process exit
     // status: 0 on success, 1 when the run could not happen or its output could not be written (no
-    // display, unwritable report or picture), 2 for bad input.
+    // display, unwritable report or picture), 2 for bad input (command line, script, assets folder not
+    // found), 3 when the game cannot start (an asset it needs is missing or refused: said on screen, or
+    // headless as an `error` event {file, reason} of the report).
     int Run();
 
     // The action kinds a script may use, with their payload checks.
@@ -68,7 +71,10 @@ private:
         std::function<bool(engine::Vec2&)> Resolve;
     };
 
-    bool Setup();
+    // 0 when the run can go, else its exit status (2 or 3, already reported).
+    int Setup();
+    // Says why the game cannot start: headless in the report, in a window in a message box.
+    void CannotStart(const skerry::AssetProblem& problem);
     int RunHeadless();
     int RunWindow();
     // Performs every script action due at the current real time (between two frames).

@@ -32,7 +32,7 @@ fs::path Assets::ResolveFolder(const std::string& assetPath, std::string& error)
     if (!IsSafePath(assetPath, error)) return {};
     fs::path folder = _root / assetPath;
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return folder;
+    if (fs::is_directory(folder, ec)) return Inside(folder, error) ? folder : fs::path();
     error = folder.string() + ": folder not found";
     return {};
 }
@@ -43,7 +43,7 @@ fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::st
     for (const auto& ext : extensions) {
         fs::path candidate = _root / (assetPath + ext);
         std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+        if (fs::is_regular_file(candidate, ec)) return Inside(candidate, error) ? candidate : fs::path();
     }
     std::string tried = (_root / assetPath).string();
     if (!extensions.empty()) tried += extensions.front();
@@ -82,10 +82,50 @@ void Assets::CompletePending() {
     for (auto& p : due) p.complete();
 }
 
+bool Assets::Inside(const fs::path& file, std::string& error) const {
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(_root, ec), ec);
+    fs::path real = fs::canonical(file, ec);
+    if (ec) {
+        error = file.string() + ": cannot be read (" + ec.message() + ")";
+        return false;
+    }
+    auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (r == root.end()) return true;
+    error = file.string() + ": refused, it links to " + real.string() + ", outside the assets folder " +
+            root.string();
+    return false;
+}
+
+std::vector<long long> Assets::Stamp(const std::string& assetPath) const {
+    std::vector<long long> out;
+    for (const char* ext : {"", ".json", ".png"}) {
+        std::error_code ec;
+        fs::path file = _root / (assetPath + ext);
+        auto status = fs::status(file, ec);
+        if (ec || !fs::is_regular_file(status)) {
+            out.insert(out.end(), {-1, -1});
+            continue;
+        }
+        auto time = fs::last_write_time(file, ec);
+        out.push_back(ec ? -1 : static_cast<long long>(time.time_since_epoch().count()));
+        auto size = fs::file_size(file, ec);
+        out.push_back(ec ? -1 : static_cast<long long>(size));
+    }
+    return out;
+}
+
 void Assets::ReportFailure(const std::string& message) {
     if (std::find(_reported.begin(), _reported.end(), message) != _reported.end()) return;
     _reported.push_back(message);
     std::fprintf(stderr, "skerry: %s\n", message.c_str());
+    if (_listener) _listener(message);
+}
+
+void Assets::SetFailureListener(std::function<void(const std::string& message)> listener) {
+    _listener = std::move(listener);
+    if (_listener)
+        for (const std::string& message : _reported) _listener(message);
 }
 
 }  // namespace engine

@@ -50,14 +50,17 @@ private:
 // Loads assets from one root folder. A typed asset T is loaded by a static function of its own:
 //   static std::shared_ptr<T> LoadAsset(Assets&, const std::string& path, std::string& error);
 // which returns null and fills `error` ("file: field: reason") when the file is missing or malformed.
-// Loaded assets are cached by type and path. Failures are reported once on stderr; never fatal.
+// Loaded assets are cached by type and path. Failures are reported once on stderr (and to the failure
+// listener); never fatal. A failed load is remembered too: asking again answers at once, without
+// reading, until the asset's files ("PATH", "PATH.json", "PATH.png") change on disk.
+// Every file handed out lies inside the root after symlinks are followed; a link out of it is refused.
 class Assets {
 public:
     explicit Assets(std::filesystem::path root);
 
     const std::filesystem::path& Root() const { return _root; }
     // The file for `assetPath` with one of `extensions` (tried in order), or empty with `error` set.
-    // Paths are relative to the root; absolute paths and ".." parts are refused.
+    // Paths are relative to the root; absolute paths, ".." parts and links out of the root are refused.
     std::filesystem::path Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
                                   std::string& error) const;
     // The folder for `assetPath` under the root, or empty with `error` set (same rules as Resolve).
@@ -77,11 +80,19 @@ public:
     std::shared_ptr<T> Load(const std::string& path, std::string& error) {
         auto key = std::make_pair(std::type_index(typeid(T)), path);
         if (auto it = _cache.find(key); it != _cache.end()) return std::static_pointer_cast<T>(it->second);
-        std::shared_ptr<T> asset = T::LoadAsset(*this, path, error);
-        if (!asset) {
-            ReportFailure(error.empty() ? path + ": could not be loaded" : error);
+        std::vector<long long> stamp = Stamp(path);
+        if (auto it = _failed.find(key); it != _failed.end() && it->second.stamp == stamp) {
+            error = it->second.error;
             return nullptr;
         }
+        std::shared_ptr<T> asset = T::LoadAsset(*this, path, error);
+        if (!asset) {
+            if (error.empty()) error = path + ": could not be loaded";
+            _failed[key] = {std::move(stamp), error};
+            ReportFailure(error);
+            return nullptr;
+        }
+        _failed.erase(key);
         _cache[key] = asset;
         return asset;
     }
@@ -95,8 +106,18 @@ public:
                             }});
         return request;
     }
-    // Drops every cached asset (the next load reads the file again).
-    void ClearCache() { _cache.clear(); }
+    // Drops every cached asset and failure (the next load reads the file again).
+    void ClearCache() {
+        _cache.clear();
+        _failed.clear();
+    }
+    // False, with `error` naming the link, when `file` lies outside the root once links are followed.
+    bool Inside(const std::filesystem::path& file, std::string& error) const;
+    // Reports a problem with an asset ("FILE: reason") once, as a failed load is: for the game's own
+    // checks, such as a sound that is asked for but missing.
+    void ReportProblem(const std::string& message) { ReportFailure(message); }
+    // Called once with each problem reported, "FILE: reason" (those reported before it was set too).
+    void SetFailureListener(std::function<void(const std::string& message)> listener);
 
     // Engine only: the frame being run, and completion of loads asked for in earlier frames.
     void SetFrame(long frame) { _frame = frame; }
@@ -104,6 +125,8 @@ public:
 
 private:
     void ReportFailure(const std::string& message);
+    // The modification times and sizes of the files an asset path may be read from.
+    std::vector<long long> Stamp(const std::string& assetPath) const;
     // False, with `error` set, for paths that are empty, absolute or step outside the root.
     static bool IsSafePath(const std::string& assetPath, std::string& error);
 
@@ -113,8 +136,14 @@ private:
     };
     std::filesystem::path _root;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> _cache;
+    struct Failure {
+        std::vector<long long> stamp;
+        std::string error;
+    };
+    std::map<std::pair<std::type_index, std::string>, Failure> _failed;
     std::vector<Pending> _pending;
     std::vector<std::string> _reported;
+    std::function<void(const std::string&)> _listener;
     long _frame = -1;
 };
 

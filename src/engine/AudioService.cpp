@@ -14,7 +14,9 @@ std::shared_ptr<SoundFolder> SoundFolder::LoadAsset(Assets& assets, const std::s
     std::filesystem::path folder = assets.ResolveFolder(path, error);
     if (folder.empty()) return nullptr;
     auto out = std::make_shared<SoundFolder>();
-    out->Library = AudioLibrary::LoadFolder(folder);
+    out->Library = AudioLibrary::LoadFolder(
+        folder,
+        [&assets](const std::filesystem::path& file, std::string& why) { return assets.Inside(file, why); });
     return out;
 }
 
@@ -24,7 +26,7 @@ const AudioLibrary& AudioService::Folder(const std::string& folder) {
     // A missing folder is reported by the asset loader; the clips that did load still play.
     std::shared_ptr<const SoundFolder> loaded = _assets.Load<SoundFolder>(folder);
     if (loaded) {
-        for (const std::string& e : loaded->Library.Errors()) std::fprintf(stderr, "skerry: %s\n", e.c_str());
+        for (const std::string& e : loaded->Library.Errors()) _assets.ReportProblem(e);
     } else {
         loaded = std::make_shared<SoundFolder>();
     }

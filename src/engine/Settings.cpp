@@ -59,6 +59,10 @@ void Settings::Load() {
     if (_file.empty()) return;
     fs::path file = FilePath();
     std::error_code ec;
+    // A write cut off before its rename leaves its temporary behind; the settings file itself is whole.
+    fs::path tmp = file;
+    tmp += ".tmp";
+    if (fs::is_regular_file(fs::symlink_status(tmp, ec))) fs::remove(tmp, ec);
     if (!fs::exists(file, ec)) return;
     std::ifstream in(file, std::ios::binary);
     if (!in) {

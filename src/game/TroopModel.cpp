@@ -48,8 +48,8 @@ engine::PrefabRef BuildTemplate(const TroopModel& m) {
     auto prefab = std::make_shared<engine::Prefab>();
     prefab->Name = m.Name;
     // Captured by value: the template must not keep the model record alive through itself.
-    prefab->Build = [controller = m.Controller, body = m.Body, shadowSprite = m.ShadowSprite,
-                     shadow = m.Shadow](engine::SceneObject& root) {
+    prefab->Build = [controller = m.Controller, still = m.StillSprite, body = m.Body,
+                     shadowSprite = m.ShadowSprite, shadow = m.Shadow](engine::SceneObject& root) {
         root.AddComponent<engine::SortGroup>();
         if (shadowSprite) {
             engine::SceneObject& s = root.CreateChild(TroopModel::k_ShadowName);
@@ -63,6 +63,10 @@ engine::PrefabRef BuildTemplate(const TroopModel& m) {
         b.SetLocalPosition(body.Position);
         b.SetLocalScale(body.Scale);
         auto& r = b.AddComponent<engine::SpriteRenderer>();
+        if (!controller) {
+            r.SetSprite(still);
+            return;
+        }
         if (const engine::AnimationClip* standing = controller->LoopingClip({}))
             r.SetSprite(standing->Frames.front());
         auto& animator = b.AddComponent<engine::ModelAnimator>();
@@ -73,6 +77,15 @@ engine::PrefabRef BuildTemplate(const TroopModel& m) {
 }
 
 }  // namespace
+
+std::shared_ptr<TroopModel> TroopModel::Fallback(const std::string& name,
+                                                 std::shared_ptr<const engine::Sprite> sprite) {
+    auto m = std::make_shared<TroopModel>();
+    m->Name = name;
+    m->StillSprite = std::move(sprite);
+    m->Template = BuildTemplate(*m);
+    return m;
+}
 
 std::shared_ptr<TroopModel> TroopModel::LoadAsset(engine::Assets& assets, const std::string& path,
                                                   std::string& error) {

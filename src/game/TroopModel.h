@@ -42,9 +42,15 @@ public:
     static std::shared_ptr<TroopModel> LoadAsset(engine::Assets& assets, const std::string& path,
                                                  std::string& error);
 
+    // A stand-in for a kind whose file is missing or broken: the body shows `sprite` (the fallback
+    // sprite) still, with no animator and no shadow, so the troop plays all the same.
+    static std::shared_ptr<TroopModel> Fallback(const std::string& name,
+                                                std::shared_ptr<const engine::Sprite> sprite);
+
     std::string Name;
     std::string AtlasName;
-    std::shared_ptr<const engine::AnimatorController> Controller;
+    std::shared_ptr<const engine::AnimatorController> Controller;  // null for a fallback
+    std::shared_ptr<const engine::Sprite> StillSprite;             // a fallback's body
     Placement Body;
     std::shared_ptr<const engine::Sprite> ShadowSprite;  // null: no shadow
     Placement Shadow;

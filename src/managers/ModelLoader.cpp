@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "game/TroopModel.h"
+#include "util/Atlas.h"
 
 namespace skerry {
 
@@ -23,9 +24,11 @@ void ModelLoader::LoadAllModels() {
     if (!e) return;
     for (const AgentData& record : AgentData::Agents()) {
         if (_models.count(record.Type)) continue;
-        // A missing or broken file is reported by the asset loader; the kind just stays without a model.
-        if (auto model = e->GetAssets().Load<TroopModel>("Models/" + record.InternalName))
-            _models.emplace(record.Type, model->Template);
+        // A missing or broken file is reported by the asset loader; the kind still plays, drawn with the
+        // fallback sprite, so a fight can still be won and lost.
+        auto model = e->GetAssets().Load<TroopModel>("Models/" + record.InternalName);
+        if (!model) model = TroopModel::Fallback(record.InternalName, Atlas::NullSprite());
+        _models.emplace(record.Type, model->Template);
     }
 }
 

@@ -16,8 +16,9 @@ public:
     // The last model catalogue created (null once it is destroyed, or before any).
     static ModelLoader* Instance() { return s_instance.Get(); }
 
-    // The model template of kind `type`, or null when that kind's model did not load. The answer never
-    // changes after creation; clone it under the troop's model holder.
+    // The model template of kind `type`: its own, or a fallback showing the fallback sprite when its file
+    // is missing or broken; null only for a kind outside the roster. The answer never changes after
+    // creation; clone it under the troop's model holder.
     engine::PrefabRef GetModelTemplate(AgentType type) const;
 
 protected:

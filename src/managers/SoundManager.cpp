@@ -21,6 +21,10 @@ void SoundManager::OnCreate() {
 std::shared_ptr<engine::AudioClip> SoundManager::FindClip(const std::string& name) const {
     for (const auto& clip : audioClips)
         if (clip && clip->Name() == name) return clip;
+    // Said once, by name; the game goes on without that sound.
+    engine::Assets& assets = GetEngine().GetAssets();
+    assets.ReportProblem((assets.Root() / "Sounds" / name).string() +
+                         ": missing (no .wav or .ogg file of that name); it stays silent");
     return nullptr;
 }
 

@@ -14,12 +14,18 @@ std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasN
     engine::Engine* e = engine::Engine::Current();
     auto it = atlasDictionary.find(atlasName);
     if (it == atlasDictionary.end() && e) {
-        // A failed load is not remembered: the next call tries again.
+        // A failed load is tried again, but the assets read the files again only once they change.
         if (auto atlas = e->GetAssets().Load<engine::SpriteAtlas>("Atlas/" + atlasName))
             it = atlasDictionary.emplace(atlasName, atlas).first;
     }
     if (it != atlasDictionary.end())
         if (auto sprite = it->second->Find(spriteName)) return sprite;
+    return NullSprite();
+}
+
+std::shared_ptr<const engine::Sprite> Atlas::NullSprite() {
+    // Asked for by the same lookups by name, with no object at hand.
+    engine::Engine* e = engine::Engine::Current();
     if (!_nullSprite && e) _nullSprite = e->GetAssets().Load<engine::Sprite>("Atlas/nullSpriteRelease");
     return _nullSprite;
 }

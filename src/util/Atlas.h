@@ -16,6 +16,8 @@ public:
     // "Atlas/nullSpriteRelease" for a missing atlas or sprite (null only if the fallback is missing too).
     static std::shared_ptr<const engine::Sprite> GetSprite(const std::string& atlasName,
                                                            const std::string& spriteName);
+    // The fallback sprite alone (null if it is missing): what a troop with no model of its own shows.
+    static std::shared_ptr<const engine::Sprite> NullSprite();
     // Forgets every atlas and the fallback; for tests that change the assets under a running program.
     static void ClearCache();
 

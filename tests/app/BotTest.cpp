@@ -266,11 +266,14 @@ TEST(BotTest, AGameThatCannotGoOnIsListedAsStuck) {
     std::filesystem::create_directories(assets / "Map");
     for (const auto& entry : std::filesystem::directory_iterator(SKERRY_TEST_ASSETS))
         if (entry.path().filename() != "Map")
-            std::filesystem::create_directory_symlink(entry.path(), assets / entry.path().filename());
+            skerry_test::ShareAssets(entry.path(), assets / entry.path().filename());
     auto map =
         nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
     map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "..[]..", "..[].."};
     std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
+    // The second map only has to be there: no game may start without both.
+    std::filesystem::copy_file(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map.json",
+                               assets / "Map" / "Map.json");
     auto out = dir.Path() / "batch.json";
     auto run =
         RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());

@@ -75,3 +75,70 @@ TEST(AssetsTest, TypedLoadsAreCachedAndFailuresReturnNull) {
     EXPECT_EQ(assets.Load<Counted>("Nope", error), nullptr);
     EXPECT_NE(error.find("Nope.json"), std::string::npos);
 }
+
+TEST(AssetsTest, LinksStayInsideTheAssetsFolder) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const fs::path root = dir.Path() / "assets";
+    fs::create_directories(root / "Effects");
+    fs::create_directories(root / "Shared");
+    fs::create_directories(dir.Path() / "elsewhere");
+    std::ofstream(root / "Shared" / "Puff.json") << R"({"value": 1})";
+    std::ofstream(dir.Path() / "secret.json") << R"({"value": 2})";
+    std::ofstream(dir.Path() / "elsewhere" / "Hit.json") << R"({"value": 3})";
+    fs::create_symlink("../Shared/Puff.json", root / "Effects" / "Puff.json");  // inside: fine
+    fs::create_symlink(dir.Path() / "secret.json", root / "Effects" / "Death.json");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", root / "Linked");
+    // The root itself may be reached through a link.
+    fs::create_directory_symlink(root, dir.Path() / "root-link");
+    Assets assets(dir.Path() / "root-link");
+    std::string error;
+    auto puff = assets.Load<Counted>("Effects/Puff", error);
+    ASSERT_TRUE(puff) << error;
+    EXPECT_EQ(puff->Value, 1);
+    struct Case {
+        const char* path;
+        const char* names;
+    } refused[] = {{"Effects/Death", "Effects/Death.json"}, {"Linked/Hit", "Linked/Hit.json"}};
+    for (const Case& c : refused) {
+        error.clear();
+        EXPECT_FALSE(assets.Load<Counted>(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.names), std::string::npos) << error;
+        EXPECT_NE(error.find("outside the assets folder"), std::string::npos) << error;
+    }
+    error.clear();
+    EXPECT_TRUE(assets.ResolveFolder("Linked", error).empty());
+    EXPECT_NE(error.find("outside the assets folder"), std::string::npos) << error;
+}
+
+TEST(AssetsTest, AFailedLoadIsReportedOnceAndReadAgainOnlyWhenItsFileChanges) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const fs::path file = dir.Path() / "Broken.json";
+    std::ofstream(file) << R"({"value": 1e400})";
+    Assets assets(dir.Path());
+    std::vector<std::string> reported;
+    assets.SetFailureListener([&](const std::string& m) { reported.push_back(m); });
+    Counted::s_loads = 0;
+    for (int i = 0; i < 50; ++i) {
+        std::string error;
+        EXPECT_FALSE(assets.Load<Counted>("Broken", error));
+        EXPECT_NE(error.find("Broken.json"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Counted::s_loads, 1);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("Broken.json"), std::string::npos);
+    // Mended, the file is read at the next ask.
+    std::ofstream(file) << R"({"value": 7})";
+    auto mended = assets.Load<Counted>("Broken");
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(mended->Value, 7);
+    EXPECT_EQ(Counted::s_loads, 2);
+    // A listener set late still hears of what was reported before it.
+    Assets later(dir.Path());
+    EXPECT_FALSE(later.Load<Counted>("Missing"));
+    std::vector<std::string> heard;
+    later.SetFailureListener([&](const std::string& m) { heard.push_back(m); });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("Missing.json: file not found"), std::string::npos) << heard[0];
+}

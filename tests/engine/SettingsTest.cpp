@@ -211,3 +211,13 @@ TEST(SettingsTest, ANamedFileIsUsedWhateverItsNameAndItsFolderIsMade) {
     EXPECT_EQ(ReadAll(file.string() + ".bad"), "[oops");
     EXPECT_EQ(Settings::AtFile(file).GetInt("MUSIC_ON", 0), 1);
 }
+
+TEST(SettingsTest, AStaleTemporaryFromACutOffWriteIsClearedAtStart) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path());
+    std::ofstream(dir.Path() / "settings.json") << R"([{"Key": "MUSIC_ON", "Value": 0}])";
+    std::ofstream(dir.Path() / "settings.json.tmp") << R"([{"Key": "MUSI)";
+    Settings s(dir.Path());
+    EXPECT_EQ(s.GetInt("MUSIC_ON", 1), 0) << "the whole file is the one read";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.json.tmp"));
+}

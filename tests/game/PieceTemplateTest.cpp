@@ -273,7 +273,7 @@ protected:
         _root = _dir.Path() / "assets";
         fs::create_directories(_root / "Pieces");
         // The cells and the badge draw from the game's real art.
-        fs::create_directory_symlink(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
+        skerry_test::ShareAssets(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
         skerry_test::ResetGameStatics();
         engine::Engine::Options o;
         o.AssetsRoot = _root;

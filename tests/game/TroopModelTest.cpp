@@ -38,10 +38,10 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         _root = _dir.Path() / "assets";
-        fs::create_directory_symlink(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
+        skerry_test::ShareAssets(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
     }
     void UseGameModels() {
-        fs::create_directory_symlink(fs::path(SKERRY_TEST_ASSETS) / "Models", _root / "Models");
+        skerry_test::ShareAssets(fs::path(SKERRY_TEST_ASSETS) / "Models", _root / "Models");
     }
     std::shared_ptr<TroopModel> Load(const std::string& name, std::string& error) {
         return E().GetAssets().Load<TroopModel>("Models/" + name, error);

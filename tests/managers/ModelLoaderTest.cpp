@@ -1,4 +1,5 @@
-// The model catalogue: one template per kind from the roster's names, missing or broken files, the instance.
+// The model catalogue: one template per kind from the roster's names, fallbacks for missing or broken
+// files, the instance.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,6 +7,7 @@
 
 #include "engine/ModelAnimator.h"
 #include "engine/SceneObject.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/AgentData.h"
 #include "managers/ModelLoader.h"
 #include "support/EngineFixture.h"
@@ -24,7 +26,7 @@ protected:
         _root = _dir.Path() / "assets";
         fs::remove_all(_root);  // a fresh start within one test, too
         EngineFixture::SetUp();
-        fs::create_directory_symlink(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
+        skerry_test::ShareAssets(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
     }
     // Copies of the game's model files, to be spoiled by a test.
     void CopyGameModels() {
@@ -67,7 +69,16 @@ TEST_F(ModelLoaderTest, EveryKindGetsItsOwnModelLoadedOnceAtCreation) {
     EXPECT_EQ(distinct.size(), 9u);
 }
 
-TEST_F(ModelLoaderTest, AMissingOrBrokenFileLeavesOnlyItsKindWithoutAModel) {
+// True when `model` is the stand-in: the fallback sprite, still, with no animator.
+bool IsFallback(Engine& e, const PrefabRef& model) {
+    if (!model) return false;
+    SceneObject& clone = e.Instantiate(*model);
+    auto* body = clone.GetComponentInChildren<SpriteRenderer>();
+    return !clone.GetComponentInChildren<ModelAnimator>() && body && body->GetSprite() &&
+           body->GetSprite()->Name() == "nullSpriteRelease";
+}
+
+TEST_F(ModelLoaderTest, AMissingOrBrokenFileGivesOnlyItsKindTheFallbackModel) {
     struct Case {
         AgentType kind;
         bool broken;  // false: the file is missing
@@ -82,21 +93,24 @@ TEST_F(ModelLoaderTest, AMissingOrBrokenFileLeavesOnlyItsKindWithoutAModel) {
         else
             fs::remove(file);
         ModelLoader& loader = MakeLoader();
-        for (AgentType type : k_AllKinds)
-            EXPECT_EQ(loader.GetModelTemplate(type) == nullptr, type == c.kind)
+        for (AgentType type : k_AllKinds) {
+            PrefabRef model = loader.GetModelTemplate(type);
+            ASSERT_TRUE(model) << skerry::ToString(type);
+            EXPECT_EQ(IsFallback(E(), model), type == c.kind)
                 << skerry::ToString(c.kind) << " spoilt, asked " << skerry::ToString(type);
+        }
     }
 }
 
-TEST_F(ModelLoaderTest, TheLastCatalogueCreatedIsTheInstanceAndNoModelsMeansNoTemplates) {
+TEST_F(ModelLoaderTest, TheLastCatalogueCreatedIsTheInstanceAndNoModelsMeansFallbacks) {
     ModelLoader& first = MakeLoader();  // no model files at all
     EXPECT_EQ(ModelLoader::Instance(), &first);
-    for (AgentType type : k_AllKinds) EXPECT_FALSE(first.GetModelTemplate(type));
+    for (AgentType type : k_AllKinds) EXPECT_TRUE(IsFallback(E(), first.GetModelTemplate(type)));
     CopyGameModels();
     ModelLoader& second = MakeLoader();
     EXPECT_EQ(ModelLoader::Instance(), &second);
-    EXPECT_TRUE(second.GetModelTemplate(AgentType::EnemyBoss));
-    EXPECT_FALSE(first.GetModelTemplate(AgentType::EnemyBoss));
+    EXPECT_FALSE(IsFallback(E(), second.GetModelTemplate(AgentType::EnemyBoss)));
+    EXPECT_TRUE(IsFallback(E(), first.GetModelTemplate(AgentType::EnemyBoss)));
 }
 
 }  // namespace

@@ -118,8 +118,7 @@ TEST(MalformedInputTest, EffectsAndTroopModels) {
     std::filesystem::path root = dir.Path() / "assets";
     std::filesystem::create_directories(root / "Effects");
     std::filesystem::create_directories(root / "Models");
-    std::filesystem::create_directory_symlink(std::filesystem::path(SKERRY_TEST_ASSETS) / "Atlas",
-                                              root / "Atlas");
+    skerry_test::ShareAssets(std::filesystem::path(SKERRY_TEST_ASSETS) / "Atlas", root / "Atlas");
     engine::Assets real(root);
     const std::filesystem::path originals = SKERRY_TEST_ASSETS;
     struct Kind {

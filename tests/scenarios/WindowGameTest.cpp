@@ -250,7 +250,8 @@ TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     _window = Window::Open("Skerry window hover test", k_width, k_height, error);
     ASSERT_TRUE(_window) << error;
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    _renderer = std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
+    _renderer =
+        std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
     _renderer->SetDrawEveryFrame(true);
 
     // Docked, with the two troops standing still on the starting land.

@@ -13,6 +13,14 @@ TempDir::TempDir() {
     _path = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
 }
 
+void ShareAssets(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::is_directory(from) ? to : to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(_path, ec);

@@ -22,6 +22,12 @@ private:
     std::filesystem::path _path;
 };
 
+// Fills the folder `to` with the files of `from` (a folder of the real assets) as hard links, or copies
+// where the file system cannot link: a test's own assets folder that shares the real art. A symlink
+// would not do: the assets refuse links that lead out of their folder. To spoil a shared file, remove it
+// and write a new one: writing into it would change the real one.
+void ShareAssets(const std::filesystem::path& from, const std::filesystem::path& to);
+
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override;

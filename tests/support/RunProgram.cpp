@@ -10,14 +10,15 @@
 
 namespace skerry_test {
 
-RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings) {
+RunResult RunSkerry(const std::string& args, const std::filesystem::path& settings,
+                    const std::string& prefix) {
     std::filesystem::path own;
     if (settings.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "skerry-run-XXXXXX").string();
         if (const char* made = ::mkdtemp(pattern.data())) own = made;
     }
     const std::filesystem::path& config = settings.empty() ? own : settings;
-    std::string cmd = std::string(SKERRY_EXECUTABLE) + " " + args + " 2>&1";
+    std::string cmd = (prefix.empty() ? "" : prefix + " ") + SKERRY_EXECUTABLE + " " + args + " 2>&1";
     if (!config.empty()) cmd = "XDG_CONFIG_HOME='" + config.string() + "' " + cmd;
     RunResult r;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -29,13 +30,6 @@ RunResult RunSkerry(const std::string& args, const std::filesystem::path& settin
     std::error_code ec;
     if (!own.empty()) std::filesystem::remove_all(own, ec);
     return r;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace skerry_test

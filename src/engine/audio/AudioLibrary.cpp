@@ -19,7 +19,9 @@ bool IsSoundFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-AudioLibrary AudioLibrary::LoadFolder(const std::filesystem::path& folder) {
+AudioLibrary AudioLibrary::LoadFolder(
+    const std::filesystem::path& folder,
+    const std::function<bool(const std::filesystem::path&, std::string&)>& accept) {
     namespace fs = std::filesystem;
     AudioLibrary library;
     std::error_code ec;
@@ -45,6 +47,10 @@ AudioLibrary AudioLibrary::LoadFolder(const std::filesystem::path& folder) {
 
     for (const fs::path& file : files) {
         std::string error;
+        if (accept && !accept(file, error)) {
+            library._errors.push_back(std::move(error));
+            continue;
+        }
         std::shared_ptr<AudioClip> clip = AudioClip::Load(file, error);
         if (!clip) {
             library._errors.push_back(std::move(error));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +21,11 @@ public:
     // of their path relative to the folder, compared byte by byte, so the order never depends on the
     // file system. A clip's asset name is its file name without extension. Files that fail to load, and
     // files whose name was already taken by an earlier one, are left out and described in Errors(); a
-    // missing folder gives an empty library and one error. Never throws.
-    static AudioLibrary LoadFolder(const std::filesystem::path& folder);
+    // missing folder gives an empty library and one error. Never throws. With `accept`, a file it
+    // refuses (false, with the reason set) is left out and described too.
+    static AudioLibrary LoadFolder(
+        const std::filesystem::path& folder,
+        const std::function<bool(const std::filesystem::path&, std::string&)>& accept = {});
 
     // The clip with exactly this name (case-sensitive), or nullptr.
     std::shared_ptr<AudioClip> Find(std::string_view name) const;

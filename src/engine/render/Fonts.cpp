@@ -2,6 +2,7 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +22,26 @@ bool IsFontFile(const fs::path& p) {
     return p.filename() == Fonts::k_FileName && fs::is_regular_file(p, ec);
 }
 
+// Asked through the library, not the fc-match program: no shell, no PATH, no second process.
 fs::path AskFontconfig() {
-    FILE* pipe = ::popen("fc-match -f '%{file}' 'DejaVu Sans:style=Bold' 2>/dev/null", "r");
-    if (!pipe) return {};
-    std::string out;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    ::pclose(pipe);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    fs::path out;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
+    if (pattern && FcConfigSubstitute(config, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+                out = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+    }
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     // fontconfig answers with its nearest match even when DejaVu is missing; only the real file will do.
-    return IsFontFile(out) ? fs::path(out) : fs::path();
+    return IsFontFile(out) ? out : fs::path();
 }
 
 std::vector<fs::path> FontFolders() {
@@ -49,28 +61,74 @@ std::vector<fs::path> FontFolders() {
 
 }  // namespace
 
-fs::path Fonts::Find(const fs::path& assetsRoot, std::string& error) {
-    if (!assetsRoot.empty() && IsFontFile(assetsRoot / "Fonts" / k_FileName))
-        return assetsRoot / "Fonts" / k_FileName;
-    if (fs::path p = AskFontconfig(); !p.empty()) return p;
+namespace {
+// Where the font may be, best first: the assets' own copy, fontconfig's answer, the font folders.
+std::vector<fs::path> Candidates(const fs::path& assetsRoot) {
+    std::vector<fs::path> out;
+    if (!assetsRoot.empty() && IsFontFile(assetsRoot / "Fonts" / Fonts::k_FileName))
+        out.push_back(assetsRoot / "Fonts" / Fonts::k_FileName);
+    if (fs::path p = AskFontconfig(); !p.empty()) out.push_back(p);
     for (const fs::path& folder : FontFolders()) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
         for (auto it =
                  fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (IsFontFile(it->path())) return it->path();
+            if (IsFontFile(it->path())) {
+                out.push_back(it->path());
+                return out;
+            }
     }
-    error = std::string("no font for the interface: ") + k_FileName +
-            " was not found in the assets' Fonts folder, through fontconfig or in the system's font folders "
-            "(install the Debian package fonts-dejavu-core)";
+    return out;
+}
+
+std::string NotFound() {
+    return std::string("no font for the interface: ") + Fonts::k_FileName +
+           " was not found in the assets' Fonts folder, through fontconfig or in the system's font folders "
+           "(install the Debian package fonts-dejavu-core)";
+}
+}  // namespace
+
+fs::path Fonts::Find(const fs::path& assetsRoot, std::string& error) {
+    std::vector<fs::path> files = Candidates(assetsRoot);
+    if (!files.empty()) return files.front();
+    error = NotFound();
     return {};
 }
 
 std::shared_ptr<Fonts> Fonts::LoadAsset(Assets& assets, const std::string& /*path*/, std::string& error) {
-    fs::path file = Find(assets.Root(), error);
-    if (file.empty()) return nullptr;
-    return std::make_shared<Fonts>(file);
+    std::vector<fs::path> files = Candidates(assets.Root());
+    if (files.empty()) {
+        error = NotFound();
+        return nullptr;
+    }
+    if (TTF_Init() != 0) {
+        error = std::string("the font library cannot start (") + TTF_GetError() + ")";
+        return nullptr;
+    }
+    std::shared_ptr<Fonts> out;
+    for (const fs::path& file : files) {
+        std::string inside;
+        // The assets' copy must not be a link out of the assets folder.
+        if (file.parent_path().parent_path() == assets.Root() &&
+            assets.Resolve(std::string("Fonts/") + k_FileName, {""}, inside).empty()) {
+            assets.ReportProblem(inside + "; the system's font is used");
+            continue;
+        }
+        // A damaged file is only found out by opening it; the next candidate may still serve.
+        if (TTF_Font* probe = TTF_OpenFont(file.string().c_str(), 16)) {
+            TTF_CloseFont(probe);
+            out = std::make_shared<Fonts>(file);
+            break;
+        }
+        assets.ReportProblem(file.string() + ": not a font that can be read (" + TTF_GetError() + ")" +
+                             (&file != &files.back() ? "; the next one is tried" : ""));
+    }
+    TTF_Quit();
+    if (!out)
+        error = std::string("no readable font for the interface: every ") + k_FileName +
+                " found is damaged (install the Debian package fonts-dejavu-core again)";
+    return out;
 }
 
 Fonts::Fonts(fs::path file) : _file(std::move(file)) {

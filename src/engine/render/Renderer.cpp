@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/OutputFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Screen.h"
@@ -18,6 +19,24 @@
 namespace engine {
 
 namespace {
+// The PNG file of `s` in memory, so it can be written where a file name cannot be renamed over.
+bool EncodePng(SDL_Surface* s, std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return IMG_SavePNG_RW(s, rw, 1) == 0;
+}
 
 // Text textures unused for this many renders are dropped (a counting label makes a new one each step).
 constexpr long k_textKeepRenders = 90;
@@ -289,27 +308,14 @@ bool Renderer::SavePng(const std::filesystem::path& file, std::string& error) {
     }
     bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, whole->pixels, whole->pitch) == 0;
     if (!ok) error = file.string() + ": the frame cannot be read back (" + SDL_GetError() + ")";
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    if (ok && IMG_SavePNG(s, tmp.string().c_str()) != 0) {
+    std::string png;
+    if (ok && !EncodePng(s, png)) {
         ok = false;
         error = file.string() + ": cannot be written (" + IMG_GetError() + ")";
     }
     SDL_FreeSurface(s);
     SDL_FreeSurface(whole);
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(tmp, file, ec);
-        if (ec) {
-            ok = false;
-            error = file.string() + ": cannot be written (" + ec.message() + ")";
-        }
-    }
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-    }
-    return ok;
+    return ok && WriteOutputFile(file, png, error);
 }
 
 std::vector<std::string> Renderer::TakeErrors() {

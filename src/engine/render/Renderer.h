@@ -46,7 +46,8 @@ public:
     void CaptureNextFrame(std::filesystem::path file) { _captures.push_back(std::move(file)); }
     bool HasCaptureWaiting() const { return !_captures.empty(); }
     // Writes the view as the target shows it now (without letterbox bars, at the target's resolution)
-    // as a PNG, replacing `file` only once the picture is complete.
+    // as a PNG, replacing `file` only once the picture is complete (WriteOutputFile: "-", pipes,
+    // devices and links are written into, not replaced).
     bool SavePng(const std::filesystem::path& file, std::string& error);
     // Messages of captures that failed since the last call ("FILE: reason").
     std::vector<std::string> TakeErrors();

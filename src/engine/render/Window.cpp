@@ -3,11 +3,35 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace engine {
+
+namespace {
+// With no display server to reach, SDL falls back to a driver that shows nothing, and the game would
+// run unseen for ever; only a user who names such a driver gets it.
+bool RefuseInvisibleDriver(std::string& error) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    const char* display = std::getenv("DISPLAY");
+    error = "no display server answers at DISPLAY=" + std::string(display ? display : "") +
+            " (SDL offers only its invisible \"" + name + "\" video driver; set SDL_VIDEODRIVER=" + name +
+            " to run unseen anyway)";
+    return false;
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    if (!RefuseInvisibleDriver(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

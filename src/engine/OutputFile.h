@@ -1,0 +1,19 @@
+// Writes a program output (a report, a picture) to a name the user gave, without harming what is there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Writes `bytes` to `target`:
+// - "-" is standard output;
+// - a symlink is followed (up to a few links) and what it points to is written, the link stays;
+// - an existing FIFO, device or socket is opened and written straight, never replaced;
+// - a regular file (or a new name) is replaced atomically: `NAME.tmp` beside it, then a rename, so a
+//   reader sees the old whole file or the new whole file; the temporary never outlives a failure.
+// False with `error` ("FILE: cannot be written (reason)") when anything fails; a folder is refused.
+bool WriteOutputFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// Whole runs on damaged assets folders: a game that cannot start says why and exits 3; a missing or
+// damaged asset the game can do without is reported once, by name, and the game goes on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "support/EngineFixture.h"
+#include "support/RunProgram.h"
+
+namespace fs = std::filesystem;
+using skerry_test::ReadAll;
+using skerry_test::RunSkerry;
+using skerry_test::TempDir;
+
+namespace {
+
+// A private copy of the real assets, to be spoiled by a test.
+fs::path OwnAssets(const TempDir& dir) {
+    fs::path root = dir.Path() / "assets";
+    skerry_test::ShareAssets(SKERRY_TEST_ASSETS, root);
+    return root;
+}
+
+// Replaces a shared file by `text` (never writing into the shared copy).
+void Spoil(const fs::path& file, const std::string& text) {
+    fs::remove(file);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+std::vector<nlohmann::json> Events(const nlohmann::json& report, const std::string& kind) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : report["events"])
+        if (e["kind"] == kind) out.push_back(e);
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        const char* file;      // in the error event's file
+        std::string env = "";  // the program's environment
+    } cases[] = {
+        {"no first map", [](const fs::path& a) { fs::remove(a / "Map" / "Map_Start.json"); },
+         "Map_Start.json"},
+        {"a refused second map", [](const fs::path& a) { Spoil(a / "Map" / "Map.json", "[oops"); },
+         "Map/Map.json"},
+        {"no game atlas", [](const fs::path& a) { fs::remove(a / "Atlas" / "Game.json"); },
+         "Atlas/Game.json"},
+        {"a damaged interface atlas",
+         [](const fs::path& a) { Spoil(a / "Atlas" / "UI.json", "{\"texture\": 1e400}"); }, "Atlas/UI.json"},
+        {"an empty assets folder",
+         [](const fs::path& a) {
+             fs::remove_all(a);
+             fs::create_directories(a);
+         },
+         "assets"},
+        // No font anywhere: fontconfig knows none and the font folders are empty.
+        {"no font",
+         [](const fs::path& a) { Spoil(a.parent_path() / "fonts.conf", "<fontconfig></fontconfig>"); },
+         "font", "env FONTCONFIG_FILE=@/fonts.conf HOME=@/home XDG_DATA_HOME=@/data XDG_DATA_DIRS=@/data"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::path assets = OwnAssets(dir);
+        c.spoil(assets);
+        const fs::path out = dir.Path() / "report.json";
+        std::string env = c.env;
+        for (size_t at = env.find('@'); at != std::string::npos; at = env.find('@', at + 1))
+            env.replace(at, 1, dir.Path().string());
+        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string(),
+                             {}, env);
+        EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
+                                                                               << run.output;
+        ASSERT_TRUE(fs::exists(out)) << c.name;
+        nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+        auto errors = Events(report, "error");
+        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << report["events"].dump();
+        EXPECT_NE(errors[0]["file"].get<std::string>().find(c.file), std::string::npos) << errors[0].dump();
+        EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
+        EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
+    }
+}
+
+// The scripted loss of the first map (times of the program: the game starts 1.1 s in).
+const char* const k_lose = R"({"seed": 3, "seconds": 31.1, "actions": [
+    {"at": 4.6, "place": {"slot": "A", "tile": [2, 2]}},
+    {"at": 9.7, "place": {"slot": "A", "tile": [2, 4]}}
+]})";
+
+TEST(BrokenAssetsTest, ATroopWithNoModelFileStillFightsDiesAndTheGameIsLost) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    fs::remove(assets / "Models" / "PlayerMelee1.json");  // the kind the ship brings
+    std::ofstream(dir.Path() / "lose.json") << k_lose;
+    const fs::path out = dir.Path() / "report.json";
+    auto run = RunSkerry("--headless --script " + (dir.Path() / "lose.json").string() + " --assets " +
+                         assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "PlayerMelee1.json"), 1u) << run.output;
+    nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+    auto assetEvents = Events(report, "asset");
+    ASSERT_EQ(assetEvents.size(), 1u) << report["events"].dump();
+    EXPECT_NE(assetEvents[0]["file"].get<std::string>().find("Models/PlayerMelee1.json"), std::string::npos);
+    EXPECT_FALSE(Events(report, "death").empty());
+    auto panels = Events(report, "panel");
+    ASSERT_EQ(panels.size(), 1u) << "no defeat was declared";
+    EXPECT_FALSE(panels[0]["win"].get<bool>());
+}
+
+TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAndTheGamePlays) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    fs::remove(assets / "Sounds" / "plop1.wav");
+    fs::remove(assets / "Sounds" / "Music.wav");
+    Spoil(assets / "Fonts" / "DejaVuSans-Bold.ttf", "not a font at all");
+    // An effect that leads out of the assets folder, to any file at all.
+    Spoil(dir.Path() / "secret.json", R"({"anything": 1})");
+    fs::remove(assets / "Effects" / "Death.json");
+    fs::create_symlink(dir.Path() / "secret.json", assets / "Effects" / "Death.json");
+    fs::copy_file(assets / "Sounds" / "swoop.wav", dir.Path() / "swoop.wav");
+    fs::remove(assets / "Sounds" / "swoop.wav");
+    fs::create_symlink(dir.Path() / "swoop.wav", assets / "Sounds" / "swoop.wav");
+    Spoil(assets / "Sounds" / "victory.wav", "RIFF and nothing else");
+    const fs::path out = dir.Path() / "report.json";
+    auto run = RunSkerry("--headless --seconds 12 --seed 3 --assets " + assets.string() + " --out " +
+                         out.string() + " --screenshot 11:" + (dir.Path() / "shot.png").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+    auto assetEvents = Events(report, "asset");
+    for (const char* name : {"Sounds/plop1", "Sounds/Music", "Sounds/swoop.wav", "Sounds/victory.wav",
+                             "Fonts/DejaVuSans-Bold.ttf", "Effects/Death.json"}) {
+        EXPECT_EQ(Count(run.output, name), 1u) << name << "\n" << run.output;
+        int events = 0;
+        for (const auto& e : assetEvents)
+            events += e["file"].get<std::string>().find(name) != std::string::npos;
+        EXPECT_EQ(events, 1) << name << "\n" << report["events"].dump();
+    }
+    EXPECT_NE(run.output.find("outside the assets folder"), std::string::npos) << run.output;
+    EXPECT_TRUE(Events(report, "error").empty());
+    EXPECT_GT(report["frames"].get<int>(), 300);
+    EXPECT_TRUE(fs::exists(dir.Path() / "shot.png")) << "the system's font should have served";
+}
