@@ -76,8 +76,10 @@ TEST(AgentChaseTest, AChaserHeadsForWhereItsTargetIsNowUntilItStrikes) {
         ASSERT_EQ(player->Target(), enemy);
         ASSERT_EQ(enemy->Target(), player);
         // Aimed this frame at where the other stood before the crowd moved it one step on.
-        ASSERT_LE(Horizontal(player->Destination(), enemy->Object().Position()), stepAtMost) << "frame " << frame;
-        ASSERT_LE(Horizontal(enemy->Destination(), player->Object().Position()), stepAtMost) << "frame " << frame;
+        ASSERT_LE(Horizontal(player->Destination(), enemy->Object().Position()), stepAtMost)
+            << "frame " << frame;
+        ASSERT_LE(Horizontal(enemy->Destination(), player->Object().Position()), stepAtMost)
+            << "frame " << frame;
     }
     EXPECT_TRUE(struck);
 }
