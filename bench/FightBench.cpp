@@ -84,7 +84,7 @@ int OnMesh(const AgentManager& m) {
 }
 
 // One timed frame, apart from the frames that set a fight up, so a profiler can single it out
-// (valgrind --tool=callgrind --toggle-collect='*FightFrame*').
+// (valgrind --tool=callgrind --toggle-collect='*::FightFrame(*').
 [[gnu::noinline]] void FightFrame(engine::Engine& e) {
     e.Frame();
 }

@@ -327,6 +327,8 @@ struct NavCrowd::Impl {
         const float dx = target.x - slot.PlannedFor.x;
         const float dz = target.z - slot.PlannedFor.z;
         if (!planned || dx * dx + dz * dz > replanDistance * replanDistance) return Aim(index, target);
+        // A target standing still (striking, or waiting) leaves the path as it is.
+        if (target == slot.Requested) return true;
         dtPolyRef ref = 0;
         const std::optional<Vec3> ground =
             Ground(target, k_onGroundSearch, Settings.DestinationSearchRadius, &ref);
@@ -421,6 +423,8 @@ struct NavCrowd::Impl {
     // Length of the straight path from the agent through its corridor's corners to the corridor's end.
     float PathLength(const dtCrowdAgent& agent) {
         const float* end = agent.corridor.getTarget();
+        // Within one convex polygon the straight line is the path (most chases end on a shared square).
+        if (agent.corridor.getPathCount() == 1) return Distance(agent.npos, end);
         float points[k_maxStraightPath * 3];
         int count = 0;
         Planner->findStraightPath(agent.npos, end, agent.corridor.getPath(), agent.corridor.getPathCount(),
