@@ -1,10 +1,16 @@
-// Benchmark: one frame of a 30 against 30 fight on the first map (troop updates, crowd, late pass).
+// Benchmark: one frame of a fight on the first map (troop updates, crowd, late pass) by the number of
+// troops, half a side; 60 is thirty against thirty.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/Engine.h"
+#include "engine/NavMeshSurface.h"
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -13,8 +19,34 @@ namespace {
 
 using namespace skerry;
 
-// The real game scene, every tile land, 30 troops a side facing each other, the fight under way.
-std::unique_ptr<engine::Engine> StartFight() {
+// Rows of 11 and 10 troops in turn, half a column apart, so no two troops touch at the start.
+constexpr int k_wideRow = 11;
+constexpr float k_column = 0.5f;
+constexpr float k_row = 0.22f;
+// The front rows of the two sides, 3.1 apart across the middle of the map (the boss stands at z 2.5).
+constexpr float k_playerFront = -0.2f;
+constexpr float k_enemyFront = 2.9f;
+
+// Where the i-th troop of a side stands: front rows first, each row from its middle outwards.
+engine::Vec3 Place(int i, bool isPlayer) {
+    int row = 0;
+    for (;;) {
+        const int width = row % 2 == 0 ? k_wideRow : k_wideRow - 1;
+        if (i < width) {
+            const int fromMiddle = (i + 1) / 2 * (i % 2 == 0 ? 1 : -1);
+            const float x = static_cast<float>(fromMiddle) * k_column + (row % 2 == 0 ? 0.0f : 0.25f);
+            const float z = isPlayer ? k_playerFront - k_row * static_cast<float>(row)
+                                     : k_enemyFront + k_row * static_cast<float>(row);
+            return {x, 0, z};
+        }
+        i -= width;
+        ++row;
+    }
+}
+
+// The real game scene, every tile land, `troops` troops split evenly between the sides facing each
+// other (the two starting troops taken away), the fight under way.
+std::unique_ptr<engine::Engine> StartFight(int troops) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     engine::Engine::Options o;
     o.AssetsRoot = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets";
@@ -31,36 +63,65 @@ std::unique_ptr<engine::Engine> StartFight() {
             map->TileAt({x, y})->Setup(x, y, TileType::land, TileContents::empty);
     map->NavSurface->BuildNavMesh();
     AgentManager& m = *AgentManager::s_Instance;
+    std::vector<Agent*> starters;
+    for (auto& r : m.AgentsPlayer) starters.push_back(r.Get());
     const AgentType sides[2][2] = {{AgentType::PlayerMelee1, AgentType::PlayerRange1},
                                    {AgentType::EnemyMelee1, AgentType::EnemyRange1}};
     for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < 30; ++i) {
-            float x = -2.5f + static_cast<float>(i % 6);
-            float z = (side == 0 ? -2.8f : 3.2f) + static_cast<float>(i / 6) * 0.4f;
-            m.Spawn(*AgentData::Find(sides[side][i % 2]), side == 0, {x, 0, z}, true, true, false);
-        }
-    for (int i = 0; i < 10; ++i) e->Frame();  // past the scale-in
+        for (int i = 0; i < troops / 2; ++i)
+            m.Spawn(*AgentData::Find(sides[side][i % 2]), side == 0, Place(i, side == 0), true, true, false);
+    for (Agent* s : starters) s->Remove();
+    for (int i = 0; i < 10; ++i) e->Frame();  // past the scale-in, and the starters delisted
     GameManager::SetGameState(GameState::Combat);
     return e;
 }
 
-void BM_FightFrameThirtyAgainstThirty(benchmark::State& state) {
+int OnMesh(const AgentManager& m) {
+    int n = 0;
+    for (const auto& r : m.Agents)
+        if (const Agent* a = r.Get(); a && a->_agent && a->_agent->IsOnNavMesh()) ++n;
+    return n;
+}
+
+// One timed frame, apart from the frames that set a fight up, so a profiler can single it out
+// (valgrind --tool=callgrind --toggle-collect='*::FightFrame(*').
+[[gnu::noinline]] void FightFrame(engine::Engine& e) {
+    e.Frame();
+}
+
+void BM_FightFrame(benchmark::State& state) {
+    const int troops = static_cast<int>(state.range(0));
     std::unique_ptr<engine::Engine> e;
     int frames = 0;
+    int players = 0, enemies = 0, onMesh = 0;
     for (auto _ : state) {
         // A fresh fight every 150 frames (5 s), before the sides have thinned out much.
         if (!e || frames == 150) {
             state.PauseTiming();
             e.reset();
-            e = StartFight();
+            e = StartFight(troops);
+            AgentManager& m = *AgentManager::s_Instance;
+            players = static_cast<int>(m.AgentsPlayer.size());
+            enemies = static_cast<int>(m.AgentsOpp.size());
+            onMesh = OnMesh(m);
             frames = 0;
             state.ResumeTiming();
         }
-        e->Frame();
+        FightFrame(*e);
         ++frames;
     }
-    state.counters["listed"] = static_cast<double>(AgentManager::s_Instance->Agents.size());
+    // What the fights started with: the sides as listed, and how many troops stood on the mesh.
+    state.counters["players"] = players;
+    state.counters["enemies"] = enemies;
+    state.counters["onMesh"] = onMesh;
 }
-BENCHMARK(BM_FightFrameThirtyAgainstThirty)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_FightFrame)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1500);
 
 }  // namespace

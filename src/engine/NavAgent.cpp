@@ -86,6 +86,12 @@ bool NavAgent::SetDestination(Vec3 target) {
     return Bound() && Crowd()->SetDestination(_id, target);
 }
 
+bool NavAgent::FollowDestination(Vec3 target) {
+    if (!IsActiveAndEnabled()) return false;
+    if (!Bound()) Bind();
+    return Bound() && Crowd()->FollowDestination(_id, target, k_replanDistance);
+}
+
 Vec3 NavAgent::Destination() const {
     return Bound() ? Crowd()->Destination(_id) : Object().Position();
 }

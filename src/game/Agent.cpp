@@ -357,7 +357,7 @@ void Agent::DoMove() {
         if (nav->IsOnNavMesh() && nav->RemainingDistance() <= _pathDistance * 0.25f) nav->ResetPath();
     }
     if (_target) {
-        SetDestination(_target->Object().Position(), false, true);
+        Chase(_target->Object().Position());
         return;
     }
     if (_movingToShip && nav->IsOnNavMesh() && !nav->PathPending() &&
@@ -392,6 +392,18 @@ void Agent::SetDestination(engine::Vec3 pos, bool movingToShip, bool updateTotal
         // pool) no longer counts: a new task starts, or the troop would never get its destination.
         _destinationCR = GetEngine().StartTask(Object(), SetDestinationCR(updateTotalDist));
     }
+}
+
+void Agent::Chase(engine::Vec3 pos) {
+    engine::NavAgent* nav = _agent.Get();
+    if (!nav || !nav->IsOnNavMesh()) {
+        SetDestination(pos, false, true);
+        return;
+    }
+    _movingToShip = false;
+    _destination = pos;
+    nav->FollowDestination({pos.x, Object().Position().y, pos.z});
+    _pathDistance = nav->RemainingDistance();
 }
 
 engine::Task Agent::SetDestinationCR(bool updateTotalDist) {

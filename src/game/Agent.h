@@ -86,6 +86,9 @@ private:
     void DoAttack(float delta);
     void DoRotate();
     void DoMove();
+    // SetDestination(pos, false, true) for a moving target: re-plans only when the target has moved far
+    // or the path no longer holds.
+    void Chase(engine::Vec3 pos);
     engine::Task SetDestinationCR(bool updateTotalDist);
     void SetMoveFlag(bool moving);
     void Trigger(const char* name);

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/nav/NavMesh.h"
@@ -85,10 +90,12 @@ struct Slot {
     Vec3 Position;  // the agent's position while it is not in the Detour crowd
     bool HasTarget = false;
     bool Queued = false;
-    Vec3 Requested;  // the destination as given
-    Vec3 Target;     // the destination moved onto the ground
+    Vec3 Requested;   // the destination as given
+    Vec3 PlannedFor;  // the destination as given to the last search (Follow slides the path from there)
+    Vec3 Target;      // the destination moved onto the ground
     dtPolyRef TargetRef = 0;
     float AppliedSpeed = 0;  // the top speed last handed to Detour (lower while braking)
+    bool RefusalReported = false;
 };
 
 }  // namespace
@@ -152,23 +159,106 @@ struct NavCrowd::Impl {
         return ToVec3(nearest);
     }
 
-    void Attach(Slot& slot) {
+    void Attach(std::uint32_t slotIndex) {
+        Slot& slot = Slots[slotIndex];
         assert(slot.CrowdIndex < 0);
         const std::optional<Vec3> ground =
             Ground(slot.Position, Settings.AttachHorizontalTolerance, Settings.AttachVerticalTolerance);
         if (!ground) return;
         const dtCrowdAgentParams params = ToDetour(slot.Params);
         const float pos[3] = {ground->x, ground->y, ground->z};
-        const int index = Crowd->addAgent(pos, &params);
-        if (index < 0) return;
+        int index = Crowd->addAgent(pos, &params);
+        if (index < 0 && Grow()) index = Crowd->addAgent(pos, &params);
+        if (index < 0) {
+            Refuse(slotIndex, Crowd->getAgentCount() >= Settings.MostAgents
+                                  ? "the crowd already holds its most agents on the mesh, " +
+                                        std::to_string(Settings.MostAgents)
+                                  : std::string("no memory for a larger crowd"));
+            return;
+        }
         // Detour marks an agent it cannot place as invalid for good; never keep one of those.
         if (Crowd->getAgent(index)->state != DT_CROWDAGENT_STATE_WALKING) {
             Crowd->removeAgent(index);
+            Refuse(slotIndex, "Detour found no polygon under it");
             return;
         }
         slot.CrowdIndex = index;
         slot.AppliedSpeed = params.maxSpeed;
         slot.Position = *ground;
+    }
+
+    // Says once per agent why it may not stand on the mesh; it stays switched on but off the mesh.
+    void Refuse(std::uint32_t index, const std::string& reason) {
+        Slot& slot = Slots[index];
+        if (slot.RefusalReported) return;
+        slot.RefusalReported = true;
+        std::fprintf(stderr, "skerry: navigation: agent %u may not stand on the mesh: %s\n", index,
+                     reason.c_str());
+    }
+
+    // Twice the room: a new Detour crowd that takes over every agent at its own index, with all it had
+    // (position, velocities, path, walls, move state, parameters), so the walk goes on as if the crowd
+    // had been this large all along. False, changing nothing, when the crowd may not grow.
+    bool Grow() {
+        const int capacity = Crowd->getAgentCount();
+        if (capacity >= Settings.MostAgents) return false;
+        const int larger = std::min(capacity * 2, Settings.MostAgents);
+        std::unique_ptr<dtCrowd, CrowdDeleter> grown(dtAllocCrowd());
+        if (!grown || !grown->init(larger, Settings.MaxAgentRadius, Mesh._mesh.get())) return false;
+        for (int i = 0; i < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS; ++i)
+            grown->setObstacleAvoidanceParams(i, Crowd->getObstacleAvoidanceParams(i));
+        for (int i = 0; i < DT_CROWD_MAX_QUERY_FILTER_TYPE; ++i)
+            *grown->getEditableFilter(i) = *Crowd->getFilter(i);
+        // Detour adds at the lowest free index; fillers hold the free ones until every agent is in.
+        std::vector<int> fillers;
+        for (int i = 0; i < capacity; ++i) {
+            const dtCrowdAgent& old = *Crowd->getAgent(i);
+            [[maybe_unused]] const int index = grown->addAgent(old.npos, &old.params);
+            assert(index == i);
+            if (old.active) {
+                TakeOver(old, *grown->getEditableAgent(i));
+            } else {
+                fillers.push_back(i);
+            }
+        }
+        for (int i : fillers) grown->removeAgent(i);
+        Crowd = std::move(grown);
+        return true;
+    }
+
+    static void TakeOver(const dtCrowdAgent& from, dtCrowdAgent& to) {
+        to.state = from.state;
+        to.partial = from.partial;
+        to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+        to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                                from.corridor.getPathCount());
+        // Plain numbers behind a class that forbids copies; rebuilding the walls instead would find
+        // slightly different ones and change the walk.
+        static_assert(std::is_standard_layout_v<dtLocalBoundary>);
+        std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof(dtLocalBoundary));
+        to.topologyOptTime = from.topologyOptTime;
+        std::copy(std::begin(from.neis), std::end(from.neis), std::begin(to.neis));
+        to.nneis = from.nneis;
+        to.desiredSpeed = from.desiredSpeed;
+        dtVcopy(to.npos, from.npos);
+        dtVcopy(to.disp, from.disp);
+        dtVcopy(to.dvel, from.dvel);
+        dtVcopy(to.nvel, from.nvel);
+        dtVcopy(to.vel, from.vel);
+        to.params = from.params;
+        std::copy(std::begin(from.cornerVerts), std::end(from.cornerVerts), std::begin(to.cornerVerts));
+        std::copy(std::begin(from.cornerFlags), std::end(from.cornerFlags), std::begin(to.cornerFlags));
+        std::copy(std::begin(from.cornerPolys), std::end(from.cornerPolys), std::begin(to.cornerPolys));
+        to.ncorners = from.ncorners;
+        to.targetState = from.targetState;
+        to.targetRef = from.targetRef;
+        dtVcopy(to.targetPos, from.targetPos);
+        // A request in the old crowd's path queue is asked for again in the new one.
+        to.targetPathqRef = DT_PATHQ_INVALID;
+        if (to.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+            to.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+        to.targetReplan = from.targetReplan;
+        to.targetReplanTime = from.targetReplanTime;
     }
 
     void Unqueue(std::uint32_t index) {
@@ -212,6 +302,7 @@ struct NavCrowd::Impl {
         if (!ground) ground = Ground(target, radius, radius, &ref);
         if (!ground) return false;
         slot.Requested = target;
+        slot.PlannedFor = target;
         slot.Target = *ground;
         slot.TargetRef = ref;
         slot.HasTarget = true;
@@ -224,6 +315,37 @@ struct NavCrowd::Impl {
         if (Queue.empty() && Plan(index)) return slot.HasTarget;
         Queue.push_back(index);
         slot.Queued = true;
+        return true;
+    }
+
+    bool Follow(std::uint32_t index, Vec3 target, float replanDistance) {
+        Slot& slot = Slots[index];
+        dtCrowdAgent* agent = AgentOf(slot);
+        if (!agent) return false;
+        const bool planned =
+            slot.HasTarget && !slot.Queued && agent->targetState == DT_CROWDAGENT_TARGET_VALID;
+        const float dx = target.x - slot.PlannedFor.x;
+        const float dz = target.z - slot.PlannedFor.z;
+        if (!planned || dx * dx + dz * dz > replanDistance * replanDistance) return Aim(index, target);
+        // A target standing still (striking, or waiting) leaves the path as it is.
+        if (target == slot.Requested) return true;
+        dtPolyRef ref = 0;
+        const std::optional<Vec3> ground =
+            Ground(target, k_onGroundSearch, Settings.DestinationSearchRadius, &ref);
+        if (!ground || !Planner->isValidPolyRef(agent->corridor.getLastPoly(), &Filter()))
+            return Aim(index, target);
+        const float to[3] = {ground->x, ground->y, ground->z};
+        if (!agent->corridor.moveTargetPosition(to, Planner.get(), &Filter())) return Aim(index, target);
+        const float* end = agent->corridor.getTarget();
+        // A wall in the way stops the slide short: only a search finds the way round.
+        if (agent->corridor.getLastPoly() != ref ||
+            dtVdist2DSqr(end, to) > k_arrivedDistance * k_arrivedDistance)
+            return Aim(index, target);
+        slot.Requested = target;
+        slot.Target = ToVec3(end);
+        slot.TargetRef = ref;
+        agent->targetRef = ref;
+        dtVcopy(agent->targetPos, end);
         return true;
     }
 
@@ -301,6 +423,8 @@ struct NavCrowd::Impl {
     // Length of the straight path from the agent through its corridor's corners to the corridor's end.
     float PathLength(const dtCrowdAgent& agent) {
         const float* end = agent.corridor.getTarget();
+        // Within one convex polygon the straight line is the path (most chases end on a shared square).
+        if (agent.corridor.getPathCount() == 1) return Distance(agent.npos, end);
         float points[k_maxStraightPath * 3];
         int count = 0;
         Planner->findStraightPath(agent.npos, end, agent.corridor.getPath(), agent.corridor.getPathCount(),
@@ -348,13 +472,14 @@ struct NavCrowd::Impl {
 NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
     : _impl(std::make_unique<Impl>(mesh, settings)) {
     Impl& impl = *_impl;
-    impl.Settings.MaxAgents = std::max(1, impl.Settings.MaxAgents);
+    impl.Settings.MostAgents = std::clamp(impl.Settings.MostAgents, 1, k_mostAgents);
+    impl.Settings.InitialCapacity = std::clamp(impl.Settings.InitialCapacity, 1, impl.Settings.MostAgents);
     impl.Settings.MaxAgentRadius = std::max(0.01f, impl.Settings.MaxAgentRadius);
     impl.Crowd.reset(dtAllocCrowd());
     impl.Planner.reset(dtAllocNavMeshQuery());
     dtNavMesh* detourMesh = mesh._mesh.get();
     [[maybe_unused]] const bool ready =
-        impl.Crowd->init(impl.Settings.MaxAgents, impl.Settings.MaxAgentRadius, detourMesh);
+        impl.Crowd->init(impl.Settings.InitialCapacity, impl.Settings.MaxAgentRadius, detourMesh);
     assert(ready);
     // A search can visit every square; twice that leaves the node pool's hash room.
     const int nodes = std::clamp(mesh.Settings().MaxSquares * 2, 64, 65535);
@@ -405,7 +530,7 @@ NavAgentId NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params, bool 
     slot.Params = params;
     slot.Position = position;
     slot.Enabled = enabled;
-    if (enabled) impl.Attach(slot);
+    if (enabled) impl.Attach(index);
     ++impl.Count;
     return {index, generation};
 }
@@ -428,12 +553,16 @@ int NavCrowd::AgentCount() const {
     return _impl->Count;
 }
 
+int NavCrowd::Capacity() const {
+    return _impl->Crowd->getAgentCount();
+}
+
 void NavCrowd::SetEnabled(NavAgentId id, bool enabled) {
     Slot* slot = _impl->Find(id);
     if (!slot || slot->Enabled == enabled) return;
     slot->Enabled = enabled;
     if (enabled) {
-        _impl->Attach(*slot);
+        _impl->Attach(id.Index);
     } else {
         _impl->Detach(id.Index);
     }
@@ -472,6 +601,10 @@ void NavCrowd::SetSpeed(NavAgentId id, float speed) {
 
 bool NavCrowd::SetDestination(NavAgentId id, Vec3 target) {
     return _impl->Find(id) && _impl->Aim(id.Index, target);
+}
+
+bool NavCrowd::FollowDestination(NavAgentId id, Vec3 target, float replanDistance) {
+    return _impl->Find(id) && _impl->Follow(id.Index, target, std::max(replanDistance, 0.0f));
 }
 
 Vec3 NavCrowd::Destination(NavAgentId id) const {
@@ -529,7 +662,7 @@ bool NavCrowd::Warp(NavAgentId id, Vec3 position) {
     if (!slot) return false;
     _impl->Detach(id.Index);
     slot->Position = position;
-    if (slot->Enabled) _impl->Attach(*slot);
+    if (slot->Enabled) _impl->Attach(id.Index);
     return slot->CrowdIndex >= 0;
 }
 
@@ -583,7 +716,7 @@ void NavCrowd::OnMeshChanged() {
             const Vec3 requested = slot.Requested;
             impl.Detach(i);
             slot.Position = position;
-            impl.Attach(slot);
+            impl.Attach(i);
             agent = impl.AgentOf(slot);
             if (!agent) continue;
             dtVcopy(agent->vel, velocity);

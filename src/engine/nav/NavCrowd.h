@@ -33,10 +33,16 @@ struct NavAgentId {
     constexpr bool operator==(const NavAgentId&) const = default;
 };
 
+// Detour's neighbour grid names agents by 16-bit numbers.
+inline constexpr int k_mostAgents = 65535;
+
 struct NavCrowdSettings {
-    // Agents that can stand on the mesh at once; more may exist, and those switched on beyond this many
-    // stay off the mesh.
-    int MaxAgents = 128;
+    // Room for agents standing on the mesh at the start. More may exist at any time; when one more must
+    // stand on the mesh, the crowd doubles its room and keeps every agent just as it was.
+    int InitialCapacity = 128;
+    // Most agents on the mesh at once; one switched on beyond them is refused (it stays off the mesh, and
+    // the refusal is reported once on stderr). At most k_mostAgents.
+    int MostAgents = k_mostAgents;
     // The largest radius of an agent; sizes Detour's neighbour grid.
     float MaxAgentRadius = 0.5f;
     // An agent switched on or warped this close to the ground (across / up or down) is put onto it.
@@ -51,7 +57,8 @@ struct NavCrowdSettings {
 // AttachHorizontalTolerance; with no ground there it stays on but off the mesh until switched off and
 // on again or warped. A rebuild of the mesh keeps every agent: those on ground that stays keep position,
 // velocity and destination, and are re-aimed at the destination they were given; those whose ground
-// vanished drop off the mesh, lose their path and stay where they were.
+// vanished drop off the mesh, lose their path and stay where they were. The crowd makes room for every
+// agent switched on (see NavCrowdSettings); growing changes nothing about how the agents walk.
 //
 // Detour settings behind the two global settings:
 // - Path-finding iterations per frame: dtCrowd spends a fixed budget inside its update (a 20-iteration
@@ -92,6 +99,8 @@ public:
     void RemoveAgent(NavAgentId id);
     bool Contains(NavAgentId id) const;
     int AgentCount() const;
+    // Agents the crowd has room for on the mesh now; it grows as more stand on the mesh.
+    int Capacity() const;
 
     // Switching off drops the agent's path and velocity and keeps its position. Switching on puts it
     // onto the ground at that position, if there is ground within the attach tolerance.
@@ -109,6 +118,11 @@ public:
     // changing nothing, when the agent is not on the mesh or there is no ground near target. The path is
     // planned at once while the frame's budget lasts, otherwise it is pending until a later Update.
     bool SetDestination(NavAgentId id, Vec3 target);
+    // For a destination that moves a little every frame (a chase): while the agent's planned path holds
+    // and target lies within replanDistance (across the x–z plane) of where the path was last planned
+    // to, the end of the path slides over the ground to target, without a search; otherwise, and when
+    // the slide is blocked, the same as SetDestination. Returns as SetDestination does.
+    bool FollowDestination(NavAgentId id, Vec3 target, float replanDistance);
     // Where the agent is heading: the destination it was given, moved onto the ground. Its position when
     // it has no destination.
     Vec3 Destination(NavAgentId id) const;

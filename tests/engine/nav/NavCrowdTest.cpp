@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/nav/NavMesh.h"
@@ -28,9 +29,12 @@ float Horizontal(Vec3 a, Vec3 b) {
 // A mesh and a crowd over it, declared so that the crowd goes first.
 struct World {
     NavMesh Mesh{k_mapLattice};
-    NavCrowd Crowd{Mesh};
+    NavCrowd Crowd;
 
-    explicit World(std::initializer_list<Vec2i> cells) { Mesh.Rebuild(Squares(Mesh, cells)); }
+    explicit World(std::initializer_list<Vec2i> cells, const NavCrowdSettings& settings = {})
+        : Crowd(Mesh, settings) {
+        Mesh.Rebuild(Squares(Mesh, cells));
+    }
     Vec3 At(Vec2i cell) const { return Mesh.CellCentre(cell); }
 
     // Steps until done() holds, checking every frame; false if it never did within the time.
@@ -436,6 +440,131 @@ TEST(NavCrowdTest, SameInputsGiveTheSameWalk) {
     const std::vector<Vec3> second = run();
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "sample " << i;
+}
+
+TEST(NavCrowdTest, GrowingTheCrowdUnderWalkingAgentsChangesNothingAboutTheWalk) {
+    // Agents of two kinds join in waves while the earlier ones walk, wait for paths or stand, so the
+    // crowd grows under every state an agent can be in; each run records every agent every frame.
+    auto run = [](int initialCapacity, int* capacity) {
+        NavCrowdSettings settings;
+        settings.InitialCapacity = initialCapacity;
+        World world({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}, settings);
+        world.Crowd.SetPathIterationsPerFrame(12);
+        NavAgentParams quick;
+        quick.Speed = 1.6f;
+        quick.Radius = 0.1f;
+        quick.StoppingDistance = 0.2f;
+        std::vector<NavAgentId> agents;
+        std::vector<Vec3> trail;
+        for (int frame = 0; frame < 150; ++frame) {
+            if (frame % 25 == 0 && frame < 100) {
+                for (int i = 0; i < 6; ++i) {
+                    const Vec3 at = world.At({i % 3, frame / 25 % 3}) + Vec3(0.2f * (i / 3) - 0.1f, 0, 0.15f);
+                    agents.push_back(world.Crowd.AddAgent(at, i % 2 ? quick : NavAgentParams{}));
+                }
+                for (std::size_t i = 0; i < agents.size(); ++i)
+                    if ((i + frame) % 4 != 0)
+                        world.Crowd.SetDestination(agents[i],
+                                                   world.At({int(i + frame / 25) % 3, int(2 - i % 3)}));
+            }
+            world.Crowd.Update(k_dt);
+            for (NavAgentId id : agents) {
+                trail.push_back(world.Crowd.Position(id));
+                trail.push_back(world.Crowd.Velocity(id));
+                trail.push_back(world.Crowd.Destination(id));
+                trail.push_back({world.Crowd.RemainingDistance(id), float(world.Crowd.IsPathPending(id)), 0});
+            }
+        }
+        *capacity = world.Crowd.Capacity();
+        return trail;
+    };
+    int roomy = 0;
+    const std::vector<Vec3> reference = run(64, &roomy);
+    EXPECT_EQ(roomy, 64);
+    for (int initial : {1, 5}) {
+        int grown = 0;
+        const std::vector<Vec3> trail = run(initial, &grown);
+        // 24 agents: doubled from 1 to 32, or from 5 to 40.
+        EXPECT_EQ(grown, initial == 1 ? 32 : 40);
+        ASSERT_EQ(trail.size(), reference.size());
+        for (std::size_t i = 0; i < trail.size(); ++i)
+            ASSERT_EQ(trail[i], reference[i]) << "starting room " << initial << ", sample " << i;
+    }
+}
+
+TEST(NavCrowdTest, AnAgentPastTheMostIsRefusedAndSaysSoOnceUntilThereIsRoom) {
+    NavCrowdSettings settings;
+    settings.InitialCapacity = 1;
+    settings.MostAgents = 3;
+    World world({{0, 0}, {1, 0}}, settings);
+    std::vector<NavAgentId> agents;
+    for (int i = 0; i < 3; ++i)
+        agents.push_back(world.Crowd.AddAgent(world.At({0, 0}) + Vec3(0.3f * i - 0.3f, 0, 0)));
+    for (NavAgentId id : agents) EXPECT_TRUE(world.Crowd.IsOnMesh(id));
+    EXPECT_EQ(world.Crowd.Capacity(), 3);
+
+    testing::internal::CaptureStderr();
+    const NavAgentId late = world.Crowd.AddAgent(world.At({1, 0}));
+    // A waiting troop switches its agent off and on every frame; that is still one refusal.
+    for (int i = 0; i < 5; ++i) {
+        world.Crowd.SetEnabled(late, false);
+        world.Crowd.SetEnabled(late, true);
+        world.Crowd.Update(k_dt);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(world.Crowd.IsEnabled(late));
+    EXPECT_FALSE(world.Crowd.IsOnMesh(late));
+    EXPECT_FALSE(world.Crowd.SetDestination(late, world.At({0, 0})));
+    EXPECT_EQ(said,
+              "skerry: navigation: agent 3 may not stand on the mesh: the crowd already holds its most "
+              "agents on the mesh, 3\n");
+
+    world.Crowd.RemoveAgent(agents[0]);
+    world.Crowd.SetEnabled(late, false);
+    world.Crowd.SetEnabled(late, true);
+    EXPECT_TRUE(world.Crowd.IsOnMesh(late));
+    EXPECT_TRUE(world.Crowd.SetDestination(late, world.At({0, 0})));
+}
+
+TEST(NavCrowdTest, FollowingSlidesThePathsEndAndSearchesOnlyForAFarMoveOrAWallInTheWay) {
+    // With no budget left every search waits, so a pending path shows that one was asked for.
+    // A U round two squares of sea, open at the top.
+    const std::initializer_list<Vec2i> u = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {0, 1}, {0, 2}};
+    struct Case {
+        const char* what;
+        Vec3 planned;  // where the path was planned to, as an offset from a square's centre
+        Vec2i plannedSquare;
+        Vec3 moved;
+        Vec2i movedSquare;
+        bool searched;
+    };
+    const Case cases[] = {
+        {"a step within the end's square", {}, {2, 0}, {0.3f, 0, 0.2f}, {2, 0}, false},
+        {"across a way onto the next square", {0, 0, 0.3f}, {2, 0}, {0, 0, -0.2f}, {2, 1}, false},
+        {"round a corner close by", {-0.4f, 0, 0}, {2, 1}, {0, 0, 0.4f}, {1, 0}, false},
+        {"further than the re-plan distance", {}, {2, 0}, {}, {2, 2}, true},
+        {"near, but across the sea", {0.45f, 0, 0}, {0, 2}, {-0.45f, 0, 0}, {2, 2}, true},
+    };
+    for (const Case& c : cases) {
+        World world(u);
+        const NavAgentId agent = world.Crowd.AddAgent(world.At({1, 0}));
+        ASSERT_TRUE(world.Crowd.FollowDestination(agent, world.At(c.plannedSquare) + c.planned, 1.5f))
+            << c.what;
+        ASSERT_FALSE(world.Crowd.IsPathPending(agent)) << c.what;
+        world.Step(0.2f);
+        world.Crowd.SetPathIterationsPerFrame(0);
+        world.Crowd.Update(k_dt);
+
+        const Vec3 target = world.At(c.movedSquare) + c.moved;
+        ASSERT_TRUE(world.Crowd.FollowDestination(agent, target, 1.5f)) << c.what;
+        EXPECT_EQ(world.Crowd.IsPathPending(agent), c.searched) << c.what;
+        EXPECT_LT(Horizontal(world.Crowd.Destination(agent), target), 1e-4f) << c.what;
+        // Slid or searched, the agent gets there.
+        world.Crowd.SetPathIterationsPerFrame(100);
+        EXPECT_TRUE(
+            world.StepUntil([&] { return Horizontal(world.Crowd.Position(agent), target) < 0.02f; }, 10.0f))
+            << c.what;
+    }
 }
 
 }  // namespace
