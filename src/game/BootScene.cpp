@@ -59,7 +59,7 @@ engine::Image& BootImage(SceneObject& o, const char* sprite) {
     return image;
 }
 
-// Pixel sizes of the boot art (tools/artgen/Boot.cpp): the bar's frame and the window it fills.
+// Pixel sizes of the boot art (generators/artgen/Boot.cpp): the bar's frame and the window it fills.
 constexpr engine::Vec2 k_barSize{440, 64};
 constexpr float k_barInset = 12;
 
