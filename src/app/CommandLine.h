@@ -30,6 +30,9 @@ struct CommandLine {
     std::string Map;                      // the map every game loads; empty: the game's own choice
     std::string Settings;                 // the settings file to use; empty: the player's (window) or
                                           // fresh ones in memory (headless)
+    std::optional<bool> Fullscreen;       // --fullscreen (true) or --window (false); unset: as last time
+    bool DisableMusic = false;            // this run starts with the music off (the setting stays)
+    bool DisableSfx = false;              // this run starts with the effects off (the setting stays)
 };
 
 // The maps `--map` accepts: the templates the game can load.

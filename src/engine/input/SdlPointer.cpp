@@ -47,12 +47,18 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
         case SDL_KEYDOWN:
             // A held key repeats; only the press counts.
             if (ev.key.repeat) return false;
-            input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym));
+            input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym),
+                           ((ev.key.keysym.mod & KMOD_SHIFT) ? Input::Shift : Input::None) |
+                               ((ev.key.keysym.mod & KMOD_ALT) ? Input::Alt : Input::None));
             return true;
         case SDL_WINDOWEVENT:
-            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                ev.window.event != SDL_WINDOWEVENT_MINIMIZED && ev.window.event != SDL_WINDOWEVENT_HIDDEN)
+                return false;
+            // The player has gone elsewhere: a press in progress ends with no click, and the game pauses.
             s_finger = k_noFinger;
             input.QueueCancel();
+            input.QueueWindowLeft();
             return true;
         default:
             return false;
