@@ -544,9 +544,10 @@ bool Runner::WindowPass() {
         drawn = true;
     }
     if (drawn) _window->Present();
-    // Sleep off the rest of the step; vsync may already have done it.
+    // Sleep off the rest of the step (vsync may already have done it), rounded up to whole
+    // milliseconds: waking early would only spin round the loop until the step is due.
     double left = step - _accumulator - static_cast<double>(SDL_GetPerformanceCounter() - now) / _frequency;
-    if (left > 0.002) SDL_Delay(static_cast<uint32_t>((left - 0.001) * 1000));
+    if (left > 0) SDL_Delay(static_cast<uint32_t>(std::ceil(left * 1000)));
     return !_quit && !Finished();
 }
 

@@ -89,7 +89,7 @@ std::string Input::KeyName(Key key) {
 }
 
 bool Input::ParseChord(const std::string& name, Key& key, int& modifiers) {
-    modifiers = None;
+    modifiers = NoModifiers;
     std::string rest = name;
     auto strip = [&rest](const char* prefix, int bit, int& mods) {
         std::string p = prefix;

@@ -58,16 +58,16 @@ public:
     // SDL's name of `key` ("" for 0).
     static std::string KeyName(Key key);
     // Modifier keys held with a press, as a bit set.
-    enum Modifier : int { None = 0, Shift = 1, Alt = 2 };
+    enum Modifier : int { NoModifiers = 0, Shift = 1, Alt = 2 };
     // A key with its modifiers from a name such as "Escape", "Shift+Tab" or "Alt+Return" (SDL's key
     // names, any case, after any of the prefixes "Shift+" and "Alt+"). False if the key has no name.
     static bool ParseChord(const std::string& name, Key& key, int& modifiers);
     // Queues a key press (the window's keys and a script's "key" actions, through the same call); it
     // counts in the input phase of the next frame, like the pointer's events.
-    void QueueKey(Key key, int modifiers = None);
+    void QueueKey(Key key, int modifiers = NoModifiers);
     // `key` was pressed in this frame with at least `modifiers` held, and without Alt unless Alt is
     // asked for (Alt+Return is not Return). Once per press, however many times it was queued.
-    bool KeyPressedThisFrame(Key key, int modifiers = None) const;
+    bool KeyPressedThisFrame(Key key, int modifiers = NoModifiers) const;
 
     // Queues the window's losing the player: focus gone, minimised or hidden. Counts in the next frame.
     void QueueWindowLeft() { _windowLeftQueued = true; }

@@ -48,8 +48,8 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
             // A held key repeats; only the press counts.
             if (ev.key.repeat) return false;
             input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym),
-                           ((ev.key.keysym.mod & KMOD_SHIFT) ? Input::Shift : Input::None) |
-                               ((ev.key.keysym.mod & KMOD_ALT) ? Input::Alt : Input::None));
+                           ((ev.key.keysym.mod & KMOD_SHIFT) ? Input::Shift : Input::NoModifiers) |
+                               ((ev.key.keysym.mod & KMOD_ALT) ? Input::Alt : Input::NoModifiers));
             return true;
         case SDL_WINDOWEVENT:
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&

@@ -188,6 +188,12 @@ bool Window::SetFullscreen(bool fullscreen, std::string& error) {
                 SDL_GetError() + ")";
         return false;
     }
+    if (!fullscreen) {
+        // Some window managers (and none at all) leave the window at the display's size.
+        WindowPlacement back = _windowed;
+        SDL_SetWindowSize(_window, back.Width, back.Height);
+        if (back.HasPosition) SDL_SetWindowPosition(_window, back.X, back.Y);
+    }
     _needsRedraw = true;
     return true;
 }
