@@ -53,9 +53,10 @@ bool SoundToggles::SfxOn() {
 
 void SoundToggles::ShowSwitch(bool on, engine::Image* image, engine::SceneObject* strike) {
     if (image) {
+        image->SetSprite(Atlas::GetSprite("UI", on ? "button_blue" : "button_grey"));
         image->Color = on ? engine::Rgba::White() : k_OffColor;
         for (engine::Label* l : image->Object().GetComponentsInChildren<engine::Label>())
-            l->Color = on ? engine::Rgba::White() : engine::Rgba{0.9f, 0.9f, 0.92f, 1};
+            l->Color = on ? engine::Rgba::White() : engine::Rgba{0.93f, 0.93f, 0.95f, 1};
     }
     if (strike && strike->ActiveSelf() == on) strike->SetActive(!on);
 }
@@ -64,7 +65,7 @@ engine::SceneObject& SoundToggles::BuildStrike(engine::SceneObject& button, engi
     engine::SceneObject& strike = button.CreateChild("Off");
     // Corner to corner of the caption's square, whatever the button's width.
     float side = std::min(size.x, size.y) * 0.78f;
-    engine::AddFixedRect(strike, {0.5f, 0.5f}, {6, side * 1.41f}, {0, -2});
+    engine::AddFixedRect(strike, {0.5f, 0.5f}, {4, side * 1.41f}, {0, -2});
     strike.SetLocalRotation(engine::Quat::Euler({0, 0, 45}));
     auto& line = strike.AddComponent<engine::Image>();
     line.Color = k_StrikeColor;

@@ -17,8 +17,8 @@ public:
     static constexpr const char* k_MusicName = "Music";
     static constexpr float k_MusicVolume = 0.35f;
 
-    // An off switch is greyed and struck through in red; on, it is the plain blue button.
-    static constexpr engine::Rgba k_OffColor{0.62f, 0.62f, 0.66f, 1};
+    // An off switch is a grey button, struck through in red; on, it is the plain blue one.
+    static constexpr engine::Rgba k_OffColor{0.92f, 0.92f, 0.92f, 1};
     static constexpr engine::Rgba k_StrikeColor{0.86f, 0.16f, 0.12f, 1};
 
     engine::Ref<engine::Button> MusicButton;
