@@ -194,4 +194,27 @@ TEST(PauseMenuTest, RestartStartsANewGameAsRetryDoes) {
     EXPECT_NEAR(final["gameTime"].get<double>(), final["t"].get<double>() - (5.5 - 5.0), 0.2);
 }
 
+TEST(PauseMenuTest, PressReachesTheMenusButtonsAndNotTheOnesItCovers) {
+    auto press = [](double at, const char* caption) {
+        return nlohmann::json{{"at", at}, {"press", caption}};
+    };
+    Outcome r = RunScript(Script(6, {{{"at", 4.0}, {"key", "Escape"}},
+                                     press(4.2, "Music"),
+                                     press(4.4, "MenuMusic"),
+                                     press(4.6, "Resume"),
+                                     press(4.8, "Music")}));
+    std::vector<int> errors;
+    for (const auto& e : Events(r.report, "error")) {
+        errors.push_back(e["index"].get<int>());
+        EXPECT_NE(e["reason"].get<std::string>().find("covered"), std::string::npos) << e.dump();
+    }
+    // The corner switch under the menu cannot be touched; the menu's own switch and Resume can, and
+    // once the menu is gone the corner switch can too.
+    EXPECT_EQ(errors, (std::vector<int>{1}));
+    EXPECT_EQ(Events(r.report, "menu").size(), 2u);
+    int clicks = 0;
+    for (const auto& e : Events(r.report, "sound")) clicks += e["name"] == "Button_Press";
+    EXPECT_EQ(clicks, 3);
+}
+
 }  // namespace
