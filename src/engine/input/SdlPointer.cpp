@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 constexpr SDL_FingerID k_noFinger = -1;
 SDL_FingerID s_finger = k_noFinger;
+bool s_hadFocus = false;
 
 Vec2 FingerPosition(const SDL_TouchFingerEvent& f) {
     return {f.x * static_cast<float>(Screen::Width()), f.y * static_cast<float>(Screen::Height())};
@@ -52,13 +53,17 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
                                ((ev.key.keysym.mod & KMOD_ALT) ? Input::Alt : Input::NoModifiers));
             return true;
         case SDL_WINDOWEVENT:
+            // A window being set up is shown, hidden and shown again before it first gets focus; only a
+            // window the player has had can be left.
+            if (ev.window.event == SDL_WINDOWEVENT_SHOWN) s_hadFocus = false;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s_hadFocus = true;
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
                 ev.window.event != SDL_WINDOWEVENT_MINIMIZED && ev.window.event != SDL_WINDOWEVENT_HIDDEN)
                 return false;
-            // The player has gone elsewhere: a press in progress ends with no click, and the game pauses.
+            // A press in progress ends with no click; if the player has gone elsewhere, the game pauses.
             s_finger = k_noFinger;
             input.QueueCancel();
-            input.QueueWindowLeft();
+            if (s_hadFocus) input.QueueWindowLeft();
             return true;
         default:
             return false;

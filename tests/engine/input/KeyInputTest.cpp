@@ -139,10 +139,21 @@ TEST_F(KeyInputTest, TheWindowLeftBehindCountsInTheNextFrame) {
         {SDL_WINDOWEVENT_HIDDEN, true},     {SDL_WINDOWEVENT_FOCUS_GAINED, false},
         {SDL_WINDOWEVENT_MOVED, false},     {SDL_WINDOWEVENT_EXPOSED, false},
     };
-    for (const Case& c : cases) {
+    auto windowEvent = [](SDL_WindowEventID id) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
-        e.window.event = static_cast<Uint8>(c.event);
+        e.window.event = static_cast<Uint8>(id);
+        return e;
+    };
+    // A window being set up is shown, hidden and shown again before its first focus: no one left it.
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_SHOWN));
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_SHOWN));
+    Step();
+    EXPECT_FALSE(_input->WindowLeftThisFrame());
+    for (const Case& c : cases) {
+        SDL_Event e = windowEvent(c.event);
+        FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
         EXPECT_EQ(FeedSdlEvent(*_input, e), c.left) << c.event;
         EXPECT_FALSE(_input->WindowLeftThisFrame());
         Step();
