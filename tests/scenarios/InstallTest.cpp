@@ -15,12 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// `p` in double quotes, for the shell.
+std::string Quoted(const std::string& p) {
+    std::string out;
+    out += '"';
+    out += p;
+    out += '"';
+    return out;
+}
+
 TEST(InstallTest, TheInstalledProgramFindsItsAssetsAndPlays) {
     skerry_test::TempDir dir;
     const fs::path prefix = dir.Path() / "prefix";
     const fs::path build = fs::path(SKERRY_EXECUTABLE).parent_path();
-    std::string install = "\"" SKERRY_CMAKE "\" --install \"" + build.string() + "\" --prefix \"" +
-                          prefix.string() + "\" >\"" + (dir.Path() / "install.log").string() + "\" 2>&1";
+    std::string install = Quoted(SKERRY_CMAKE) + " --install " + Quoted(build.string()) + " --prefix " +
+                          Quoted(prefix.string()) + " >" + Quoted((dir.Path() / "install.log").string()) +
+                          " 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << skerry_test::ReadAll(dir.Path() / "install.log");
 
     for (const char* file :
@@ -34,9 +44,8 @@ TEST(InstallTest, TheInstalledProgramFindsItsAssetsAndPlays) {
 
     // Moved away from the build, the program has only the prefix's assets to find.
     const fs::path report = dir.Path() / "report.json";
-    std::string run = "\"" + (prefix / "bin/skerry").string() +
-                      "\" --headless --seconds 3 --seed 3 --out \"" + report.string() + "\" >\"" +
-                      (dir.Path() / "run.log").string() + "\" 2>&1";
+    std::string run = Quoted((prefix / "bin/skerry").string()) + " --headless --seconds 3 --seed 3 --out " +
+                      Quoted(report.string()) + " >" + Quoted((dir.Path() / "run.log").string()) + " 2>&1";
     int status = std::system(run.c_str());
     std::string log = skerry_test::ReadAll(dir.Path() / "run.log");
     ASSERT_EQ(status, 0) << log;
