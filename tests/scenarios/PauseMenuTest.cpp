@@ -217,4 +217,50 @@ TEST(PauseMenuTest, PressReachesTheMenusButtonsAndNotTheOnesItCovers) {
     EXPECT_EQ(clicks, 3);
 }
 
+TEST(PauseMenuTest, AFightAtThreeTimesIsPausedAtOneStepAFrameAndKeepsItsSpeed) {
+    nlohmann::json place = FightPlacement();
+    ASSERT_FALSE(place.is_null());
+    // Find when the fight starts, then speed it up twice (3×), pause, try the speed key behind the
+    // menu, and resume.
+    Outcome plain = RunScript(Script(14, {place}));
+    double combat = -1;
+    for (const auto& e : Events(plain.report, "state"))
+        if (e["value"] == "Combat" && combat < 0) combat = e["t"].get<double>();
+    ASSERT_GT(combat, 0);
+    const double pauseAt = combat + 0.5;
+    auto at = [](double t, nlohmann::json action) {
+        action["at"] = t;
+        return action;
+    };
+    Outcome r = RunScript(Script(
+        combat + 3, {place, at(combat + 0.1, {{"key", "F"}}), at(combat + 0.2, {{"key", "F"}}),
+                     at(pauseAt, {{"key", "Escape"}}), at(pauseAt + 0.3, {{"snapshot", "a"}}),
+                     at(pauseAt + 0.5, {{"key", "F"}}), at(pauseAt + 1.3, {{"snapshot", "b"}}),
+                     at(pauseAt + 1.5, {{"key", "Escape"}}), at(pauseAt + 1.7, {{"snapshot", "after"}})}));
+    const nlohmann::json& snaps = r.report["snapshots"];
+    // The chosen speed stays through the pause, the key does nothing behind the menu, and it is
+    // there again after it.
+    for (const char* name : {"a", "b", "after"}) EXPECT_EQ(snaps[name]["speed"], 3) << name;
+    EXPECT_EQ(snaps["b"]["paused"], true);
+    std::vector<int> speeds;
+    for (const auto& e : Events(r.report, "speed")) speeds.push_back(e["speed"].get<int>());
+    ASSERT_GE(speeds.size(), 2u);
+    EXPECT_EQ(speeds[0], 2);
+    EXPECT_EQ(speeds[1], 3);
+    for (size_t i = 2; i < speeds.size(); ++i)
+        EXPECT_EQ(speeds[i], 1) << "only the fall back after the fight";
+    EXPECT_EQ(snaps["b"]["gameTime"], snaps["a"]["gameTime"]);
+
+    // Behind the menu one step is one shown frame (at 3× it would be one in three): the same run cut
+    // at the pause, and 1 s into it.
+    std::vector<nlohmann::json> upToPause = {place, at(combat + 0.1, {{"key", "F"}}),
+                                             at(combat + 0.2, {{"key", "F"}})};
+    Outcome cut = RunScript(Script(pauseAt, upToPause));
+    upToPause.push_back(at(pauseAt, {{"key", "Escape"}}));
+    Outcome second = RunScript(Script(pauseAt + 1, upToPause));
+    long shown = second.report["shownFrames"].get<long>() - cut.report["shownFrames"].get<long>();
+    EXPECT_GE(shown, 29);
+    EXPECT_LE(shown, 30);
+}
+
 }  // namespace
