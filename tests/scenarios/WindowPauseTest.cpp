@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/Runner.h"
 #include "app/ScreenTargets.h"
@@ -141,14 +142,16 @@ TEST_F(WindowPauseTest, EscapePausesResumeRunsF11FillsTheDisplayAndAHiddenWindow
     EXPECT_FALSE(skerry::PauseStatus::IsPaused());
     EXPECT_GT(GameTime(), frozen + 0.3);
 
-    // F11 fills the display and F11 again gives the window back.
-    for (bool full : {true, false}) {
-        Xdotool("key --window " + id + " F11");
-        ASSERT_TRUE(PumpUntil([&] { return _runner->GetWindow().IsFullscreen() == full; }, 30 * 3)) << full;
+    // F11 fills the display and F11 again gives the window back; Alt+Enter does the same.
+    const std::pair<const char*, bool> switches[] = {
+        {"F11", true}, {"F11", false}, {"alt+Return", true}, {"alt+Return", false}};
+    for (const auto& [keys, full] : switches) {
+        Xdotool("key --window " + id + " " + keys);
+        ASSERT_TRUE(PumpUntil([&] { return _runner->GetWindow().IsFullscreen() == full; }, 30 * 3)) << keys;
         EXPECT_EQ(Screen::Fullscreen(), full);
         Pump(10);
         SDL_GetWindowSize(window, &w, &h);
-        std::printf("  %s: %d x %d\n", full ? "fullscreen" : "window", w, h);
+        std::printf("  %s: %s, %d x %d\n", keys, full ? "fullscreen" : "window", w, h);
         SDL_Rect whole{};
         SDL_GetDisplayBounds(0, &whole);
         EXPECT_EQ(w, full ? whole.w : 500);
@@ -164,14 +167,16 @@ TEST_F(WindowPauseTest, EscapePausesResumeRunsF11FillsTheDisplayAndAHiddenWindow
     ASSERT_TRUE(PumpUntil([&] { return !_runner->GetWindow().Shown(); }, 30)) << "the window never hid";
     const long framesHidden = Frames();
     const long rendersHidden = _runner->GetRenderer().RenderCount();
+    const long shownFramesHidden = _runner->ShownFrames();
     // At most one frame between the unmap and its event reaching the loop.
     EXPECT_LE(framesHidden - framesShown, 3);
     Pump(8);
     EXPECT_EQ(Frames(), framesHidden);
     EXPECT_EQ(_runner->GetRenderer().RenderCount(), rendersHidden);
+    EXPECT_EQ(_runner->ShownFrames(), shownFramesHidden);
     std::printf("  hidden: %ld frames and %ld drawings before the unmap, none in 8 passes after it\n",
                 framesHidden - framesShown, rendersHidden - rendersShown);
-    (void)shownFramesShown;
+    EXPECT_LE(shownFramesHidden - shownFramesShown, 3);
     Xdotool("windowmap --sync " + id);
     ASSERT_TRUE(PumpUntil([&] { return Frames() > framesHidden + 5; }, 30 * 3))
         << "the window never came back";
