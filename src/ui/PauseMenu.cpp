@@ -170,7 +170,13 @@ void PauseMenu::Refresh() {
     // The HUD's switches show the same choice.
     if (SoundToggles* t = SoundToggles::s_Instance.Get()) t->Refresh();
     std::vector<engine::Button*> buttons = Buttons();
-    for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->Selected = _open && static_cast<int>(i) == _focus;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        bool focused = _open && static_cast<int>(i) == _focus;
+        buttons[i]->Selected = focused;
+        // Lit and a little larger, so the keyboard's place reads at a glance.
+        float scale = focused ? k_FocusScale : 1;
+        buttons[i]->Object().SetLocalScale({scale, scale, scale});
+    }
 }
 
 void PauseMenu::Log(bool open) {

@@ -28,6 +28,7 @@ public:
     // The menu's name in the report's "menu" field and "menu" events.
     static constexpr const char* k_Name = "Pause";
     static constexpr float k_FadeSeconds = 0.15f;
+    static constexpr float k_FocusScale = 1.08f;
 
     static engine::Ref<PauseMenu> s_Instance;
 
