@@ -72,13 +72,22 @@ void PauseMenu::OnFrame() {
         return;
     }
     if (!_open) return;
+    // The mouse and the keyboard share one focus: the button the mouse moves onto is the one Return
+    // presses. A mouse resting where the menu opened does not take it, so Space still resumes.
+    std::vector<engine::Button*> buttons = Buttons();
+    engine::Vec2 pointer = input->PointerPosition();
+    _pointerMoved = _pointerMoved || pointer.x != _openPointer.x || pointer.y != _openPointer.y;
+    for (size_t i = 0; i < buttons.size() && _pointerMoved; ++i)
+        if (input->HoveredHandler() == buttons[i] && _focus != static_cast<int>(i)) {
+            _focus = static_cast<int>(i);
+            Refresh();
+        }
     if (input->KeyPressedThisFrame(Key("Tab"), Input::Shift) || input->KeyPressedThisFrame(Key("Up")))
         MoveFocus(-1);
     else if (input->KeyPressedThisFrame(Key("Tab")) || input->KeyPressedThisFrame(Key("Down")))
         MoveFocus(1);
     if (input->KeyPressedThisFrame(Key("Return")) || input->KeyPressedThisFrame(Key("Keypad Enter")) ||
         input->KeyPressedThisFrame(Key("Space"))) {
-        std::vector<engine::Button*> buttons = Buttons();
         if (_focus < static_cast<int>(buttons.size())) buttons[static_cast<size_t>(_focus)]->Click();
     }
 }
@@ -107,6 +116,8 @@ void PauseMenu::Open() {
     if (_open) return;
     _open = true;
     _focus = 0;
+    _pointerMoved = false;
+    if (engine::Input* input = engine::Input::Current()) _openPointer = input->PointerPosition();
     engine::Engine& e = *engine::Engine::Current();
     PauseStatus::Pause();
     // Delayed calls count real seconds; without the hold a fight would start behind the menu.

@@ -21,7 +21,8 @@ namespace skerry {
 //
 // Keys, each frame: Escape opens and resumes; the window losing focus or being minimised or hidden
 // opens it; while open, Tab or Down moves the focus to the next button, Shift+Tab or Up to the one
-// before (starting on Resume), Return or Space presses it. F11 and Alt+Return switch fullscreen at
+// before (starting on Resume), Return or Space presses it; a mouse moved onto a button moves the focus
+// there. F11 and Alt+Return switch fullscreen at
 // any time. Every button is also a click or a tap.
 class PauseMenu : public engine::Component {
 public:
@@ -77,6 +78,8 @@ private:
 
     bool _open = false;
     int _focus = 0;
+    engine::Vec2 _openPointer;  // where the pointer was when the menu opened
+    bool _pointerMoved = false;
 };
 
 // Builds the menu under `canvas` (an object with a Canvas), closed. Build it after the rest of the

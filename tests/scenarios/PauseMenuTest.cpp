@@ -263,4 +263,24 @@ TEST(PauseMenuTest, AFightAtThreeTimesIsPausedAtOneStepAFrameAndKeepsItsSpeed) {
     EXPECT_LE(shown, 30);
 }
 
+TEST(PauseMenuTest, TheMouseMovedOntoAButtonTakesTheFocusAndOneRestingThereDoesNot) {
+    auto key = [](double at, const char* name) { return nlohmann::json{{"at", at}, {"key", name}}; };
+    // The mouse rests over the spot where the menu's Fullscreen button will be (on the map, nothing
+    // there to press) when the menu opens: Space still resumes. Then a click on Fullscreen leaves the
+    // mouse on it, and Return presses it again.
+    Outcome r = RunScript(Script(6, {{{"at", 4.0}, {"click", {200, 473}}},
+                                     key(4.2, "Escape"),
+                                     key(4.4, "Space"),
+                                     key(4.6, "Escape"),
+                                     {{"at", 4.8}, {"press", "Fullscreen"}},
+                                     key(5.0, "Return")}));
+    std::vector<bool> switched;
+    for (const auto& e : Events(r.report, "fullscreen")) switched.push_back(e["fullscreen"].get<bool>());
+    EXPECT_EQ(switched, (std::vector<bool>{true, false}));
+    std::vector<bool> menus;
+    for (const auto& e : Events(r.report, "menu")) menus.push_back(e["open"].get<bool>());
+    EXPECT_EQ(menus, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(Events(r.report, "error").empty());
+}
+
 }  // namespace
