@@ -40,6 +40,9 @@ void PaintNullSprite(SpriteAtlas& atlas);
 // Every piece shape in both stages, assembled as the game shows them on the sea.
 Surface PaintIslandPreview(const SpriteAtlas& islands);
 
+// The program's icon (a square PNG) from the sprites of `atlases`, for the window and the desktop.
+void WriteIcon(const std::vector<SpriteAtlas>& atlases, const std::filesystem::path& file);
+
 // Every sprite of every atlas on one sheet with its name underneath, then the pictures in
 // `extras` (title, image) below them.
 void WriteContactSheet(const std::vector<const SpriteAtlas*>& atlases,

@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::cerr << "usage: skerry_artgen <output folder>\n"
-                     "Writes NAME.png + NAME.json per atlas and ContactSheet.png into the folder.\n";
+        std::cerr
+            << "usage: skerry_artgen <output folder>\n"
+               "Writes NAME.png + NAME.json per atlas, Icon.png and ContactSheet.png into the folder.\n";
         return 2;
     }
     const std::filesystem::path out = argv[1];
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
             a.Write(out);
             sheet.push_back(&a);
         }
+        WriteIcon(atlases, out / "Icon.png");
         // The sheet is for people reviewing the art; the game never loads it.
         const Surface pieces = PaintIslandPreview(atlases.front());
         WriteContactSheet(sheet, {{"Pieces assembled (shop stage above, map stage below)", &pieces}},

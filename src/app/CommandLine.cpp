@@ -60,6 +60,10 @@ std::string HelpText() {
            "                       (1: Map/Map_Start, 2: Map/Map, 3 and on: Map/Map with more skulls)\n"
            "  --settings FILE      read and write the settings in FILE (made if missing); otherwise\n"
            "                       the window uses the player's and headless runs fresh ones in memory\n"
+           "  --fullscreen         fill the display (F11 or Alt+Enter switch while playing)\n"
+           "  --window             play in a window; without either, the game starts as it was left\n"
+           "  --disable-music      start with the music off, leaving the stored choice as it is\n"
+           "  --disable-sfx        start with the sound effects off, leaving the stored choice as it is\n"
            "  --help               show this help\n"
            "  --version            show the version\n";
 }
@@ -140,6 +144,17 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return false;
             }
             out.Screenshots.push_back(std::move(shot));
+        } else if (arg == "--fullscreen" || arg == "--window") {
+            bool full = arg == "--fullscreen";
+            if (out.Fullscreen && *out.Fullscreen != full) {
+                error = "--fullscreen and --window cannot be combined: choose one";
+                return false;
+            }
+            out.Fullscreen = full;
+        } else if (arg == "--disable-music") {
+            out.DisableMusic = true;
+        } else if (arg == "--disable-sfx") {
+            out.DisableSfx = true;
         } else if (arg == "--autoplay") {
             out.Autoplay = true;
         } else if (arg == "--island") {

@@ -31,6 +31,9 @@ struct CommandLine {
     std::optional<int> Island;            // the run starts at this island (1: the first map)
     std::string Settings;                 // the settings file to use; empty: the player's (window) or
                                           // fresh ones in memory (headless)
+    std::optional<bool> Fullscreen;       // --fullscreen (true) or --window (false); unset: as last time
+    bool DisableMusic = false;            // this run starts with the music off (the setting stays)
+    bool DisableSfx = false;              // this run starts with the effects off (the setting stays)
 };
 
 // The maps `--map` accepts: the templates the game can load.

@@ -21,7 +21,10 @@
 #include "game/RequiredAssets.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
+#include "ui/PauseMenu.h"
 #include "ui/SpeedButton.h"
+#include "util/PauseStatus.h"
 
 namespace skerry_app {
 
@@ -87,11 +90,15 @@ std::string CheckCaption(const nlohmann::json& p) {
     return p.is_string() && !p.get<std::string>().empty() ? "" : "must be a button's caption or name";
 }
 
-// An SDL key name ("Escape", "F", "Tab"): what the window's keyboard would send.
+// An SDL key name ("Escape", "F", "Tab"), after "Shift+" or "Alt+" if held with it ("Alt+Return"):
+// what the window's keyboard would send.
 std::string CheckKey(const nlohmann::json& p) {
-    const std::string why = "must be an SDL key name such as \"Escape\", \"F\" or \"Tab\"";
+    const std::string why =
+        "must be an SDL key name such as \"Escape\", \"F\" or \"Tab\", after \"Shift+\" or \"Alt+\" if held";
     if (!p.is_string()) return why;
-    if (engine::Input::KeyFromName(p.get<std::string>()) == 0)
+    engine::Input::Key key = 0;
+    int modifiers = 0;
+    if (!engine::Input::ParseChord(p.get<std::string>(), key, modifiers))
         return "\"" + p.get<std::string>() + "\" is not a key; " + why;
     return "";
 }
@@ -167,7 +174,10 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                        }};
     // A key goes into the same queue as the window's keys, for the next frame.
     _kinds["key"] = {CheckKey, [this](const ScriptAction& a) {
-                         _input->QueueKey(engine::Input::KeyFromName(a.Payload.get<std::string>()));
+                         engine::Input::Key key = 0;
+                         int modifiers = 0;
+                         engine::Input::ParseChord(a.Payload.get<std::string>(), key, modifiers);
+                         _input->QueueKey(key, modifiers);
                      }};
     _kinds["press"] = {CheckCaption, [this](const ScriptAction& a) {
                            engine::Vec2 at;
@@ -241,6 +251,13 @@ int Runner::Setup() {
     _input = std::make_unique<engine::Input>(*_engine);
     _engine->GetReport().SetStateProvider(
         "speed", [](nlohmann::json& state) { state["speed"] = skerry::SpeedButton::Speed(); });
+    engine::Screen::SetFullscreen(_options.Fullscreen.value_or(false));
+    _engine->GetReport().SetStateProvider("window", [](nlohmann::json& state) {
+        state["paused"] = skerry::PauseStatus::IsPaused();
+        state["fullscreen"] = engine::Screen::Fullscreen();
+        const char* menu = skerry::PauseMenu::OpenMenu();
+        state["menu"] = menu ? nlohmann::json(menu) : nlohmann::json();
+    });
     _screenshots = _options.Screenshots;
     std::stable_sort(_screenshots.begin(), _screenshots.end(),
                      [](const Screenshot& a, const Screenshot& b) { return a.At < b.At; });
@@ -252,6 +269,13 @@ int Runner::Setup() {
     _engine->OnSceneChanged(nullptr, [this](const std::string& name) {
         if (name != skerry::k_FirstScene) return;
         if (!_options.Map.empty()) skerry::GameManager::s_MapCount = _options.Map == k_SecondMap ? 1 : 0;
+        // For this run only: the switches show it, and the stored choice is written only if the
+        // player flips one.
+        if (skerry::SoundManager* sm = skerry::SoundManager::s_Instance.Get(); sm && !_soundFlagsApplied) {
+            _soundFlagsApplied = true;
+            if (_options.DisableMusic) sm->MusicMuted = true;
+            if (_options.DisableSfx) sm->SfxMuted = true;
+        }
         _watch = GameWatch{};
         _watch.Start = _engine->GetTime().RealTime();
         _watch.FirstEvent = _engine->GetReport().Events().size();
@@ -304,7 +328,12 @@ bool Runner::Finished() const {
     double now = _engine->GetTime().RealTime();
     if (_stopAtGameOver)
         return _watch.Ended || now - std::max(0.0, _watch.Start) + k_epsilon >= k_StuckSeconds;
-    return _seconds >= 0 && now + k_epsilon >= _seconds;
+    return _engine->QuitRequested() || (_seconds >= 0 && now + k_epsilon >= _seconds);
+}
+
+int Runner::StepsPerFrame() {
+    // Behind the pause menu one step a frame is enough: the game does not move, only the menu.
+    return skerry::PauseStatus::IsPaused() ? 1 : skerry::SpeedButton::Speed();
 }
 
 namespace {
@@ -413,8 +442,8 @@ bool Runner::ShownFrame(bool headless) {
     bool lastDrew = false;
     // The speed is read again before every step: when the fight ends mid-frame, the rest of the frame
     // is not run fast. In a window only the last step draws; the others would never be seen.
-    for (int i = 0; i < skerry::SpeedButton::Speed() && !Finished(); ++i) {
-        lastDrew = i + 1 >= skerry::SpeedButton::Speed();
+    for (int i = 0; i < StepsPerFrame() && !Finished(); ++i) {
+        lastDrew = i + 1 >= StepsPerFrame();
         if (!headless) _renderer->SetDrawEveryFrame(lastDrew);
         BeforeFrame();
         _engine->Frame();
@@ -478,47 +507,92 @@ int Runner::RunHeadless() {
 }
 
 int Runner::RunWindow() {
+    int status = 0;
+    if (!OpenWindow(status)) return status;
+    while (WindowPass()) {
+    }
+    return CloseWindow();
+}
+
+bool Runner::OpenWindow(int& status) {
+    if (!_engine) {
+        status = Setup();
+        if (status != 0) return false;
+    }
     std::string error;
-    _window = engine::Window::Open("Skerry", k_windowWidth, k_windowHeight, error);
+    engine::WindowPlacement placement =
+        engine::WindowPlacement::Load(_engine->GetSettings(), k_windowWidth, k_windowHeight);
+    if (_options.Fullscreen) placement.Fullscreen = *_options.Fullscreen;
+    fs::path icon = _engine->GetAssets().Root() / "Atlas" / "Icon.png";
+    _window = engine::Window::Open("Skerry", k_windowWidth, k_windowHeight, placement, icon, error);
     if (!_window) {
         std::fprintf(stderr, "skerry: %s; run \"skerry --headless\" to play without one\n", error.c_str());
-        return 1;
+        status = 1;
+        return false;
     }
+    if (!_window->IconError().empty()) std::fprintf(stderr, "skerry: %s\n", _window->IconError().c_str());
+    engine::Screen::SetFullscreen(_window->IsFullscreen());
     _renderer = std::make_unique<engine::Renderer>(*_engine, _window->Sdl(),
                                                    std::vector{engine::InterfaceDrawPass(*_engine)});
     _renderer->SetDrawEveryFrame(true);
+    _frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    _last = SDL_GetPerformanceCounter();
+    _accumulator = 0;
+    return true;
+}
 
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    double accumulator = 0;
-    bool quit = false;
-    bool picturesOk = true;
-    while (!quit && !Finished()) {
-        if (!engine::PumpEvents(*_window, _input.get())) quit = true;
-        uint64_t now = SDL_GetPerformanceCounter();
-        accumulator += static_cast<double>(now - last) / frequency;
-        last = now;
-        double step = _engine->GetTime().Step();
-        int steps = 0;
-        while (accumulator >= step && steps < k_maxStepsPerFrame && !Finished()) {
-            picturesOk = ShownFrame(false) && picturesOk;
-            accumulator -= step;
-            ++steps;
-        }
-        if (steps == k_maxStepsPerFrame) accumulator = 0;
-        bool drawn = _renderer->TakeRendered();
-        if (!drawn && _window->NeedsRedraw()) {
-            _renderer->Render();
-            _renderer->TakeRendered();
-            drawn = true;
-        }
-        if (drawn) _window->Present();
-        // Sleep off the rest of the step; vsync may already have done it.
-        double left = step - accumulator - static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (left > 0.002) SDL_Delay(static_cast<uint32_t>((left - 0.001) * 1000));
+namespace {
+// While nobody can see the window the loop sleeps this long between looks at its events.
+constexpr int k_hiddenWaitMs = 250;
+}  // namespace
+
+bool Runner::WindowPass() {
+    if (_quit || Finished()) return false;
+    if (!_window->Shown()) {
+        // No steps and no drawing: the game waits where it was, and the loop sleeps in SDL.
+        if (!engine::WaitEvents(*_window, _input.get(), k_hiddenWaitMs)) _quit = true;
+        _last = SDL_GetPerformanceCounter();
+        _accumulator = 0;
+        return !_quit;
     }
-    picturesOk = FinishScreenshots() && picturesOk;
-    return picturesOk ? 0 : 1;
+    if (!engine::PumpEvents(*_window, _input.get())) _quit = true;
+    if (engine::Screen::Fullscreen() != _window->IsFullscreen()) {
+        std::string error;
+        if (!_window->SetFullscreen(engine::Screen::Fullscreen(), error)) {
+            std::fprintf(stderr, "skerry: %s\n", error.c_str());
+            engine::Screen::SetFullscreen(_window->IsFullscreen());
+        }
+    }
+    uint64_t now = SDL_GetPerformanceCounter();
+    _accumulator += static_cast<double>(now - _last) / _frequency;
+    _last = now;
+    double step = _engine->GetTime().Step();
+    int steps = 0;
+    while (_accumulator >= step && steps < k_maxStepsPerFrame && !Finished()) {
+        _picturesOk = ShownFrame(false) && _picturesOk;
+        _accumulator -= step;
+        ++steps;
+    }
+    if (steps == k_maxStepsPerFrame) _accumulator = 0;
+    bool drawn = _renderer->TakeRendered();
+    if (!drawn && _window->NeedsRedraw()) {
+        _renderer->Render();
+        _renderer->TakeRendered();
+        drawn = true;
+    }
+    if (drawn) _window->Present();
+    // Sleep off the rest of the step (vsync may already have done it), rounded up to whole
+    // milliseconds: waking early would only spin round the loop until the step is due.
+    double left = step - _accumulator - static_cast<double>(SDL_GetPerformanceCounter() - now) / _frequency;
+    if (left > 0) SDL_Delay(static_cast<uint32_t>(std::ceil(left * 1000)));
+    return !_quit && !Finished();
+}
+
+int Runner::CloseWindow() {
+    // The window comes back where and as the player left it.
+    _window->Placement().Save(_engine->GetSettings());
+    _picturesOk = FinishScreenshots() && _picturesOk;
+    return _picturesOk ? 0 : 1;
 }
 
 bool Runner::WriteReport() {

@@ -56,6 +56,23 @@ public:
     // Call instead of Run, once.
     GameResult PlayOneGame();
 
+    // The window loop, one pass at a time: Run uses them, and so do the window tests, which look at
+    // the game between passes. OpenWindow sets up the run and opens the window (false: `status` says
+    // why, as Run's would); WindowPass takes the events, runs the steps that are due and draws, or,
+    // while the window is minimised or hidden, only waits for events (no steps, no drawing); it is
+    // false once the run is over (window closed, Quit, --seconds). CloseWindow keeps the window's
+    // placement in the settings and returns Run's status.
+    bool OpenWindow(int& status);
+    bool WindowPass();
+    int CloseWindow();
+    engine::Engine& GetEngine() { return *_engine; }
+    engine::Input& GetInput() { return *_input; }
+    engine::Window& GetWindow() { return *_window; }
+    engine::Renderer& GetRenderer() { return *_renderer; }
+    long ShownFrames() const { return _shownFrames; }
+    // Steps per shown frame now: the fight's speed, or 1 while the game is paused.
+    static int StepsPerFrame();
+
 private:
     struct ActionKind {
         ActionValidator Validate;
@@ -124,6 +141,13 @@ private:
     };
     GameWatch _watch;
     bool _stopAtGameOver = false;  // a headless autoplay run with no length: one game
+    // The window loop's clock and state between passes.
+    double _frequency = 1;
+    uint64_t _last = 0;
+    double _accumulator = 0;
+    bool _quit = false;
+    bool _picturesOk = true;
+    bool _soundFlagsApplied = false;
     // Destroyed in reverse: the renderer before its target, both before the engine.
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Input> _input;

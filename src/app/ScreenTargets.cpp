@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InterfacePass.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "game/Piece.h"
@@ -31,14 +32,30 @@ bool Matches(const engine::Button& b, const std::string& caption) {
     return false;
 }
 
-void FindButtons(engine::SceneObject& o, const std::string& caption, engine::Button*& found) {
-    if (found || !o.ActiveInHierarchy()) return;
+void FindButtons(engine::SceneObject& o, const std::string& caption, std::vector<engine::Button*>& found) {
+    if (!o.ActiveInHierarchy()) return;
     if (auto* b = o.GetComponent<engine::Button>();
         b && b->IsActiveAndEnabled() && b->Interactable && Matches(*b, caption)) {
-        found = b;
+        found.push_back(b);
         return;
     }
     for (int i = 0; i < o.ChildCount(); ++i) FindButtons(*o.Child(i), caption, found);
+}
+
+// The middle of the button's rectangle on the screen; false if it has none.
+bool Middle(const engine::Button& b, engine::Vec2& out) {
+    engine::UiRect* rect = b.Object().GetComponent<engine::UiRect>();
+    if (!rect) return false;
+    auto corners = rect->WorldCorners();
+    out = (corners[0] + corners[2]) * 0.5f;
+    return true;
+}
+
+// A press at `point` reaches `b`: nothing drawn over it (a menu's dimmer) takes it.
+bool Reaches(engine::Engine& engine, const engine::Button& b, engine::Vec2 point) {
+    for (engine::SceneObject* o = engine::RaycastInterface(engine, point); o; o = o->Parent())
+        if (o == &b.Object()) return true;
+    return false;
 }
 }  // namespace
 
@@ -78,18 +95,24 @@ bool TilePoint(engine::Vec2i tile, engine::Vec2& out, std::string& why) {
 }
 
 bool ButtonPoint(engine::Engine& engine, const std::string& caption, engine::Vec2& out, std::string& why) {
-    engine::Button* found = nullptr;
+    std::vector<engine::Button*> found;
     // The active scene first: its panels are what the player looks at.
     for (engine::Scene* scene : {&engine.ActiveScene(), &engine.PersistentScene()})
-        for (int i = 0; i < scene->RootCount() && !found; ++i) FindButtons(*scene->Root(i), caption, found);
-    engine::UiRect* rect = found ? found->Object().GetComponent<engine::UiRect>() : nullptr;
-    if (!rect) {
-        why = "no visible button \"" + caption + "\"";
-        return false;
+        for (int i = 0; i < scene->RootCount(); ++i) FindButtons(*scene->Root(i), caption, found);
+    // Of the buttons that match, the first a finger can reach: one under an open menu cannot be.
+    bool covered = false;
+    for (engine::Button* b : found) {
+        engine::Vec2 at;
+        if (!Middle(*b, at)) continue;
+        if (Reaches(engine, *b, at)) {
+            out = at;
+            return true;
+        }
+        covered = true;
     }
-    auto corners = rect->WorldCorners();
-    out = (corners[0] + corners[2]) * 0.5f;
-    return true;
+    why = covered ? "the button \"" + caption + "\" is covered by something drawn over it"
+                  : "no visible button \"" + caption + "\"";
+    return false;
 }
 
 }  // namespace skerry_app

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// Delayed calls count real (unscaled) seconds, so they run while the time scale is 0. They run in the
+// Delayed calls count real (unscaled) seconds, so they run while the time scale is 0; they wait while the
+// engine's clock is held (Time::SetHeld, a pause menu), counting on where they stopped. They run in the
 // delayed-call phase of the frame (after timed tasks, before tweens); calls due in the same frame run
 // in the order they were scheduled. A call scheduled during that phase runs on a later frame.
 class DelayedCalls {
@@ -21,7 +22,7 @@ public:
     bool IsPending(uint64_t id) const;
     int PendingCount() const { return static_cast<int>(_calls.size()); }
 
-    // Engine only: the real time of the frame being run (delays count from it).
+    // Engine only: the play time (Time::PlayTime) of the frame being run (delays count from it).
     void SetNow(double realTime) { _now = realTime; }
     // Engine only: runs what is due now.
     void Run();

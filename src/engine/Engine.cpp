@@ -192,8 +192,9 @@ void Engine::Frame() {
     _inFrame = true;
     _time.BeginFrame();
     long frame = _time.FrameCount();
-    _tasks->SetClock(_time.RealTime(), _time.GameTime(), frame);
-    _calls.SetNow(_time.RealTime());
+    // A held clock (a pause menu) keeps delayed calls and real-time waits where they are.
+    _tasks->SetClock(_time.PlayTime(), _time.GameTime(), frame);
+    _calls.SetNow(_time.PlayTime());
     _assets->SetFrame(frame);
     _audio->SetClock(_time.RealTime());
 

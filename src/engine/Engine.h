@@ -93,6 +93,9 @@ public:
     // Runs one whole frame of one fixed step.
     void Frame();
     bool InFrame() const { return _inFrame; }
+    // Asks the program to end after this frame (a menu's Quit); the main loop looks between frames.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
 
     // The report's base state: "t", "gameTime", "frame", "scene", plus every provider's fields.
     nlohmann::json StateSnapshot() const;
@@ -139,6 +142,7 @@ private:
     std::vector<Ref<SceneObject>> _destroyQueue;
     std::vector<Component*> _frameComponents;  // this frame's snapshot; valid until the frame ends
     bool _inFrame = false;
+    bool _quitRequested = false;
     Engine* _previous = nullptr;
 };
 

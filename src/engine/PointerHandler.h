@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Component;
+
 // Positions are in logical screen pixels (see Screen): origin top-left, y downwards.
 struct PointerEvent {
     Vec2 Position;       // where the pointer is now
@@ -36,6 +38,21 @@ public:
     // False lets a drag that starts on this handler go to the nearest parent handler that wants it
     // (buttons say false, so a shaky press still clicks).
     virtual bool WantsDrag() const { return true; }
+};
+
+// The pointer as the input tracks it, asked by interface elements that show hover and press. The input
+// lives above the interface, so they ask through this rather than include it.
+class PointerState {
+public:
+    // The newest input alive, or null (see Input::Current).
+    static PointerState* Current();
+    // The handler the pointer pressed and still holds down, or null.
+    virtual Component* PressedHandler() const = 0;
+    // The nearest pointer handler under a mouse that is not pressed, or null.
+    virtual Component* HoveredHandler() = 0;
+
+protected:
+    ~PointerState() = default;
 };
 
 }  // namespace engine

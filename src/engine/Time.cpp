@@ -8,6 +8,7 @@ void Time::BeginFrame() {
     _delta = _unscaledDelta * _timeScale;
     _realTime += _unscaledDelta;
     _gameTime += _delta;
+    if (!_held) _playTime += _unscaledDelta;
 }
 
 }  // namespace engine

@@ -16,6 +16,12 @@ public:
     double GameTime() const { return _gameTime; }
     // Real application seconds since the start of the run.
     double RealTime() const { return _realTime; }
+    // Real seconds the game has run unheld: the clock of delayed calls and real-time waits. It stops
+    // while held (a pause menu), where real time and frames go on.
+    double PlayTime() const { return _playTime; }
+    bool Held() const { return _held; }
+    // Holds or releases the play clock from the next frame on.
+    void SetHeld(bool held) { _held = held; }
     // Frames completed so far; the frame being run has index FrameCount().
     long FrameCount() const { return _frame; }
     float TimeScale() const { return _timeScale; }
@@ -37,6 +43,8 @@ private:
     double _unscaledDelta = 0;
     double _gameTime = 0;
     double _realTime = 0;
+    double _playTime = 0;
+    bool _held = false;
     long _frame = 0;
     float _timeScale = 1;
     int _targetFrameRate = 30;

@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -20,9 +21,11 @@
 #include "managers/ModelLoader.h"
 #include "managers/PersistentObject.h"
 #include "managers/ProjectileManager.h"
+#include "managers/SoundManager.h"
 #include "ui/FollowWorldPoint.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
+#include "ui/PauseMenu.h"
 #include "ui/SoundToggles.h"
 #include "ui/SpeedButton.h"
 #include "ui/Tutorial.h"
@@ -130,6 +133,7 @@ void BuildGameScene(engine::Engine& e) {
     // Both hidden until the game opens them; built last so they draw over everything else.
     hud.fight = &BuildFightWidget(canvas);
     hud.gameOver = &BuildGameOverPanel(canvas);
+    BuildPauseMenu(canvas);
 
     e.CreateObject("ModelLoader").AddComponent<ModelLoader>();
     // Wired while inactive, so its creation hook finds its pool with the projectile template.
@@ -185,6 +189,11 @@ void RegisterGame(engine::Engine& engine) {
     ResetRunState();
     ExtensionTools::s_rng.Seed(engine.Seed());
     engine.RegisterScene(k_FirstScene, BuildGameScene);
+    // Every button clicks, whichever panel it belongs to (the sound manager drops a second click of
+    // the same frame).
+    engine::Button::s_OnAnyClick = [] {
+        if (SoundManager* sm = SoundManager::s_Instance.Get()) sm->Play("Button_Press", 1, 1);
+    };
     engine.GetReport().SetStateProvider("game", FillGameState);
     RegisterBootScene(engine);
 }

@@ -1,6 +1,8 @@
 // Music and sound switches.
 #include "ui/SoundToggles.h"
 
+#include <algorithm>
+
 #include "engine/SceneObject.h"
 #include "engine/ui/UiRect.h"
 #include "managers/SoundManager.h"
@@ -8,6 +10,12 @@
 #include "util/CustomColor.h"
 
 namespace skerry {
+
+engine::Ref<SoundToggles> SoundToggles::s_Instance;
+
+void SoundToggles::OnCreate() {
+    s_Instance = this;
+}
 
 void SoundToggles::OnFirstFrame() {
     if (engine::Button* b = MusicButton.Get()) b->AddListener([this] { ToggleMusic(); }, this);
@@ -33,20 +41,49 @@ void SoundToggles::ToggleSfx() {
     Refresh();
 }
 
-void SoundToggles::Refresh() {
+bool SoundToggles::MusicOn() {
     SoundManager* sm = SoundManager::s_Instance.Get();
-    bool musicOn = sm && !sm->MusicMuted;
-    bool sfxOn = sm && !sm->SfxMuted;
-    if (engine::Image* i = MusicImage.Get())
-        i->Color = musicOn ? engine::Rgba::White() : CustomColor::Disabled;
-    if (engine::Image* i = SfxImage.Get()) i->Color = sfxOn ? engine::Rgba::White() : CustomColor::Disabled;
+    return sm && !sm->MusicMuted;
+}
+
+bool SoundToggles::SfxOn() {
+    SoundManager* sm = SoundManager::s_Instance.Get();
+    return sm && !sm->SfxMuted;
+}
+
+void SoundToggles::ShowSwitch(bool on, engine::Image* image, engine::SceneObject* strike) {
+    if (image) {
+        image->SetSprite(Atlas::GetSprite("UI", on ? "button_blue" : "button_grey"));
+        image->Color = on ? engine::Rgba::White() : k_OffColor;
+        for (engine::Label* l : image->Object().GetComponentsInChildren<engine::Label>())
+            l->Color = on ? engine::Rgba::White() : engine::Rgba{0.93f, 0.93f, 0.95f, 1};
+    }
+    if (strike && strike->ActiveSelf() == on) strike->SetActive(!on);
+}
+
+engine::SceneObject& SoundToggles::BuildStrike(engine::SceneObject& button, engine::Vec2 size) {
+    engine::SceneObject& strike = button.CreateChild("Off");
+    // Corner to corner of the caption's square, whatever the button's width.
+    float side = std::min(size.x, size.y) * 0.78f;
+    engine::AddFixedRect(strike, {0.5f, 0.5f}, {4, side * 1.41f}, {0, -2});
+    strike.SetLocalRotation(engine::Quat::Euler({0, 0, 45}));
+    auto& line = strike.AddComponent<engine::Image>();
+    line.Color = k_StrikeColor;
+    line.RaycastTarget = false;
+    strike.SetActive(false);
+    return strike;
+}
+
+void SoundToggles::Refresh() {
+    ShowSwitch(MusicOn(), MusicImage.Get(), MusicStrike.Get());
+    ShowSwitch(SfxOn(), SfxImage.Get(), SfxStrike.Get());
 }
 
 SoundToggles& BuildSoundToggles(engine::SceneObject& canvas) {
     engine::SceneObject& root = canvas.CreateChild("SoundToggles");
     auto& toggles = root.AddComponent<SoundToggles>();
     auto button = [&root](const char* name, const char* caption, float x, engine::Ref<engine::Button>& b,
-                          engine::Ref<engine::Image>& img) {
+                          engine::Ref<engine::Image>& img, engine::Ref<engine::SceneObject>& strike) {
         engine::SceneObject& o = root.CreateChild(name);
         engine::AddFixedRect(o, {1, 0}, {64, 56}, {x, 48});
         auto& image = o.AddComponent<engine::Image>();
@@ -58,9 +95,10 @@ SoundToggles& BuildSoundToggles(engine::SceneObject& canvas) {
         auto& label = text.AddComponent<engine::Label>();
         label.Text = caption;
         label.FontSize = 24;
+        strike = &SoundToggles::BuildStrike(o, {64, 56});
     };
-    button("Music", "\u266A", -110, toggles.MusicButton, toggles.MusicImage);
-    button("Sound", "FX", -40, toggles.SfxButton, toggles.SfxImage);
+    button("Music", "\u266A", -110, toggles.MusicButton, toggles.MusicImage, toggles.MusicStrike);
+    button("Sound", "FX", -40, toggles.SfxButton, toggles.SfxImage, toggles.SfxStrike);
     return toggles;
 }
 

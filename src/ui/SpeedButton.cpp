@@ -8,6 +8,7 @@
 #include "engine/ui/UiRect.h"
 #include "managers/GameManager.h"
 #include "util/Atlas.h"
+#include "util/PauseStatus.h"
 
 namespace skerry {
 
@@ -33,7 +34,8 @@ void SpeedButton::OnFrame() {
     if (!fight && _speed != 1) Set(1);
     if (engine::SceneObject* o = ButtonObject.Get(); o && o->ActiveSelf() != fight) o->SetActive(fight);
     engine::Input* input = engine::Input::Current();
-    if (fight && input && input->KeyPressedThisFrame(_key)) Cycle();
+    // Behind the pause menu the game stands still, its speed with it.
+    if (fight && input && !PauseStatus::IsPaused() && input->KeyPressedThisFrame(_key)) Cycle();
 }
 
 void SpeedButton::Cycle() {

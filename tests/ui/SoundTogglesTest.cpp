@@ -69,4 +69,48 @@ TEST_F(SoundTogglesTest, MusicStartsAndTheSwitchesMuteAndStoreTheChoice) {
     EXPECT_EQ(StoredInt("MUSIC_ON"), 1);
 }
 
+TEST_F(SoundTogglesTest, AnOffSwitchIsGreyedAndStruckAndEveryClickSounds) {
+    auto* toggles = skerry::SoundToggles::s_Instance.Get();
+    ASSERT_NE(toggles, nullptr);
+    auto clicks = [this] {
+        int n = 0;
+        for (const auto& e : _engine->GetReport().Events())
+            if (e["kind"] == "sound" && e["name"] == "Button_Press") ++n;
+        return n;
+    };
+    struct Look {
+        bool musicStruck, sfxStruck;
+        bool musicGrey, sfxGrey;
+    };
+    auto look = [&] {
+        return Look{toggles->MusicStrike->ActiveSelf(), toggles->SfxStrike->ActiveSelf(),
+                    toggles->MusicImage->Color.r < 1, toggles->SfxImage->Color.r < 1};
+    };
+    Look on = look();
+    EXPECT_FALSE(on.musicStruck || on.sfxStruck || on.musicGrey || on.sfxGrey);
+
+    // The music switch clicks too, both ways.
+    Click("Music");
+    Look musicOff = look();
+    EXPECT_TRUE(musicOff.musicStruck && musicOff.musicGrey);
+    EXPECT_FALSE(musicOff.sfxStruck || musicOff.sfxGrey);
+    EXPECT_EQ(clicks(), 1);
+    Click("Music");
+    EXPECT_FALSE(look().musicStruck);
+    EXPECT_EQ(clicks(), 2);
+
+    // The click that turns effects off starts before the mute (which cuts it); with effects off the
+    // other switch is silent; back on, the click is heard.
+    Click("Sound");
+    Look sfxOff = look();
+    EXPECT_TRUE(sfxOff.sfxStruck && sfxOff.sfxGrey);
+    EXPECT_FALSE(sfxOff.musicStruck);
+    EXPECT_EQ(clicks(), 3);
+    Click("Music");
+    EXPECT_EQ(clicks(), 3);
+    Click("Sound");
+    EXPECT_EQ(clicks(), 4);
+    EXPECT_FALSE(look().sfxStruck);
+}
+
 }  // namespace

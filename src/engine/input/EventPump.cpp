@@ -18,4 +18,14 @@ bool PumpEvents(Window& window, Input* input) {
     return open;
 }
 
+bool WaitEvents(Window& window, Input* input, int timeoutMs) {
+    bool open = true;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, timeoutMs)) {
+        if (!window.HandleEvent(ev)) open = false;
+        if (input) FeedSdlEvent(*input, ev);
+    }
+    return PumpEvents(window, input) && open;
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <SDL_keyboard.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/Engine.h"
@@ -70,6 +71,10 @@ Input::~Input() {
     if (s_current == this) s_current = _previous;
 }
 
+PointerState* PointerState::Current() {
+    return s_current;
+}
+
 Input* Input::Current() {
     return s_current;
 }
@@ -87,12 +92,47 @@ std::string Input::KeyName(Key key) {
     return key == SDLK_UNKNOWN ? "" : SDL_GetKeyName(static_cast<SDL_Keycode>(key));
 }
 
-void Input::QueueKey(Key key) {
-    if (key != SDLK_UNKNOWN) _keyQueue.push_back(key);
+bool Input::ParseChord(const std::string& name, Key& key, int& modifiers) {
+    modifiers = NoModifiers;
+    std::string rest = name;
+    auto strip = [&rest](const char* prefix, int bit, int& mods) {
+        std::string p = prefix;
+        if (rest.size() <= p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(rest[i])) != p[i]) return false;
+        rest = rest.substr(p.size());
+        mods |= bit;
+        return true;
+    };
+    while (strip("shift+", Shift, modifiers) || strip("alt+", Alt, modifiers)) {
+    }
+    key = KeyFromName(rest);
+    return key != SDLK_UNKNOWN;
 }
 
-bool Input::KeyPressedThisFrame(Key key) const {
-    return std::find(_keysThisFrame.begin(), _keysThisFrame.end(), key) != _keysThisFrame.end();
+void Input::QueueKey(Key key, int modifiers) {
+    if (key != SDLK_UNKNOWN) _keyQueue.push_back({key, modifiers});
+}
+
+bool Input::KeyPressedThisFrame(Key key, int modifiers) const {
+    return std::any_of(_keysThisFrame.begin(), _keysThisFrame.end(), [&](const KeyPress& k) {
+        bool altOk = (modifiers & Alt) || !(k.modifiers & Alt);
+        return k.key == key && (k.modifiers & modifiers) == modifiers && altOk;
+    });
+}
+
+Component* Input::PressedHandler() const {
+    return _held ? _pressHandler.Get() : nullptr;
+}
+
+Component* Input::HoveredHandler() {
+    long frame = _engine.GetTime().FrameCount();
+    if (_hoverFrame != frame) {
+        _hoverFrame = frame;
+        SceneObject* under = _mouseSeen && !_held && !_touch ? RaycastInterface(_engine, _position) : nullptr;
+        _hover = Ref<Component>(FindHandler(under, false));
+    }
+    return _hover.Get();
 }
 
 SceneObject* Input::Pick(Vec2 screen) const {
@@ -110,6 +150,8 @@ void Input::Dispatch() {
     _released = false;
     _keysThisFrame.swap(_keyQueue);
     _keyQueue.clear();
+    _windowLeft = _windowLeftQueued;
+    _windowLeftQueued = false;
     // Handlers may queue more (a test, a tool); those wait for the next frame.
     std::vector<Queued> batch;
     batch.swap(_queue);
@@ -127,6 +169,7 @@ PointerEvent Input::MakeEvent(Vec2 position) {
 }
 
 void Input::Handle(const Queued& q) {
+    if (!q.touch) _mouseSeen = true;
     if (q.phase == Phase::Down) {
         if (_held) return;
         _held = true;
@@ -144,6 +187,7 @@ void Input::Handle(const Queued& q) {
     if (q.phase == Phase::Move) {
         _position = q.position;
         if (!_held) {
+            _touch = q.touch;
             _lastPosition = q.position;
             _touch = q.touch;
             return;

@@ -20,7 +20,7 @@ class SceneObject;
 // are queued (by the window, or by a script for headless runs, through the same calls) and handled in
 // the input phase of the next frame, before any frame hook: the state below changes there, and the
 // pointer handlers are called there (see PointerHandler). Positions are logical screen pixels.
-class Input : public Tracked {
+class Input : public Tracked, public PointerState {
 public:
     enum class Phase { Down, Move, Up, Cancel };
 
@@ -59,11 +59,28 @@ public:
     static Key KeyFromName(const std::string& name);
     // SDL's name of `key` ("" for 0).
     static std::string KeyName(Key key);
+    // Modifier keys held with a press, as a bit set.
+    enum Modifier : int { NoModifiers = 0, Shift = 1, Alt = 2 };
+    // A key with its modifiers from a name such as "Escape", "Shift+Tab" or "Alt+Return" (SDL's key
+    // names, any case, after any of the prefixes "Shift+" and "Alt+"). False if the key has no name.
+    static bool ParseChord(const std::string& name, Key& key, int& modifiers);
     // Queues a key press (the window's keys and a script's "key" actions, through the same call); it
     // counts in the input phase of the next frame, like the pointer's events.
-    void QueueKey(Key key);
-    // `key` was pressed in this frame (once per press, however many times it was queued).
-    bool KeyPressedThisFrame(Key key) const;
+    void QueueKey(Key key, int modifiers = NoModifiers);
+    // `key` was pressed in this frame with at least `modifiers` held, and without Alt unless Alt is
+    // asked for (Alt+Return is not Return). Once per press, however many times it was queued.
+    bool KeyPressedThisFrame(Key key, int modifiers = NoModifiers) const;
+
+    // Queues the window's losing the player: focus gone, minimised or hidden. Counts in the next frame.
+    void QueueWindowLeft() { _windowLeftQueued = true; }
+    // The window lost focus, or was minimised or hidden, before this frame.
+    bool WindowLeftThisFrame() const { return _windowLeft; }
+
+    // The handler the pointer pressed and still holds down, or null.
+    Component* PressedHandler() const override;
+    // The nearest pointer handler of the interface element under a mouse that is not pressed, or null
+    // (touch has no hover; nor has a mouse that never moved). Worked out once per frame, when asked.
+    Component* HoveredHandler() override;
 
     // The object that catches a press at `screen`: the topmost interface element, else the world
     // PointerTarget under it through the main camera; null if none.
@@ -82,8 +99,17 @@ private:
 
     Engine& _engine;
     std::vector<Queued> _queue;
-    std::vector<Key> _keyQueue;
-    std::vector<Key> _keysThisFrame;
+    struct KeyPress {
+        Key key;
+        int modifiers;
+    };
+    std::vector<KeyPress> _keyQueue;
+    std::vector<KeyPress> _keysThisFrame;
+    bool _windowLeftQueued = false;
+    bool _windowLeft = false;
+    bool _mouseSeen = false;  // a mouse (not a finger) has moved or pressed
+    long _hoverFrame = -1;
+    Ref<Component> _hover;
     bool _pressed = false;
     bool _released = false;
     bool _held = false;

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 constexpr SDL_FingerID k_noFinger = -1;
 SDL_FingerID s_finger = k_noFinger;
+bool s_hadFocus = false;
 
 Vec2 FingerPosition(const SDL_TouchFingerEvent& f) {
     return {f.x * static_cast<float>(Screen::Width()), f.y * static_cast<float>(Screen::Height())};
@@ -47,12 +48,22 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
         case SDL_KEYDOWN:
             // A held key repeats; only the press counts.
             if (ev.key.repeat) return false;
-            input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym));
+            input.QueueKey(static_cast<Input::Key>(ev.key.keysym.sym),
+                           ((ev.key.keysym.mod & KMOD_SHIFT) ? Input::Shift : Input::NoModifiers) |
+                               ((ev.key.keysym.mod & KMOD_ALT) ? Input::Alt : Input::NoModifiers));
             return true;
         case SDL_WINDOWEVENT:
-            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+            // A window being set up is shown, hidden and shown again before it first gets focus; only a
+            // window the player has had can be left.
+            if (ev.window.event == SDL_WINDOWEVENT_SHOWN) s_hadFocus = false;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s_hadFocus = true;
+            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                ev.window.event != SDL_WINDOWEVENT_MINIMIZED && ev.window.event != SDL_WINDOWEVENT_HIDDEN)
+                return false;
+            // A press in progress ends with no click; if the player has gone elsewhere, the game pauses.
             s_finger = k_noFinger;
             input.QueueCancel();
+            if (s_hadFocus) input.QueueWindowLeft();
             return true;
         default:
             return false;

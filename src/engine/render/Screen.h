@@ -19,9 +19,15 @@ public:
     // Changes the logical view size; values below 1 are taken as 1. Call before drawing starts.
     static void SetSize(int width, int height);
 
+    // Whether the view fills the whole display: what the player last chose (a window applies it
+    // between frames; without one it is only the choice).
+    static bool Fullscreen() { return s_fullscreen; }
+    static void SetFullscreen(bool fullscreen) { s_fullscreen = fullscreen; }
+
 private:
     static int s_width;
     static int s_height;
+    static bool s_fullscreen;
 };
 
 }  // namespace engine

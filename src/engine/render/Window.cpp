@@ -1,14 +1,51 @@
-// Window creation, events and presenting.
+// Window creation, placement, events and presenting.
 #include "engine/render/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "engine/Settings.h"
+
 namespace engine {
 
+WindowPlacement WindowPlacement::Load(const Settings& settings, int width, int height) {
+    WindowPlacement p;
+    p.Width = width;
+    p.Height = height;
+    if (settings.HasKey(k_WidthKey) && settings.HasKey(k_HeightKey) && settings.GetInt(k_WidthKey) > 0 &&
+        settings.GetInt(k_HeightKey) > 0) {
+        p.Width = settings.GetInt(k_WidthKey);
+        p.Height = settings.GetInt(k_HeightKey);
+    }
+    if (settings.HasKey(k_XKey) && settings.HasKey(k_YKey)) {
+        p.HasPosition = true;
+        p.X = settings.GetInt(k_XKey);
+        p.Y = settings.GetInt(k_YKey);
+    }
+    p.Fullscreen = settings.GetInt(k_FullscreenKey, 0) == 1;
+    return p;
+}
+
+void WindowPlacement::Save(Settings& settings) const {
+    // Each key is written only when it changed: every write goes to the disk.
+    auto keep = [&settings](const char* key, int value) {
+        if (!settings.HasKey(key) || settings.GetInt(key) != value) settings.SetInt(key, value);
+    };
+    if (HasPosition) {
+        keep(k_XKey, X);
+        keep(k_YKey, Y);
+    }
+    keep(k_WidthKey, Width);
+    keep(k_HeightKey, Height);
+    keep(k_FullscreenKey, Fullscreen ? 1 : 0);
+}
+
 namespace {
+
 // With no display server to reach, SDL falls back to a driver that shows nothing, and the game would
 // run unseen for ever; only a user who names such a driver gets it.
 bool RefuseInvisibleDriver(std::string& error) {
@@ -23,9 +60,37 @@ bool RefuseInvisibleDriver(std::string& error) {
             " to run unseen anyway)";
     return false;
 }
+
+// Moves and shrinks `p` onto the display that holds its centre, or centres it on the first display
+// when none does (a display since unplugged, a file edited by hand).
+void FitOnDisplays(WindowPlacement& p) {
+    int count = SDL_GetNumVideoDisplays();
+    if (count < 1) return;
+    SDL_Rect bounds{};
+    bool found = false;
+    if (p.HasPosition) {
+        SDL_Point centre{p.X + p.Width / 2, p.Y + p.Height / 2};
+        for (int i = 0; i < count && !found; ++i)
+            if (SDL_GetDisplayUsableBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds))
+                found = true;
+    }
+    if (!found && SDL_GetDisplayUsableBounds(0, &bounds) != 0) return;
+    p.Width = std::clamp(p.Width, Window::k_MinWidth, std::max(Window::k_MinWidth, bounds.w));
+    p.Height = std::clamp(p.Height, Window::k_MinHeight, std::max(Window::k_MinHeight, bounds.h));
+    if (!found) {
+        p.HasPosition = true;
+        p.X = bounds.x + (bounds.w - p.Width) / 2;
+        p.Y = bounds.y + (bounds.h - p.Height) / 2;
+    }
+    p.X = std::clamp(p.X, bounds.x, std::max(bounds.x, bounds.x + bounds.w - p.Width));
+    p.Y = std::clamp(p.Y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - p.Height));
+}
+
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
+                                     const WindowPlacement& placement, const std::filesystem::path& icon,
+                                     std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
@@ -34,8 +99,16 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowPlacement p = placement;
+    if (p.Width <= 0 || p.Height <= 0) {
+        p.Width = width;
+        p.Height = height;
+    }
+    FitOnDisplays(p);
+    int x = p.HasPosition ? p.X : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = p.HasPosition ? p.Y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, p.Width, p.Height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = nullptr;
     if (window) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -48,9 +121,24 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    SDL_SetWindowMinimumSize(window, k_MinWidth, k_MinHeight);
     // Pointer events arrive in logical pixels from here on: SDL maps them through the letterbox.
     SDL_RenderSetLogicalSize(renderer, width, height);
-    return std::unique_ptr<Window>(new Window(window, renderer));
+    std::unique_ptr<Window> w(new Window(window, renderer));
+    if (icon.empty()) {
+    } else if (SDL_Surface* picture = IMG_Load(icon.string().c_str())) {
+        SDL_SetWindowIcon(window, picture);
+        SDL_FreeSurface(picture);
+    } else {
+        w->_iconError = icon.string() + ": cannot be read as the window icon (" + IMG_GetError() + ")";
+    }
+    w->NoteWindowedPlacement();
+    if (p.Fullscreen) {
+        std::string ignored;
+        // A display that refuses keeps the window: the game is still playable.
+        (void)w->SetFullscreen(true, ignored);
+    }
+    return w;
 }
 
 Window::~Window() {
@@ -60,15 +148,72 @@ Window::~Window() {
 }
 
 bool Window::HandleEvent(const SDL_Event& ev) {
-    if (ev.type == SDL_WINDOWEVENT &&
-        (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-        _needsRedraw = true;
+    if (ev.type == SDL_WINDOWEVENT) {
+        switch (ev.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                _needsRedraw = true;
+                NoteWindowedPlacement();
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                NoteWindowedPlacement();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                _shown = false;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                _shown = true;
+                _needsRedraw = true;
+                break;
+            default:
+                break;
+        }
+    }
     return ev.type != SDL_QUIT;
 }
 
 void Window::Present() {
     SDL_RenderPresent(_renderer);
     _needsRedraw = false;
+}
+
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Window::SetFullscreen(bool fullscreen, std::string& error) {
+    if (fullscreen == IsFullscreen()) return true;
+    if (fullscreen) NoteWindowedPlacement();
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        error = std::string("cannot switch to ") + (fullscreen ? "fullscreen" : "a window") + " (" +
+                SDL_GetError() + ")";
+        return false;
+    }
+    if (!fullscreen) {
+        // Some window managers (and none at all) leave the window at the display's size.
+        WindowPlacement back = _windowed;
+        SDL_SetWindowSize(_window, back.Width, back.Height);
+        if (back.HasPosition) SDL_SetWindowPosition(_window, back.X, back.Y);
+    }
+    _needsRedraw = true;
+    return true;
+}
+
+void Window::NoteWindowedPlacement() {
+    // Fullscreen and minimised sizes are not the player's window.
+    if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    _windowed.HasPosition = true;
+    SDL_GetWindowPosition(_window, &_windowed.X, &_windowed.Y);
+    SDL_GetWindowSize(_window, &_windowed.Width, &_windowed.Height);
+}
+
+WindowPlacement Window::Placement() const {
+    WindowPlacement p = _windowed;
+    p.Fullscreen = IsFullscreen();
+    return p;
 }
 
 }  // namespace engine

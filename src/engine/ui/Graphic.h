@@ -16,6 +16,9 @@ struct UiFrame;
 class Graphic : public Component {
 public:
     Rgba Color;
+    // Multiplies the colour's red, green and blue as drawn (a button's pressed look darkens with it),
+    // so whoever sets Color keeps their own colour.
+    float Shade = 1;
     // When true the element catches pointer presses over its rectangle (and hides what lies beneath
     // from them); the press goes to the nearest pointer handler on it or its parents.
     bool RaycastTarget = true;

@@ -15,6 +15,9 @@ DrawCommand Base(const Image& image, const UiFrame& frame, float alpha) {
     c.ToScreen = frame.ToScreen;
     c.Color = image.Color;
     c.Color.a *= alpha;
+    c.Color.r *= image.Shade;
+    c.Color.g *= image.Shade;
+    c.Color.b *= image.Shade;
     const Material* m = image.GetMaterial().get();
     c.HitBlend = EffectiveFloat(nullptr, m, k_HitEffectBlend);
     c.Brightness = EffectiveFloat(nullptr, m, k_Brightness);

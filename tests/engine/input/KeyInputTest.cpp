@@ -88,4 +88,79 @@ TEST_F(KeyInputTest, AKeyCountsInTheNextFrameOnlyWhetherFromTheWindowOrQueued) {
     EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_ESCAPE));
 }
 
+TEST(KeyNamesTest, ChordsNameTheirModifiersBeforeTheKey) {
+    struct Case {
+        const char* name;
+        Input::Key key;  // 0: not a key
+        int modifiers;
+    };
+    const Case cases[] = {
+        {"Return", SDLK_RETURN, Input::NoModifiers},
+        {"Alt+Return", SDLK_RETURN, Input::Alt},
+        {"shift+tab", SDLK_TAB, Input::Shift},
+        {"Shift+Alt+F11", SDLK_F11, Input::Shift | Input::Alt},
+        {"Alt+", 0, 0},
+        {"Alt+Nothing", 0, 0},
+        {"Ctrl+F", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Input::Key key = 0;
+        int modifiers = -1;
+        EXPECT_EQ(Input::ParseChord(c.name, key, modifiers), c.key != 0) << c.name;
+        if (c.key == 0) continue;
+        EXPECT_EQ(key, c.key) << c.name;
+        EXPECT_EQ(modifiers, c.modifiers) << c.name;
+    }
+}
+
+TEST_F(KeyInputTest, ModifiersComeFromTheWindowAndAltMakesADifferentKey) {
+    SDL_Event altReturn = KeyDown(SDLK_RETURN);
+    altReturn.key.keysym.mod = KMOD_LALT;
+    SDL_Event shiftTab = KeyDown(SDLK_TAB);
+    shiftTab.key.keysym.mod = KMOD_RSHIFT;
+    FeedSdlEvent(*_input, altReturn);
+    FeedSdlEvent(*_input, shiftTab);
+    Step();
+    // Alt+Return is not Return (it switches fullscreen; Return presses a button); Shift+Tab is still Tab.
+    EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_RETURN));
+    EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_RETURN, Input::Alt));
+    EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_TAB));
+    EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_TAB, Input::Shift));
+    EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_TAB, Input::Alt));
+}
+
+TEST_F(KeyInputTest, TheWindowLeftBehindCountsInTheNextFrame) {
+    struct Case {
+        SDL_WindowEventID event;
+        bool left;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_HIDDEN, true},     {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MOVED, false},     {SDL_WINDOWEVENT_EXPOSED, false},
+    };
+    auto windowEvent = [](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(id);
+        return e;
+    };
+    // A window being set up is shown, hidden and shown again before its first focus: no one left it.
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_SHOWN));
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_SHOWN));
+    Step();
+    EXPECT_FALSE(_input->WindowLeftThisFrame());
+    for (const Case& c : cases) {
+        SDL_Event e = windowEvent(c.event);
+        FeedSdlEvent(*_input, windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        EXPECT_EQ(FeedSdlEvent(*_input, e), c.left) << c.event;
+        EXPECT_FALSE(_input->WindowLeftThisFrame());
+        Step();
+        EXPECT_EQ(_input->WindowLeftThisFrame(), c.left) << c.event;
+        Step();
+        EXPECT_FALSE(_input->WindowLeftThisFrame());
+    }
+}
+
 }  // namespace

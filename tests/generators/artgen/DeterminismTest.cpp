@@ -47,7 +47,7 @@ TEST_F(Determinism, TwoRunsWriteIdenticalFiles) {
     ASSERT_EQ(Run(b), 0);
     const std::set<std::string> files = FilesIn(a);
     EXPECT_EQ(files, FilesIn(b));
-    std::set<std::string> expected = {"ContactSheet.png"};
+    std::set<std::string> expected = {"ContactSheet.png", "Icon.png"};
     for (const std::string& n : AtlasNames()) {
         expected.insert(n + ".png");
         expected.insert(n + ".json");
