@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/SceneObject.h"
 #include "engine/render/RenderFixture.h"
 
@@ -92,6 +96,121 @@ TEST_F(RendererTest, DrawOrderIsTheSameEveryFrame) {
     EXPECT_LT(first[0], first[1]);
     EXPECT_NEAR(first[0], 266, 1e-3);
     EXPECT_NEAR(first[7], 266 + 10, 1e-3);
+}
+
+// A sea with a drifting crest under translucent, overlapping islands and a troop walking over them:
+// the moving pair draws directly, the islands come from a layer once they have stayed put.
+class LayeredRendererTest : public RendererTest {
+protected:
+    void BuildScene() {
+        MakeCamera().Background = {0.1f, 0.3f, 0.8f, 1};
+        _crest = &AddSprite({-1, 0, 0}, Solid(300, 40, {255, 255, 255, 200}), 1).Object();
+        for (int i = 0; i < 8; ++i) {
+            Rgba8 c{static_cast<uint8_t>(60 + 20 * i), 200, 40, static_cast<uint8_t>(i % 2 ? 255 : 120)};
+            _islands.push_back(
+                &AddSprite({-1.5f + 0.4f * static_cast<float>(i), 0, 0.3f * static_cast<float>(i % 3)},
+                           Solid(90, 70, c), 5 + i));
+        }
+        _troop = &AddSprite({0, 0, 1}, Split(30, 50, {250, 220, 0, 160}, k_Red), 30).Object();
+    }
+    void Move(int frame) {
+        _crest->SetLocalPosition({-1.0f + 0.07f * static_cast<float>(frame), 0, 0.2f});
+        _troop->SetLocalPosition({0.5f - 0.05f * static_cast<float>(frame), 0, 0.5f});
+    }
+    // Pixels of `a` and `b` further apart than `tolerance` in some colour channel (the frame's own
+    // alpha is never seen).
+    static int Differences(const OffscreenTarget& a, const OffscreenTarget& b, int tolerance = 2) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (Rgba8 p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+                    !Near({p.r, p.g, p.b, 255}, {q.r, q.g, q.b, 255}, tolerance))
+                    ++n;
+        return n;
+    }
+
+    SceneObject* _crest = nullptr;
+    SceneObject* _troop = nullptr;
+    std::vector<SpriteRenderer*> _islands;
+};
+
+TEST_F(LayeredRendererTest, LayeredFramesMatchDirectlyDrawnOnesAtAnyTargetSize) {
+    // The window's own size, and two letterboxed ones with a scale that is not a whole number.
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{700, 1100}, std::pair{1000, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Fresh();
+        BuildScene();
+        std::string error;
+        auto layered = OffscreenTarget::Create(w, h, error);
+        auto direct = OffscreenTarget::Create(w, h, error);
+        ASSERT_TRUE(layered && direct) << error;
+        Renderer cached(E(), layered->Sdl());
+        cached.SetCacheLayers(true);
+        cached.SetDrawEveryFrame(true);
+        Renderer plain(E(), direct->Sdl());
+        // Islands settle after ten frames; the next frame makes the layer, the rest reuse it.
+        for (int frame = 0; frame < 14; ++frame) {
+            Move(frame);
+            Step();
+            plain.Render();
+            ASSERT_EQ(Differences(*layered, *direct), 0) << "frame " << frame;
+        }
+        EXPECT_EQ(cached.LayersBuilt(), 1);
+        EXPECT_GE(cached.LayersLaid(), 3);
+        EXPECT_EQ(cached.DirectCommands(), 2);  // the crest and the troop
+    }
+}
+
+TEST_F(LayeredRendererTest, AChangedIslandIsDrawnAtOnceAndLayeredAgainOnceItRests) {
+    BuildScene();
+    _renderer->SetCacheLayers(true);
+    _renderer->SetDrawEveryFrame(true);
+    std::string error;
+    auto direct = OffscreenTarget::Create(540, 960, error);
+    ASSERT_TRUE(direct) << error;
+    Renderer plain(E(), direct->Sdl());
+    int frame = 0;
+    for (; frame < 12; ++frame) {
+        Move(frame);
+        Step();
+    }
+    ASSERT_EQ(_renderer->LayersBuilt(), 1);
+    _islands[3]->Color = {0.2f, 0.2f, 1, 0.7f};
+    Move(frame++);
+    Step();
+    plain.Render();
+    EXPECT_EQ(Differences(*_target, *direct), 0);
+    EXPECT_EQ(_renderer->DirectCommands(), 10);  // the old layer no longer matches anything
+    for (int i = 0; i < 12; ++i) {
+        Move(frame++);
+        Step();
+    }
+    plain.Render();
+    EXPECT_EQ(Differences(*_target, *direct), 0);
+    EXPECT_EQ(_renderer->LayersBuilt(), 2);
+    EXPECT_EQ(_renderer->DirectCommands(), 2);
+}
+
+TEST_F(LayeredRendererTest, AFrameThatChangedNothingIsNotDrawnAgain) {
+    BuildScene();
+    _renderer->SetCacheLayers(true);
+    _renderer->SetDrawEveryFrame(true);
+    Move(0);
+    Step();
+    long renders = _renderer->RenderCount();
+    EXPECT_TRUE(_renderer->TakeRendered());
+    Step(3);
+    EXPECT_EQ(_renderer->RenderCount(), renders);
+    EXPECT_FALSE(_renderer->TakeRendered());
+    // A camera that moves changes every command.
+    Camera::Main()->Object().SetLocalPosition({0.1f, 10, 0});
+    Step();
+    EXPECT_EQ(_renderer->RenderCount(), renders + 1);
+    EXPECT_TRUE(_renderer->TakeRendered());
+    EXPECT_EQ(_renderer->DirectCommands(), 10);
+    // Render is always a full picture, for a window that lost its contents.
+    _renderer->Render();
+    EXPECT_EQ(_renderer->RenderCount(), renders + 2);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Start-up time, resident memory and the cost of one screenshot, measured on the real program.
+#
+#   bash bench/startup.sh [BUILD_DIR] [ROUNDS]
+#
+# BUILD_DIR defaults to build/release (it needs skerry and skerry_probe). Each round, interleaved:
+#   first frame   seconds from starting the program in a window (on an Xvfb of its own, once per
+#                 renderer) until its window shows a picture
+#   headless      peak resident memory of `--headless --seconds 20 --seed 3`, without and with one
+#                 `--screenshot` at 3.4 s
+#   screenshot    the run with the screenshot minus the same run without it, in milliseconds
+# Prints the median over the rounds.
+set -euo pipefail
+
+BUILD=${1:-build/release}
+ROUNDS=${2:-5}
+DISPLAY_NUMBER=${BENCH_DISPLAY:-97}
+PROGRAM=$BUILD/skerry
+PROBE=$BUILD/bench/skerry_probe
+for f in "$PROGRAM" "$PROBE"; do
+  [ -x "$f" ] || { echo "startup.sh: $f is missing (build first)" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "startup.sh: needs Xvfb" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+kill -0 "$xvfb_pid" 2>/dev/null || { echo "startup.sh: Xvfb :$DISPLAY_NUMBER did not start" >&2; exit 2; }
+export ALSOFT_DRIVERS=null
+
+# field NAME < probe output
+field() { awk -v k="$1" '$1 == k { print $2 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for _ in $(seq "$ROUNDS"); do
+  for renderer in software opengl; do
+    DISPLAY=":$DISPLAY_NUMBER" SDL_RENDER_DRIVER=$renderer "$PROBE" --window "$PROGRAM" --seconds 1.5 \
+      >"$work/out" 2>/dev/null || true
+    field first_frame_s <"$work/out" >>"$work/first-$renderer"
+    field max_rss_kb <"$work/out" >>"$work/window-rss-$renderer"
+  done
+  env -u DISPLAY "$PROBE" "$PROGRAM" --headless --seconds 20 --seed 3 >"$work/out"
+  field max_rss_kb <"$work/out" >>"$work/rss"
+  field wall_s <"$work/out" >>"$work/wall"
+  env -u DISPLAY "$PROBE" "$PROGRAM" --headless --seconds 20 --seed 3 --screenshot "3.4:$work/shot.png" >"$work/out"
+  field max_rss_kb <"$work/out" >>"$work/rss-shot"
+  field wall_s <"$work/out" >>"$work/wall-shot"
+done
+
+mb() { awk '{ printf "%.1f MB\n", $1 / 1024 }'; }
+echo "first frame, software renderer   $(median <"$work/first-software") s"
+echo "first frame, OpenGL              $(median <"$work/first-opengl") s"
+echo "window peak memory, software     $(median <"$work/window-rss-software" | mb)"
+echo "window peak memory, OpenGL       $(median <"$work/window-rss-opengl" | mb)"
+echo "headless peak memory             $(median <"$work/rss" | mb)"
+echo "headless with one screenshot     $(median <"$work/rss-shot" | mb)"
+paste "$work/wall-shot" "$work/wall" | awk '{ print 1000 * ($1 - $2) }' >"$work/shot-ms"
+echo "one screenshot                   $(median <"$work/shot-ms") ms"
+echo "headless run of 20 s             $(median <"$work/wall") s"
