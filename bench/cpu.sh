@@ -13,7 +13,6 @@ set -euo pipefail
 
 PROGRAM=${1:-build/release/skerry}
 ROUNDS=${2:-3}
-DISPLAY_NUMBER=${BENCH_DISPLAY:-97}
 [ -x "$PROGRAM" ] || { echo "cpu.sh: $PROGRAM is not a program (build first)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "cpu.sh: needs Xvfb" >&2; exit 2; }
 
@@ -25,10 +24,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to descriptor 3 once it takes connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
-kill -0 "$xvfb_pid" 2>/dev/null || { echo "cpu.sh: Xvfb :$DISPLAY_NUMBER did not start" >&2; exit 2; }
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+DISPLAY_NUMBER=$(head -n 1 "$work/display")
+[ -n "$DISPLAY_NUMBER" ] || { echo "cpu.sh: Xvfb did not start within 10 s" >&2; exit 2; }
 export DISPLAY=":$DISPLAY_NUMBER"
 export ALSOFT_DRIVERS=null
 hz=$(getconf CLK_TCK)

@@ -14,7 +14,6 @@ set -euo pipefail
 
 BUILD=${1:-build/release}
 ROUNDS=${2:-5}
-DISPLAY_NUMBER=${BENCH_DISPLAY:-97}
 PROGRAM=$BUILD/skerry
 PROBE=$BUILD/bench/skerry_probe
 for f in "$PROGRAM" "$PROBE"; do
@@ -29,10 +28,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to descriptor 3 once it takes connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
-kill -0 "$xvfb_pid" 2>/dev/null || { echo "startup.sh: Xvfb :$DISPLAY_NUMBER did not start" >&2; exit 2; }
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+DISPLAY_NUMBER=$(head -n 1 "$work/display")
+[ -n "$DISPLAY_NUMBER" ] || { echo "startup.sh: Xvfb did not start within 10 s" >&2; exit 2; }
 export ALSOFT_DRIVERS=null
 
 # field NAME < probe output

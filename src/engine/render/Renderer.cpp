@@ -22,10 +22,6 @@ namespace {
 
 // Text textures unused for this many renders are dropped (a counting label makes a new one each step).
 constexpr long k_textKeepRenders = 90;
-// A shorter unchanged run is drawn as it is: laying a layer costs about as much as a few sprites.
-constexpr size_t k_minLayerCommands = 6;
-// Renders a command must stay the same before it goes into a layer.
-constexpr int k_settleRenders = 10;
 
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -80,11 +76,9 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 Renderer::Renderer(Engine& engine, SDL_Renderer* target) : _engine(engine), _sdl(target) {
-    // A window's picture is redrawn every frame; an off-screen one only for captures, where a layer
-    // would be made for one use. Layers pay only where the device lays one in a single premultiplied
-    // blend (OpenGL): the software renderer's blends of whole-screen layers cost more than the
-    // sprites they stand for once a fight's close-up moves the camera.
-    _cacheLayers = SDL_RenderGetWindow(target) != nullptr && BlendsPremultiplied();
+    // A window's picture is drawn every frame, mostly the same as the last; an off-screen one only
+    // for captures, where a kept picture would serve once.
+    _partial = SDL_RenderGetWindow(target) != nullptr;
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -95,7 +89,7 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target) : _engine(engine), _sdl
 }
 
 Renderer::~Renderer() {
-    DropLayers();
+    if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
         if (d.normal) SDL_DestroyTexture(d.normal);
         if (d.white) SDL_DestroyTexture(d.white);
@@ -107,20 +101,9 @@ Renderer::~Renderer() {
 
 void Renderer::DrawPhase() {
     if (!_everyFrame && _captures.empty()) return;
-    if (_cacheLayers && _captures.empty()) {
-        Rgba background = _background;
-        int w = _layerW;
-        int h = _layerH;
-        Collect();
-        int ow = 0;
-        int oh = 0;
-        SDL_GetRendererOutputSize(_sdl, &ow, &oh);
-        // The target still shows this very picture: drawing it again would only cost.
-        if (_painted && background == _background && ow == w && oh == h && _commands == _lastPainted) return;
-        Paint();
-    } else {
-        Render();
-    }
+    Collect();
+    // The target still shows this very picture: drawing it again would only cost.
+    if (!_partial || !_captures.empty() || !Unchanged()) Paint();
     std::vector<std::filesystem::path> files;
     files.swap(_captures);
     for (const auto& f : files) {
@@ -129,9 +112,12 @@ void Renderer::DrawPhase() {
     }
 }
 
-void Renderer::SetCacheLayers(bool on) {
-    _cacheLayers = on;
-    if (!on) DropLayers();
+void Renderer::SetPartialRedraw(bool on) {
+    _partial = on;
+    if (!on && _frame) {
+        SDL_DestroyTexture(_frame);
+        _frame = nullptr;
+    }
 }
 
 void Renderer::Render() {
@@ -152,124 +138,21 @@ void Renderer::Collect() {
     CollectInterface(_engine, _commands);
 }
 
-void Renderer::Paint() {
-    int ow = 0;
-    int oh = 0;
-    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
-    if (ow != _layerW || oh != _layerH) {
-        DropLayers();
-        _layerW = ow;
-        _layerH = oh;
-    }
-    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
-    SDL_RenderClear(_sdl);
-    ++_renders;
-    _direct = 0;
-
-    std::vector<uint64_t> hashes;
-    std::vector<const DrawCommand*> seq;
-    seq.reserve(_commands.size());
-    if (_cacheLayers) {
-        hashes.reserve(_commands.size());
-        for (const DrawCommand& c : _commands) hashes.push_back(c.Hash());
-        FloatMovingCommands(hashes, seq);
-    } else {
-        for (const DrawCommand& c : _commands) seq.push_back(&c);
-    }
-    auto matches = [&](const Layer& l, size_t i) {
-        if (l.commands.size() > seq.size() - i) return false;
-        for (size_t j = 0; j < l.commands.size(); ++j)
-            if (!(l.commands[j] == *seq[i + j])) return false;
-        return true;
-    };
-    struct Laid {
-        size_t start, end, layer;
-    };
-    std::vector<Laid> laid;
-    size_t next = 0;  // layers before it were laid or skipped this frame
-    bool buildFailed = false;
-    for (size_t i = 0; i < seq.size();) {
-        size_t best = _layers.size();
-        if (_cacheLayers)
-            for (size_t k = next; k < _layers.size(); ++k)
-                if ((best == _layers.size() || _layers[k].commands.size() > _layers[best].commands.size()) &&
-                    matches(_layers[k], i))
-                    best = k;
-        if (best < _layers.size()) {
-            Layer& l = _layers[best];
-            if (l.picture || l.light || l.empty || BuildLayer(l)) {
-                LayLayer(l);
-                laid.push_back({i, i + l.commands.size(), best});
-                i += l.commands.size();
-                next = best + 1;
-                continue;
-            }
-            buildFailed = true;
-        }
-        Draw(*seq[i]);
-        ++_direct;
-        ++i;
-    }
-    std::vector<Layer> kept;
-    if (_cacheLayers && !buildFailed) {
-        // Every long enough run of settled commands becomes a layer: kept when one was laid for
-        // exactly that run, else made anew (it is drawn into a picture when it next recurs).
-        size_t li = 0;
-        for (size_t a = 0; a < seq.size();) {
-            if (!_unchanged[static_cast<size_t>(seq[a] - _commands.data())]) {
-                ++a;
-                continue;
-            }
-            size_t b = a;
-            while (b < seq.size() && _unchanged[static_cast<size_t>(seq[b] - _commands.data())]) ++b;
-            while (li < laid.size() && laid[li].end <= a) ++li;
-            if (li < laid.size() && laid[li].start == a && laid[li].end == b) {
-                kept.push_back(std::move(_layers[laid[li].layer]));
-                _layers[laid[li].layer] = Layer{};
-            } else if (b - a >= k_minLayerCommands) {
-                Layer l;
-                for (size_t j = a; j < b; ++j) l.commands.push_back(*seq[j]);
-                kept.push_back(std::move(l));
-            }
-            a = b;
-        }
-    }
-    if (buildFailed) {
-        // A target that cannot hold layers draws everything directly from now on.
-        SetCacheLayers(false);
-    }
-    if (_cacheLayers) {
-        DropLayers();
-        _layers = std::move(kept);
-        _lastPainted = _commands;
-    }
-    DropUnused();
-    _painted = true;
-    _rendered = true;
-}
-
 namespace {
 
-// The screen rectangle a command may touch, in logical pixels, with a margin for rounding.
-struct Box {
-    float x0, y0, x1, y1;
-    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
+using Box = ScreenBox;
 
-SDL_BlendMode Premultiplied() {
-    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+constexpr float k_all = 1e9f;
+
+// The logical rectangle a command may touch, with a margin for rounding.
 Box BoxOf(const DrawCommand& c) {
     constexpr float k_margin = 3;
-    if (c.Type == DrawCommand::Kind::Text) {
-        // Text may run past its rectangle: it is taken to touch everything.
-        constexpr float k_all = 1e9f;
-        return {-k_all, -k_all, k_all, k_all};
-    }
+    // Text may run past its rectangle: it is taken to touch everything.
+    if (c.Type == DrawCommand::Kind::Text) return {-k_all, -k_all, k_all, k_all};
     Vec2 corners[4] = {c.ToScreen.Apply({c.Rect.X, c.Rect.Y}),
                        c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y}),
                        c.ToScreen.Apply({c.Rect.X, c.Rect.Y + c.Rect.H}),
@@ -284,200 +167,203 @@ Box BoxOf(const DrawCommand& c) {
     return {b.x0 - k_margin, b.y0 - k_margin, b.x1 + k_margin, b.y1 + k_margin};
 }
 
+// Joins overlapping rectangles until none overlap; more than k_maxRects become their bounding box.
+void Merge(std::vector<Box>& boxes) {
+    constexpr size_t k_maxRects = 24;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].Overlaps(boxes[j])) {
+                    boxes[i] = Union(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+    }
+    if (boxes.size() > k_maxRects) {
+        Box all = boxes[0];
+        for (const Box& b : boxes) all = Union(all, b);
+        boxes.assign(1, all);
+    }
+}
+
 }  // namespace
 
-void Renderer::FloatMovingCommands(const std::vector<uint64_t>& hashes,
-                                   std::vector<const DrawCommand*>& seq) {
-    size_t n = _commands.size();
-    _unchanged.assign(n, 0);
-    // A command drawn the same for k_settleRenders renders in a row has settled (a hash collision
-    // only costs a layer that never recurs). Sprites that change every few frames never settle, so
-    // they do not keep making and dropping layers.
-    std::vector<std::pair<uint64_t, int>> streaks(n);
-    for (size_t i = 0; i < n; ++i) {
-        auto it =
-            std::lower_bound(_lastHashes.begin(), _lastHashes.end(), std::pair<uint64_t, int>{hashes[i], 0});
-        int streak = it != _lastHashes.end() && it->first == hashes[i] ? it->second + 1 : 0;
-        streaks[i] = {hashes[i], streak};
-        _unchanged[i] = streak >= k_settleRenders ? 1 : 0;
-    }
-    std::sort(streaks.begin(), streaks.end());
-    _lastHashes = std::move(streaks);
-    // A changed command that touches none of the commands after it that stay in place may be drawn
-    // after all of them: the picture is the same, and the unchanged ones around it join into one run.
-    std::vector<char> floats(n, 0);
-    std::vector<Box> staying;
-    staying.reserve(n);
-    for (size_t i = n; i-- > 0;) {
-        Box b = BoxOf(_commands[i]);
-        bool free = !_unchanged[i] &&
-                    std::none_of(staying.begin(), staying.end(), [&](const Box& s) { return s.Overlaps(b); });
-        if (free)
-            floats[i] = 1;
-        else
-            staying.push_back(b);
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (!floats[i]) seq.push_back(&_commands[i]);
-    for (size_t i = 0; i < n; ++i)
-        if (floats[i]) seq.push_back(&_commands[i]);
-}
-
-bool Renderer::BlendsPremultiplied() const {
-    SDL_Texture* t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    if (!t) return false;
-    bool ok = SDL_SetTextureBlendMode(t, Premultiplied()) == 0;
-    SDL_DestroyTexture(t);
-    return ok;
-}
-
-bool Renderer::BuildLayer(Layer& layer) {
-    if (_layerW < 1 || _layerH < 1) return false;
-    SDL_Texture* t =
-        SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _layerW, _layerH);
-    if (!t) return false;
-    int lw = 0;
-    int lh = 0;
-    SDL_RenderGetLogicalSize(_sdl, &lw, &lh);
-    bool ok = SDL_SetRenderTarget(_sdl, t) == 0;
-    std::vector<Uint8> px;
-    if (ok) {
-        // The same logical size on a target of the same size: every command lands on the same pixels.
-        SDL_RenderSetLogicalSize(_sdl, lw, lh);
-        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 0);
-        SDL_RenderClear(_sdl);
-        for (const DrawCommand& c : layer.commands) Draw(c);
-        px.resize(static_cast<size_t>(_layerW) * static_cast<size_t>(_layerH) * 4);
-        SDL_Rect all{0, 0, _layerW, _layerH};
-        SDL_RenderSetLogicalSize(_sdl, 0, 0);
-        ok = SDL_RenderReadPixels(_sdl, &all, SDL_PIXELFORMAT_RGBA32, px.data(), _layerW * 4) == 0;
-        SDL_SetRenderTarget(_sdl, nullptr);
-        SDL_RenderSetLogicalSize(_sdl, lw, lh);
-    }
-    // Only the part with ink is laid.
-    int x0 = _layerW;
-    int y0 = _layerH;
-    int x1 = -1;
-    int y1 = -1;
-    const auto* words = reinterpret_cast<const Uint32*>(px.data());
-    for (int y = 0; ok && y < _layerH; ++y)
-        for (int x = 0; x < _layerW; ++x)
-            if (words[static_cast<size_t>(y) * static_cast<size_t>(_layerW) + static_cast<size_t>(x)] != 0) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    layer.box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    if (ok && x1 < x0) {
-        // Nothing shows (all outside the view): an empty layer is laid as nothing.
-        layer.box = {0, 0, 0, 0};
-        SDL_DestroyTexture(t);
-        layer.empty = true;
-        ++_layersBuilt;
-        return true;
-    }
-    if (ok && SDL_SetTextureBlendMode(t, Premultiplied()) == 0) {
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-        layer.picture = t;
-        ++_layersBuilt;
-        return true;
-    }
-    SDL_DestroyTexture(t);
-    if (!ok) return false;
-    // The software renderer has no premultiplied blending. Where every pixel's colour is within its
-    // alpha (nothing was added over transparency), the layer is laid in one ordinary blend of its
-    // colours divided back by alpha. Otherwise the frame is first scaled by what shows through
-    // (1 − alpha), then the premultiplied colour is added.
-    bool straight = true;
-    for (int y = y0; straight && y <= y1; ++y) {
-        const Uint8* in =
-            px.data() + (static_cast<size_t>(y) * static_cast<size_t>(_layerW) + static_cast<size_t>(x0)) * 4;
-        for (int x = x0; x <= x1; ++x, in += 4)
-            if (in[0] > in[3] || in[1] > in[3] || in[2] > in[3]) {
-                straight = false;
-                break;
-            }
-    }
-    SDL_Surface* keep =
-        straight ? nullptr
-                 : SDL_CreateRGBSurfaceWithFormat(0, layer.box.w, layer.box.h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* light =
-        SDL_CreateRGBSurfaceWithFormat(0, layer.box.w, layer.box.h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (light && (keep || straight)) {
-        for (int y = 0; y < layer.box.h; ++y) {
-            const Uint8* in =
-                px.data() +
-                (static_cast<size_t>(y + y0) * static_cast<size_t>(_layerW) + static_cast<size_t>(x0)) * 4;
-            Uint8* l = static_cast<Uint8*>(light->pixels) + static_cast<ptrdiff_t>(y) * light->pitch;
-            Uint8* k =
-                keep ? static_cast<Uint8*>(keep->pixels) + static_cast<ptrdiff_t>(y) * keep->pitch : nullptr;
-            for (int x = 0; x < layer.box.w; ++x, in += 4, l += 4) {
-                if (straight) {
-                    Uint8 a = in[3];
-                    for (int ch = 0; ch < 3; ++ch)
-                        l[ch] = a == 0 ? 0 : static_cast<Uint8>((in[ch] * 255 + a / 2) / a);
-                    l[3] = a;
-                    continue;
-                }
-                k[0] = k[1] = k[2] = static_cast<Uint8>(255 - in[3]);
-                k[3] = 255;
-                k += 4;
-                l[0] = in[0];
-                l[1] = in[1];
-                l[2] = in[2];
-                l[3] = 255;
-            }
-        }
-        if (keep) layer.keep = SDL_CreateTextureFromSurface(_sdl, keep);
-        layer.light = SDL_CreateTextureFromSurface(_sdl, light);
-    }
-    if (keep) SDL_FreeSurface(keep);
-    if (light) SDL_FreeSurface(light);
-    if ((!straight && !layer.keep) || !layer.light) {
-        FreeLayer(layer);
+bool Renderer::Unchanged() const {
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
+    if (!_frame || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
+        _commands.size() != _last.size())
         return false;
-    }
-    if (layer.keep) {
-        SDL_SetTextureBlendMode(layer.keep, SDL_BLENDMODE_MOD);
-        SDL_SetTextureScaleMode(layer.keep, SDL_ScaleModeNearest);
-    }
-    SDL_SetTextureBlendMode(layer.light, straight ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
-    SDL_SetTextureScaleMode(layer.light, SDL_ScaleModeNearest);
-    ++_layersBuilt;
+    for (size_t i = 0; i < _commands.size(); ++i)
+        if (_commands[i].Hash() != _last[i].first) return false;
     return true;
 }
 
-void Renderer::LayLayer(const Layer& layer) {
-    ++_layersLaid;
-    if (layer.empty) return;
+void Renderer::Paint() {
+    ++_renders;
+    _drawn = 0;
+    if (_partial) PaintIntoFrame();
+    if (!_partial) {
+        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+        SDL_RenderClear(_sdl);
+        for (const DrawCommand& c : _commands) Draw(c);
+        _drawn = static_cast<int>(_commands.size());
+    }
+    DropUnused();
+    _rendered = true;
+}
+
+void Renderer::PaintIntoFrame() {
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
+    bool full = !(_background == _lastBackground);
+    if (!_frame || ow != _frameW || oh != _frameH) {
+        if (_frame) SDL_DestroyTexture(_frame);
+        // In the target's own pixel format, the software renderer blends into the kept picture exactly
+        // as into the target (off-screen targets are RGBA).
+        SDL_Window* window = SDL_RenderGetWindow(_sdl);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_RGBA32;
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        _frame =
+            ow > 0 && oh > 0 ? SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_TARGET, ow, oh) : nullptr;
+        if (!_frame && format != SDL_PIXELFORMAT_ARGB8888)
+            _frame = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        if (!_frame) {
+            // A target that cannot keep a picture is drawn whole every time.
+            _partial = false;
+            return;
+        }
+        SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(_frame, SDL_ScaleModeNearest);
+        _frameW = ow;
+        _frameH = oh;
+        full = true;
+    }
+    std::vector<std::pair<uint64_t, Box>> now;
+    now.reserve(_commands.size());
+    for (const DrawCommand& c : _commands) now.emplace_back(c.Hash(), BoxOf(c));
+
+    std::vector<Box> damage;
+    if (!full) {
+        // A command drawn last time and this time, in the same order among such commands, leaves its
+        // pixels as they are; the places of every other command, old or new, are drawn again.
+        auto byHash = [](const std::vector<std::pair<uint64_t, Box>>& v) {
+            std::vector<size_t> order(v.size());
+            for (size_t i = 0; i < v.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return v[a].first < v[b].first; });
+            return order;
+        };
+        std::vector<size_t> newOrder = byHash(now);
+        std::vector<size_t> oldOrder = byHash(_last);
+        std::vector<char> newKept(now.size(), 0);
+        std::vector<char> oldKept(_last.size(), 0);
+        for (size_t i = 0, j = 0; i < newOrder.size() && j < oldOrder.size();) {
+            uint64_t a = now[newOrder[i]].first;
+            uint64_t b = _last[oldOrder[j]].first;
+            if (a == b) {
+                newKept[newOrder[i++]] = 1;
+                oldKept[oldOrder[j++]] = 1;
+            } else if (a < b) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        std::vector<size_t> newSeq;
+        std::vector<size_t> oldSeq;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (newKept[i])
+                newSeq.push_back(i);
+            else
+                damage.push_back(now[i].second);
+        for (size_t i = 0; i < _last.size(); ++i)
+            if (oldKept[i])
+                oldSeq.push_back(i);
+            else
+                damage.push_back(_last[i].second);
+        for (size_t k = 0; k < newSeq.size(); ++k)
+            if (now[newSeq[k]].first != _last[oldSeq[k]].first) {
+                damage.push_back(now[newSeq[k]].second);
+                damage.push_back(_last[oldSeq[k]].second);
+            }
+        // Only the view itself is ever drawn on.
+        const Box view{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+        std::vector<Box> inView;
+        for (const Box& d : damage)
+            if (d.Overlaps(view))
+                inView.push_back({std::max(d.x0, 0.0f), std::max(d.y0, 0.0f), std::min(d.x1, view.x1),
+                                  std::min(d.y1, view.y1)});
+        damage = std::move(inView);
+        Merge(damage);
+        // Clipped passes pay while they cost less than a whole one. A sprite drawn as it is costs
+        // the pixels that show; one turned or mirrored costs its whole size however little shows.
+        auto cost = [&](size_t i, const Box& clip) {
+            const Box& b = now[i].second;
+            const Affine2& m = _commands[i].ToScreen;
+            bool plain = m.X.x > 0 && m.Y.y > 0 && std::fabs(m.X.y) < 1e-3f && std::fabs(m.Y.x) < 1e-3f;
+            if (!plain || b.x1 - b.x0 > 2 * k_all) return b.Area() > 4 * view.Area() ? view.Area() : b.Area();
+            Box in{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
+                   std::min(b.y1, clip.y1)};
+            return in.x1 > in.x0 && in.y1 > in.y0 ? in.Area() : 0.0f;
+        };
+        float whole = view.Area();
+        for (size_t i = 0; i < now.size(); ++i) whole += cost(i, view);
+        float partial = 0;
+        for (const Box& d : damage) {
+            partial += d.Area();
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i].second.Overlaps(d)) partial += cost(i, d);
+        }
+        full = partial > 0.6f * whole;
+    }
+
     int lw = 0;
     int lh = 0;
     SDL_RenderGetLogicalSize(_sdl, &lw, &lh);
-    // Pixel for pixel, past the letterbox's scale.
-    SDL_RenderSetLogicalSize(_sdl, 0, 0);
-    if (layer.picture) {
-        SDL_SetTextureColorMod(layer.picture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(layer.picture, 255);
-        SDL_RenderCopy(_sdl, layer.picture, &layer.box, &layer.box);
-    } else {
-        if (layer.keep) SDL_RenderCopy(_sdl, layer.keep, nullptr, &layer.box);
-        SDL_RenderCopy(_sdl, layer.light, nullptr, &layer.box);
-    }
+    SDL_SetRenderTarget(_sdl, _frame);
+    // The same logical size on a target of the window's size: every command lands on the same pixels.
     SDL_RenderSetLogicalSize(_sdl, lw, lh);
-}
-
-void Renderer::FreeLayer(Layer& layer) {
-    if (layer.picture) SDL_DestroyTexture(layer.picture);
-    if (layer.keep) SDL_DestroyTexture(layer.keep);
-    if (layer.light) SDL_DestroyTexture(layer.light);
-    layer.picture = layer.keep = layer.light = nullptr;
-}
-
-void Renderer::DropLayers() {
-    for (Layer& l : _layers) FreeLayer(l);
-    _layers.clear();
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+    if (full) {
+        SDL_RenderClear(_sdl);
+        for (const DrawCommand& c : _commands) Draw(c);
+        _drawn = static_cast<int>(_commands.size());
+        ++_fullRedraws;
+    } else if (!damage.empty()) {
+        for (const Box& d : damage) {
+            // Whole pixels around the damage; every command that may touch them is drawn again, in order.
+            SDL_Rect clip{static_cast<int>(std::floor(d.x0)), static_cast<int>(std::floor(d.y0)), 0, 0};
+            clip.w = static_cast<int>(std::ceil(d.x1)) - clip.x;
+            clip.h = static_cast<int>(std::ceil(d.y1)) - clip.y;
+            Box cover{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                      static_cast<float>(clip.x + clip.w), static_cast<float>(clip.y + clip.h)};
+            SDL_RenderSetClipRect(_sdl, &clip);
+            SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+            SDL_RenderFillRect(_sdl, &clip);
+            for (size_t i = 0; i < _commands.size(); ++i)
+                if (now[i].second.Overlaps(cover)) {
+                    Draw(_commands[i]);
+                    ++_drawn;
+                }
+        }
+        SDL_RenderSetClipRect(_sdl, nullptr);
+        ++_partialRedraws;
+    }
+    SDL_SetRenderTarget(_sdl, nullptr);
+    // Pixel for pixel onto the target, past the letterbox's scale.
+    SDL_RenderSetLogicalSize(_sdl, 0, 0);
+    SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+    SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    _last = std::move(now);
+    _lastBackground = _background;
 }
 
 void Renderer::Draw(const DrawCommand& c) {

@@ -13,8 +13,6 @@
 #include "engine/Ref.h"
 #include "engine/render/DrawCommand.h"
 
-#include <SDL_rect.h>
-
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -22,6 +20,13 @@ namespace engine {
 
 class Engine;
 class Fonts;
+
+// A rectangle of logical screen pixels (x0, y0 the top-left corner, x1, y1 the bottom-right).
+struct ScreenBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    float Area() const { return (x1 - x0) * (y1 - y0); }
+};
 
 // One code path for every target: a window's renderer, an off-screen software renderer, or none at
 // all (then no Renderer is made and nothing is drawn). The target is set to the logical screen size
@@ -43,17 +48,18 @@ public:
     // Builds the draw list from the scenes as they are and draws it into the target. Runs from the
     // draw phase; may also be called between frames. Never inside a frame hook.
     void Render();
-    // True (the default for a window's renderer on a device that blends premultiplied colour, such as
-    // OpenGL; tests may turn it on for the software renderer): runs of commands that stay the same from frame
-    // to frame (the sea, tiles, props, the interface at rest) are kept as pictures and laid over what moves
-    // between them, and a draw phase whose list is unchanged draws nothing. The picture is the same either
-    // way, to within a unit of rounding where layers are translucent.
-    void SetCacheLayers(bool on);
-    // Layer pictures made and laid since the renderer was made (a layer made counts as laid too).
-    long LayersBuilt() const { return _layersBuilt; }
-    long LayersLaid() const { return _layersLaid; }
-    // Commands drawn one by one in the last Render (the rest came from layers).
-    int DirectCommands() const { return _direct; }
+    // True (the default for a window's renderer): the picture is kept in a texture of the target's
+    // size, and each frame draws again only the places where a command appeared, went, changed or
+    // changed places with another (every command touching such a place, in order, clipped to it);
+    // the texture is then copied to the target. A draw phase whose list is unchanged draws nothing.
+    // The picture is the same as a whole redraw, pixel for pixel.
+    void SetPartialRedraw(bool on);
+    // Renders that drew the whole picture, and those that drew only what changed (a render that
+    // found nothing changed counts as neither).
+    long FullRedraws() const { return _fullRedraws; }
+    long PartialRedraws() const { return _partialRedraws; }
+    // Commands drawn by the last render (one drawn in two clipped places counts twice).
+    int CommandsDrawn() const { return _drawn; }
     // Writes a PNG of the frame that the next draw phase renders (several files may wait).
     void CaptureNextFrame(std::filesystem::path file) { _captures.push_back(std::move(file)); }
     bool HasCaptureWaiting() const { return !_captures.empty(); }
@@ -90,28 +96,12 @@ private:
         long lastUsed = 0;
     };
 
-    // A run of commands drawn once into a picture of the whole target over transparent black (so
-    // its colours are premultiplied) and laid over the frame from then on while the run recurs.
-    struct Layer {
-        std::vector<DrawCommand> commands;
-        SDL_Texture* picture = nullptr;  // laid in one pass, where the device blends premultiplied colour
-        SDL_Texture* keep = nullptr;     // otherwise 1 − alpha, multiplied into the frame (may be null) ...
-        SDL_Texture* light = nullptr;    // ... then the colour: premultiplied and added, or straight, blended
-        SDL_Rect box{0, 0, 0, 0};        // the part with ink, in target pixels
-        bool empty = false;              // nothing of it shows
-    };
-
     void DrawPhase();
     void Collect();
     void Paint();
-    // Fills `seq` with the commands in the order they are drawn: as collected, but for changed
-    // commands that can be drawn last without changing the picture. Also fills _unchanged.
-    void FloatMovingCommands(const std::vector<uint64_t>& hashes, std::vector<const DrawCommand*>& seq);
-    bool BlendsPremultiplied() const;
-    bool BuildLayer(Layer& layer);
-    void LayLayer(const Layer& layer);
-    void DropLayers();
-    static void FreeLayer(Layer& layer);
+    // True when the list, the background and the target's size are those of the last render.
+    bool Unchanged() const;
+    void PaintIntoFrame();
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
@@ -127,18 +117,15 @@ private:
     std::vector<std::filesystem::path> _captures;
     std::vector<std::string> _errors;
     std::vector<DrawCommand> _commands;
-    bool _cacheLayers = false;
     Rgba _background;
-    bool _painted = false;  // _commands are on the target as they are
-    std::vector<DrawCommand> _lastPainted;
-    std::vector<std::pair<uint64_t, int>> _lastHashes;  // sorted: each command of the last painted list, and
-                                                        // for how many renders before it was the same
-    std::vector<char> _unchanged;  // per command of _commands: settled, may go into a layer
-    std::vector<Layer> _layers;    // in draw order
-    int _layerW = 0, _layerH = 0;  // the target size they were made for
-    long _layersBuilt = 0;
-    long _layersLaid = 0;
-    int _direct = 0;
+    bool _partial = false;
+    SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
+    int _frameW = 0, _frameH = 0;
+    std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
+    Rgba _lastBackground{-1, -1, -1, -1};
+    long _fullRedraws = 0;
+    long _partialRedraws = 0;
+    int _drawn = 0;
     std::map<uint64_t, DeviceTexture> _textures;
     SDL_Texture* _plain = nullptr;  // 1 × 1 white, for untextured quads
     std::map<TextKey, TextTexture> _texts;
