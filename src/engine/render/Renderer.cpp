@@ -427,13 +427,15 @@ Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& 
     if (it != _textures.end()) return &it->second;
     DeviceTexture d;
     d.source = texture;
-    d.normal = Upload(_sdl, texture->Surface());
+    // Pixels that cannot be decoded were reported by the texture; the sprite draws nothing.
+    if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(_sdl, pixels);
     return &(_textures[texture->Id()] = d);
 }
 
 SDL_Texture* Renderer::WhiteShape(DeviceTexture& d, const Texture& texture) {
     if (d.white) return d.white;
     SDL_Surface* src = texture.Surface();
+    if (!src) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     for (int y = 0; y < src->h; ++y) {
