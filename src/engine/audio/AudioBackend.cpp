@@ -155,6 +155,8 @@ ALuint AudioBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
         return 0;
     }
     _uploads.push_back({clip, clip.get(), buffer});
+    // The device holds its own copy now; the clip decodes again should anything else want the floats.
+    clip->ReleaseSamples();
     return buffer;
 }
 

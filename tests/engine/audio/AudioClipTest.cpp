@@ -141,6 +141,44 @@ TEST(AudioClip, HeaderThatOverstatesItsDataLoadsWhatIsThere) {
     EXPECT_EQ(clip->Frames(), 4410u);
 }
 
+TEST(AudioClip, SamplesAreDecodedOnlyWhenAskedForAndAgainAfterARelease) {
+    TempFolder folder;
+    const auto path = folder.Path() / "plop.wav";
+    const std::vector<float> written{0.5f, -0.25f, 0.125f, 0.0f, -0.5f, 0.75f};
+    audiotest::WriteSound(path, written, 2, 22050, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_FALSE(clip->Decoded());
+    // Counting the frames reads the file but keeps nothing.
+    EXPECT_EQ(clip->Frames(), 3u);
+    EXPECT_FALSE(clip->Decoded());
+    EXPECT_EQ(clip->Samples(), written);
+    EXPECT_TRUE(clip->Decoded());
+    clip->ReleaseSamples();
+    EXPECT_FALSE(clip->Decoded());
+    EXPECT_EQ(clip->Frames(), 3u);
+    EXPECT_EQ(clip->Samples(), written);
+    // Samples made in memory have no file to come back from: they stay.
+    const auto made = AudioClip::FromSamples("made", {0.25f, 0.5f}, 1, 8000, error);
+    ASSERT_NE(made, nullptr) << error;
+    made->ReleaseSamples();
+    EXPECT_EQ(made->Samples(), (std::vector<float>{0.25f, 0.5f}));
+}
+
+TEST(AudioClip, AFileSpoiltAfterLoadingPlaysAsSilence) {
+    TempFolder folder;
+    const auto path = folder.Path() / "gone.wav";
+    audiotest::WriteSound(path, std::vector<float>(100, 0.1f), 1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    std::filesystem::remove(path);
+    EXPECT_TRUE(clip->Samples().empty());
+    EXPECT_EQ(clip->Frames(), 0u);
+    EXPECT_EQ(clip->Duration(), 0.0);
+}
+
 TEST(AudioClip, NonFiniteSamplesBecomeSilence) {
     TempFolder folder;
     const auto path = folder.Path() / "wild.wav";
