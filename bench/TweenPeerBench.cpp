@@ -59,10 +59,13 @@ void BM_OursFloats(benchmark::State& state) {
     long before = s_allocations.load();
     for (size_t i = 0; i < n; ++i) {
         float* v = &values[i];
-        tweens.To(nullptr, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, k_seconds)
+        tweens
+            .To(
+                nullptr, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, k_seconds)
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
-    state.counters["allocs/tween"] = static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
+    state.counters["allocs/tween"] =
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
         tweens.Update(k_step, k_step);
         benchmark::DoNotOptimize(values.data());
@@ -79,9 +82,12 @@ void BM_TweenyFloats(benchmark::State& state) {
     tweens.reserve(n);
     long before = s_allocations.load();
     for (size_t i = 0; i < n; ++i)
-        tweens.push_back(tweeny::from(0.0f).to(1.0f).during(static_cast<int>(k_seconds * 1000)).via(
-            tweeny::easing::quadraticOut));
-    state.counters["allocs/tween"] = static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
+        tweens.push_back(tweeny::from(0.0f)
+                             .to(1.0f)
+                             .during(static_cast<int>(k_seconds * 1000))
+                             .via(tweeny::easing::quadraticOut));
+    state.counters["allocs/tween"] =
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) {
             tweeny::tween<float>& t = tweens[i];
@@ -106,8 +112,10 @@ void BM_OursObjectMoves(benchmark::State& state) {
     std::vector<engine::SceneObject*> objects;
     for (size_t i = 0; i < n; ++i) objects.push_back(&e->CreateObject("o"));
     long before = s_allocations.load();
-    for (engine::SceneObject* o : objects) tweens.LocalMove(*o, {1, 0, 1}, k_seconds).SetLoops(-1, engine::LoopType::Yoyo);
-    state.counters["allocs/tween"] = static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
+    for (engine::SceneObject* o : objects)
+        tweens.LocalMove(*o, {1, 0, 1}, k_seconds).SetLoops(-1, engine::LoopType::Yoyo);
+    state.counters["allocs/tween"] =
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) tweens.Update(k_step, k_step);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
@@ -127,7 +135,8 @@ void BM_TweenyObjectMoves(benchmark::State& state) {
                              .to(1.0f, 0.0f, 1.0f)
                              .during(static_cast<int>(k_seconds * 1000))
                              .via(tweeny::easing::quadraticOut));
-    state.counters["allocs/tween"] = static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
+    state.counters["allocs/tween"] =
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) {
             auto& t = tweens[i];
