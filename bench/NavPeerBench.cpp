@@ -33,7 +33,7 @@ void BM_OursRebuild(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(mesh.Rebuild(squares));
     state.counters["squares"] = static_cast<double>(squares.size());
 }
-BENCHMARK(BM_OursRebuild)->Arg(12)->Arg(k_columns * k_rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursRebuild)->Arg(12)->Arg(k_columns* k_rows)->Unit(benchmark::kMicrosecond);
 
 struct DetourMeshFree {
     void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
@@ -66,7 +66,8 @@ std::unique_ptr<dtNavMesh, DetourMeshFree> BuildWithRecast(rcContext& ctx, const
     rcHeightfield* solid = rcAllocHeightfield();
     rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
     std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_WALKABLE_AREA);
-    rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb);
+    rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid,
+                         cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);

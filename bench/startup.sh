@@ -3,19 +3,21 @@
 #
 #   bash bench/startup.sh [BUILD_DIR] [ROUNDS]
 #
-# BUILD_DIR defaults to build/release (it needs skerry and skerry_probe). Each round, interleaved:
+# BUILD_DIR defaults to build/release (it needs skerry and skerry_probe; SKERRY_PROGRAM names another
+# build of the game to measure with the same probe). Each round, interleaved:
 #   first frame   seconds from starting the program in a window (on an Xvfb of its own, once per
 #                 renderer) until its window shows a picture
 #   headless      peak resident memory of `--headless --seconds 20 --seed 3`, without and with one
 #                 `--screenshot` at 3.4 s
-#   screenshot    the run with the screenshot minus the same run without it, in milliseconds
+#   screenshot    a run with ten more screenshots (3.5 s to 4.4 s) minus the run with one, over ten, in
+#                 milliseconds: drawing and writing a frame once the atlases are decoded
 # Prints the median over the rounds.
 set -euo pipefail
 
 BUILD=${1:-build/release}
 ROUNDS=${2:-5}
-PROGRAM=$BUILD/skerry
-PROBE=$BUILD/bench/skerry_probe
+PROGRAM=${SKERRY_PROGRAM:-$BUILD/skerry}
+PROBE=$BUILD/skerry_probe
 for f in "$PROGRAM" "$PROBE"; do
   [ -x "$f" ] || { echo "startup.sh: $f is missing (build first)" >&2; exit 2; }
 done
@@ -56,6 +58,11 @@ for _ in $(seq "$ROUNDS"); do
   env -u DISPLAY "$PROBE" "$PROGRAM" --headless --seconds 20 --seed 3 --screenshot "3.4:$work/shot.png" >"$work/out"
   field max_rss_kb <"$work/out" >>"$work/rss-shot"
   field wall_s <"$work/out" >>"$work/wall-shot"
+  more=()
+  for i in $(seq 10); do more+=(--screenshot "$(awk "BEGIN { print 3.4 + $i / 10 }"):$work/more-$i.png"); done
+  env -u DISPLAY "$PROBE" "$PROGRAM" --headless --seconds 20 --seed 3 --screenshot "3.4:$work/shot.png" "${more[@]}" \
+    >"$work/out"
+  field wall_s <"$work/out" >>"$work/wall-shots"
 done
 
 mb() { awk '{ printf "%.1f MB\n", $1 / 1024 }'; }
@@ -65,6 +72,6 @@ echo "window peak memory, software     $(median <"$work/window-rss-software" | m
 echo "window peak memory, OpenGL       $(median <"$work/window-rss-opengl" | mb)"
 echo "headless peak memory             $(median <"$work/rss" | mb)"
 echo "headless with one screenshot     $(median <"$work/rss-shot" | mb)"
-paste "$work/wall-shot" "$work/wall" | awk '{ print 1000 * ($1 - $2) }' >"$work/shot-ms"
+paste "$work/wall-shots" "$work/wall-shot" | awk '{ print 100 * ($1 - $2) }' >"$work/shot-ms"
 echo "one screenshot                   $(median <"$work/shot-ms") ms"
 echo "headless run of 20 s             $(median <"$work/wall") s"

@@ -163,7 +163,7 @@ private:
 // back are handed out again first, so the live tweens stay packed in the same chunks.
 class TweenPool {
 public:
-    static constexpr std::size_t k_BlockSize = 320;
+    static constexpr std::size_t k_BlockSize = 224;  // the largest kind, a colour tween
     // Gives a tween's block back to its pool (its destructor runs first).
     struct Return {
         TweenPool* pool = nullptr;
