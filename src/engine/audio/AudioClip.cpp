@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <system_error>
 
 namespace engine {
@@ -83,7 +84,16 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
     return std::shared_ptr<AudioClip>(new AudioClip(path, info.channels, info.samplerate));
 }
 
-bool AudioClip::Decode(bool keep) const {
+namespace {
+
+int16_t ToPcm16(float s) {
+    if (!std::isfinite(s)) return 0;
+    return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
     auto fail = [&](const std::string& reason) {
         _failed = true;
         _frames = 0;
@@ -100,6 +110,11 @@ bool AudioClip::Decode(bool keep) const {
     const auto maxFrames = static_cast<sf_count_t>(k_MaxSeconds * info.samplerate);
     constexpr sf_count_t k_Chunk = 65536;
     std::vector<float> samples;
+    // The header's count (plus a chunk) is usually right, so the samples are not copied as they grow.
+    const auto expected =
+        static_cast<std::size_t>((std::min(info.frames, maxFrames) + k_Chunk) * info.channels);
+    if (keep) samples.reserve(expected);
+    if (pcm) pcm->reserve(expected);
     sf_count_t frames = 0;
     for (;;) {
         // Without `keep`, one chunk is reused: only the count is wanted.
@@ -107,6 +122,9 @@ bool AudioClip::Decode(bool keep) const {
         samples.resize(static_cast<std::size_t>((at + k_Chunk) * info.channels));
         const sf_count_t got = sf_readf_float(file.get(), samples.data() + at * info.channels, k_Chunk);
         if (got <= 0) break;
+        if (pcm)
+            std::transform(samples.data() + at * info.channels, samples.data() + (at + got) * info.channels,
+                           std::back_inserter(*pcm), ToPcm16);
         frames += got;
         if (frames > maxFrames)
             return fail("is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
@@ -127,20 +145,25 @@ bool AudioClip::Decode(bool keep) const {
     return true;
 }
 
+std::vector<int16_t> AudioClip::Pcm16() const {
+    std::vector<int16_t> pcm;
+    if (_decoded || _file.empty()) {
+        pcm.resize(_samples.size());
+        std::transform(_samples.begin(), _samples.end(), pcm.begin(), ToPcm16);
+    } else if (!Decode(false, &pcm)) {
+        pcm.clear();
+    }
+    return pcm;
+}
+
 std::size_t AudioClip::Frames() const {
-    if (!_counted) Decode(false);
+    if (!_counted) Decode(false, nullptr);
     return _frames;
 }
 
 const std::vector<float>& AudioClip::Samples() const {
-    if (!_decoded && !_failed) Decode(true);
+    if (!_decoded && !_failed) Decode(true, nullptr);
     return _samples;
-}
-
-void AudioClip::ReleaseSamples() const {
-    if (_file.empty() || !_decoded) return;
-    std::vector<float>().swap(_samples);
-    _decoded = false;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved,

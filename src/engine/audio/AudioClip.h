@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,17 +39,19 @@ public:
     double Duration() const { return static_cast<double>(Frames()) / _sampleRate; }
     // Interleaved samples, Frames() * Channels() of them; decoded on the first call.
     const std::vector<float>& Samples() const;
-    // Frees the decoded samples of a clip read from a file (a later Samples() decodes it again), once
-    // their user has a copy of its own: the sound device keeps one of every clip it plays.
-    void ReleaseSamples() const;
+    // The samples as 16-bit integers (clamped to [-1, 1]; silence where they are not finite), decoded
+    // straight from the file unless the floats are in memory: a clip played through the sound device
+    // never holds its floats at all. Empty when the file fails to decode.
+    std::vector<int16_t> Pcm16() const;
     // True while the decoded samples are in memory.
     bool Decoded() const { return _decoded; }
 
 private:
     AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate);
     AudioClip(std::filesystem::path file, int channels, int sampleRate);
-    // Reads the whole file; keeps the samples only with `keep`. False (said once) when it fails.
-    bool Decode(bool keep) const;
+    // Reads the whole file; keeps the samples only with `keep`, and appends them to `pcm` (when given)
+    // as Pcm16 gives them. False (said once) when it fails.
+    bool Decode(bool keep, std::vector<int16_t>* pcm) const;
 
     std::string _name;
     std::filesystem::path _file;  // empty for samples made in memory
