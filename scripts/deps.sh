@@ -6,8 +6,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   libcairo2-dev librecast-dev libopenal-dev libsndfile1-dev
-  nlohmann-json3-dev libstb-dev
-  libgtest-dev libbenchmark-dev
+  nlohmann-json3-dev libstb-dev libpng-dev zlib1g-dev
+  libgtest-dev libbenchmark-dev libtweeny-dev
   fonts-dejavu-core
   xvfb xdotool
   clang-format

@@ -106,11 +106,42 @@ void Tween::Complete() {
     }
 }
 
+// ---- TweenPool
+
+void TweenPool::Return::operator()(Tween* tween) const {
+    if (!tween) return;
+    // The block starts at the most derived object, wherever its Tween part lies.
+    void* block = dynamic_cast<void*>(tween);
+    tween->~Tween();
+    pool->Give(block);
+}
+
+void TweenPool::Reserve(std::size_t blocks) {
+    while (Blocks() < blocks) {
+        _chunks.push_back(std::make_unique<Block[]>(k_ChunkBlocks));
+        Block* chunk = _chunks.back().get();
+        _free.reserve(Blocks());
+        // Pushed backwards, so a fresh chunk hands out its blocks in address order.
+        for (std::size_t i = k_ChunkBlocks; i-- > 0;) _free.push_back(&chunk[i]);
+    }
+}
+
+void* TweenPool::Take() {
+    if (_free.empty()) Reserve(Blocks() + 1);
+    void* block = _free.back();
+    _free.pop_back();
+    return block;
+}
+
+void TweenPool::Give(void* block) {
+    _free.push_back(block);
+}
+
 // ---- Sequence
 
 void Sequence::Add(float start, Tween& tween) {
     if (&tween == this || tween._inSequence) return;
-    std::unique_ptr<Tween> owned;
+    TweenPool::Ptr owned;
     if (TweenService* service = TweenService::Current()) owned = service->Take(tween);
     if (!owned) return;
     owned->_inSequence = true;

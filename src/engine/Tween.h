@@ -1,10 +1,13 @@
 // Tweens: values animated over time, and sequences of them on one timeline.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Ease.h"
@@ -155,6 +158,55 @@ private:
     std::function<void(float)> _apply;
 };
 
+// Storage for tweens of every kind in fixed-size blocks, kept in chunks of contiguous blocks and
+// reused: once enough blocks are reserved, making a tween costs no heap allocation. Blocks given
+// back are handed out again first, so the live tweens stay packed in the same chunks.
+class TweenPool {
+public:
+    static constexpr std::size_t k_BlockSize = 224;  // the largest kind, a colour tween
+    // Gives a tween's block back to its pool (its destructor runs first).
+    struct Return {
+        TweenPool* pool = nullptr;
+        void operator()(Tween* tween) const;
+    };
+    using Ptr = std::unique_ptr<Tween, Return>;
+
+    TweenPool() = default;
+    TweenPool(const TweenPool&) = delete;
+    TweenPool& operator=(const TweenPool&) = delete;
+    // Every tween made here must be gone by then.
+    ~TweenPool() = default;
+
+    // Makes room for `blocks` tweens in all.
+    void Reserve(std::size_t blocks);
+    template <class T, class... Args>
+    Ptr Make(Args&&... args) {
+        static_assert(sizeof(T) <= k_BlockSize && alignof(T) <= alignof(std::max_align_t),
+                      "a tween kind that does not fit the pool's blocks");
+        void* block = Take();
+        try {
+            return Ptr(new (block) T(std::forward<Args>(args)...), Return{this});
+        } catch (...) {
+            Give(block);
+            throw;
+        }
+    }
+    // Blocks in all, and blocks holding a tween.
+    std::size_t Blocks() const { return _chunks.size() * k_ChunkBlocks; }
+    std::size_t InUse() const { return Blocks() - _free.size(); }
+
+private:
+    static constexpr std::size_t k_ChunkBlocks = 256;
+    struct alignas(std::max_align_t) Block {
+        unsigned char bytes[k_BlockSize];
+    };
+    void* Take();
+    void Give(void* block);
+
+    std::vector<std::unique_ptr<Block[]>> _chunks;
+    std::vector<void*> _free;  // the last given back is taken first
+};
+
 // Several tweens and callbacks on one timeline. Appending takes a tween away from the service: from
 // then on the sequence plays it. The sequence's duration is the end of its last element.
 class Sequence final : public Tween {
@@ -185,7 +237,7 @@ protected:
 private:
     struct Element {
         float start;
-        std::unique_ptr<Tween> tween;  // null for a callback
+        TweenPool::Ptr tween;  // null for a callback
         std::function<void()> callback;
         bool done = false;
     };

@@ -78,16 +78,18 @@ TweenService* TweenService::Current() {
 void TweenService::SetCapacity(int tweens, int sequences) {
     _capacity = std::max(0, tweens) + std::max(0, sequences);
     _tweens.reserve(static_cast<size_t>(_capacity));
+    _pool.Reserve(static_cast<size_t>(_capacity));
 }
 
-template <class T>
-Tween& TweenService::Add(std::unique_ptr<T> tween) {
-    T& ref = *tween;
+template <class T, class... Args>
+T& TweenService::Add(Args&&... args) {
+    TweenPool::Ptr tween = _pool.Make<T>(std::forward<Args>(args)...);
+    T& ref = static_cast<T&>(*tween);
     _tweens.push_back(std::move(tween));
     return ref;
 }
 
-std::unique_ptr<Tween> TweenService::Take(Tween& tween) {
+TweenPool::Ptr TweenService::Take(Tween& tween) {
     for (auto& t : _tweens)
         if (t.get() == &tween) return std::move(t);
     return nullptr;
@@ -95,34 +97,27 @@ std::unique_ptr<Tween> TweenService::Take(Tween& tween) {
 
 Tween& TweenService::To(const Tracked* owner, std::function<float()> get, std::function<void(float)> set,
                         float end, float duration) {
-    return Add(std::make_unique<ValueTween<float>>(std::move(get), std::move(set), end, duration))
-        .SetOwner(owner);
+    return Add<ValueTween<float>>(std::move(get), std::move(set), end, duration).SetOwner(owner);
 }
 Tween& TweenService::To(const Tracked* owner, std::function<int()> get, std::function<void(int)> set, int end,
                         float duration) {
-    return Add(std::make_unique<ValueTween<int>>(std::move(get), std::move(set), end, duration))
-        .SetOwner(owner);
+    return Add<ValueTween<int>>(std::move(get), std::move(set), end, duration).SetOwner(owner);
 }
 Tween& TweenService::To(const Tracked* owner, std::function<Vec3()> get, std::function<void(Vec3)> set,
                         Vec3 end, float duration) {
-    return Add(std::make_unique<ValueTween<Vec3>>(std::move(get), std::move(set), end, duration))
-        .SetOwner(owner);
+    return Add<ValueTween<Vec3>>(std::move(get), std::move(set), end, duration).SetOwner(owner);
 }
 Tween& TweenService::To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set,
                         Rgba end, float duration) {
-    return Add(std::make_unique<ValueTween<Rgba>>(std::move(get), std::move(set), end, duration))
-        .SetOwner(owner);
+    return Add<ValueTween<Rgba>>(std::move(get), std::move(set), end, duration).SetOwner(owner);
 }
 Tween& TweenService::Curve(const Tracked* owner, std::function<void()> startup,
                            std::function<void(float)> apply, float duration) {
-    return Add(std::make_unique<CurveTween>(std::move(startup), std::move(apply), duration)).SetOwner(owner);
+    return Add<CurveTween>(std::move(startup), std::move(apply), duration).SetOwner(owner);
 }
 
 Sequence& TweenService::NewSequence() {
-    auto seq = std::make_unique<Sequence>();
-    Sequence& ref = *seq;
-    _tweens.push_back(std::move(seq));
-    return ref;
+    return Add<Sequence>();
 }
 
 // The setters below run only while the tween's owner (the object) is alive, so raw captures are safe.
@@ -262,7 +257,7 @@ void TweenService::Update(float scaledDelta, float unscaledDelta) {
         if (!t) continue;
         t->Advance(t->_unscaled ? unscaledDelta : scaledDelta);
     }
-    std::erase_if(_tweens, [](const std::unique_ptr<Tween>& t) { return !t || !t->IsPlaying(); });
+    std::erase_if(_tweens, [](const TweenPool::Ptr& t) { return !t || !t->IsPlaying(); });
 }
 
 void TweenService::Clear() {

@@ -27,7 +27,8 @@ public:
 
     static TweenService* Current();
 
-    // Reserves room for `tweens` tweens and `sequences` sequences; more still works.
+    // Reserves room for `tweens` tweens and `sequences` sequences; more still works. Within it,
+    // making a tween allocates nothing.
     void SetCapacity(int tweens, int sequences);
     int Capacity() const { return _capacity; }
 
@@ -78,12 +79,13 @@ public:
 
 private:
     friend class Sequence;
-    template <class T>
-    Tween& Add(std::unique_ptr<T> tween);
+    template <class T, class... Args>
+    T& Add(Args&&... args);
     // Hands a top-level tween over to a sequence.
-    std::unique_ptr<Tween> Take(Tween& tween);
+    TweenPool::Ptr Take(Tween& tween);
 
-    std::vector<std::unique_ptr<Tween>> _tweens;  // creation order; null where taken or removed
+    TweenPool _pool;                      // before _tweens: it outlives every tween
+    std::vector<TweenPool::Ptr> _tweens;  // creation order; null where taken or removed
     int _capacity = 0;
     Random& _random;
     TweenService* _previous = nullptr;

@@ -1,6 +1,8 @@
 // Tweens and sequences: easing, timing, loops, unscaled time, kill and owner binding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,55 @@ protected:
             nullptr, [this] { return value; }, [this](float v) { value = v; }, end, duration);
     }
 };
+
+TEST(TweenPoolTest, BlocksAreReusedAndEveryTweenIsDestroyedOnTheWayBack) {
+    TweenPool pool;
+    pool.Reserve(300);
+    const std::size_t blocks = pool.Blocks();
+    ASSERT_GE(blocks, 300u);
+    auto held = std::make_shared<int>(7);  // each tween's function keeps a copy
+    std::vector<TweenPool::Ptr> tweens;
+    for (int i = 0; i < 300; ++i)
+        tweens.push_back(pool.Make<CurveTween>(
+            nullptr, [held](float) { (void)held; }, 1.0f));
+    EXPECT_EQ(pool.InUse(), 300u);
+    EXPECT_EQ(held.use_count(), 301);
+    std::vector<const void*> freed;
+    for (int i = 0; i < 100; ++i) {
+        freed.push_back(dynamic_cast<const void*>(tweens.back().get()));
+        tweens.pop_back();
+    }
+    EXPECT_EQ(pool.InUse(), 200u);
+    EXPECT_EQ(held.use_count(), 201);
+    // New tweens land in the blocks just given back; the pool does not grow.
+    for (int i = 0; i < 100; ++i) {
+        tweens.push_back(pool.Make<Sequence>());
+        const void* at = dynamic_cast<const void*>(tweens.back().get());
+        EXPECT_NE(std::find(freed.begin(), freed.end(), at), freed.end());
+    }
+    EXPECT_EQ(pool.Blocks(), blocks);
+    // Past the reserve it grows by itself.
+    for (std::size_t i = 0; i < blocks; ++i) tweens.push_back(pool.Make<Sequence>());
+    EXPECT_GT(pool.Blocks(), blocks);
+    tweens.clear();
+    EXPECT_EQ(pool.InUse(), 0u);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
+TEST_F(TweenTest, TweensMadeAgainInReusedBlocksStillPlayToTheirEnds) {
+    TweenService& tweens = E().Tweens();
+    tweens.SetCapacity(40, 10);
+    // Every kind made through the service, moved into a sequence, killed and swept, fits and works.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i) FloatTo(1.0f, 0.1f);
+        Sequence& s = tweens.NewSequence();
+        s.Append(FloatTo(0.0f, 0.1f)).AppendCallback([this] { log.push_back("done"); });
+        Step(6);
+        EXPECT_EQ(tweens.ActiveCount(), 0);
+    }
+    EXPECT_FLOAT_EQ(value, 0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"done", "done", "done"}));
+}
 
 TEST(EaseTest, CurvesStartAtZeroEndAtOneAndHaveTheirShape) {
     for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InQuart, Ease::OutQuart,

@@ -139,17 +139,14 @@ ALuint AudioBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
         if (upload.Key == clip.get()) return upload.Buffer;
 
     // 16-bit is what every OpenAL accepts, and it halves the copy the mixer keeps.
-    const std::vector<float>& samples = clip->Samples();
-    std::vector<ALshort> pcm(samples.size());
-    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) {
-        return static_cast<ALshort>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-    });
+    std::vector<int16_t> pcm = clip->Pcm16();
+    if (pcm.empty()) return 0;
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     if (alGetError() != AL_NO_ERROR) return 0;
     alBufferData(buffer, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(ALshort)), clip->SampleRate());
+                 static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->SampleRate());
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <system_error>
 
 namespace engine {
@@ -32,7 +34,16 @@ struct SndFileCloser {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int sampleRate)
-    : _name(std::move(name)), _samples(std::move(samples)), _channels(channels), _sampleRate(sampleRate) {}
+    : _name(std::move(name)),
+      _samples(std::move(samples)),
+      _decoded(true),
+      _frames(_samples.size() / static_cast<std::size_t>(channels)),
+      _counted(true),
+      _channels(channels),
+      _sampleRate(sampleRate) {}
+
+AudioClip::AudioClip(std::filesystem::path file, int channels, int sampleRate)
+    : _name(file.stem().string()), _file(std::move(file)), _channels(channels), _sampleRate(sampleRate) {}
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string& error) {
     std::error_code ec;
@@ -61,41 +72,98 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
             Describe(path, "has an unsupported sample rate of " + std::to_string(info.samplerate) + " Hz");
         return nullptr;
     }
-
-    // The header's frame count is only a hint: read until the data runs out, up to the cap.
     const auto maxFrames = static_cast<sf_count_t>(k_MaxSeconds * info.samplerate);
     if (info.frames > maxFrames) {
         error = Describe(path, "is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
         return nullptr;
     }
-    constexpr sf_count_t k_Chunk = 65536;
-    std::vector<float> samples;
-    sf_count_t frames = 0;
-    for (;;) {
-        samples.resize(static_cast<std::size_t>((frames + k_Chunk) * info.channels));
-        const sf_count_t got = sf_readf_float(file.get(), samples.data() + frames * info.channels, k_Chunk);
-        if (got <= 0) break;
-        frames += got;
-        if (frames > maxFrames) {
-            error = Describe(path, "is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
-            return nullptr;
-        }
-    }
-    samples.resize(static_cast<std::size_t>(frames * info.channels));
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        error = Describe(path, "cannot be decoded (" + Trimmed(sf_strerror(file.get())) + ")");
-        return nullptr;
-    }
-    if (frames == 0) {
+    if (info.frames <= 0) {
         error = Describe(path, "holds no sound");
         return nullptr;
     }
-    // A float file may hold NaN or infinity; nothing downstream should ever see them.
-    std::replace_if(
-        samples.begin(), samples.end(), [](float s) { return !std::isfinite(s); }, 0.0f);
+    return std::shared_ptr<AudioClip>(new AudioClip(path, info.channels, info.samplerate));
+}
 
-    return std::shared_ptr<AudioClip>(
-        new AudioClip(path.stem().string(), std::move(samples), info.channels, info.samplerate));
+namespace {
+
+int16_t ToPcm16(float s) {
+    if (!std::isfinite(s)) return 0;
+    return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+}
+
+}  // namespace
+
+bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
+    auto fail = [&](const std::string& reason) {
+        _failed = true;
+        _frames = 0;
+        _counted = true;
+        std::fprintf(stderr, "audio: %s; it plays as silence\n", Describe(_file, reason).c_str());
+        return false;
+    };
+    if (_failed) return false;
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(_file.c_str(), SFM_READ, &info));
+    if (!file || info.channels != _channels || info.samplerate != _sampleRate)
+        return fail("cannot be read as sound any more");
+    // The header's frame count is only a hint: read until the data runs out, up to the cap.
+    const auto maxFrames = static_cast<sf_count_t>(k_MaxSeconds * info.samplerate);
+    constexpr sf_count_t k_Chunk = 65536;
+    std::vector<float> samples;
+    // The header's count (plus a chunk) is usually right, so the samples are not copied as they grow.
+    const auto expected =
+        static_cast<std::size_t>((std::min(info.frames, maxFrames) + k_Chunk) * info.channels);
+    if (keep) samples.reserve(expected);
+    if (pcm) pcm->reserve(expected);
+    sf_count_t frames = 0;
+    for (;;) {
+        // Without `keep`, one chunk is reused: only the count is wanted.
+        sf_count_t at = keep ? frames : 0;
+        samples.resize(static_cast<std::size_t>((at + k_Chunk) * info.channels));
+        const sf_count_t got = sf_readf_float(file.get(), samples.data() + at * info.channels, k_Chunk);
+        if (got <= 0) break;
+        if (pcm)
+            std::transform(samples.data() + at * info.channels, samples.data() + (at + got) * info.channels,
+                           std::back_inserter(*pcm), ToPcm16);
+        frames += got;
+        if (frames > maxFrames)
+            return fail("is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+        return fail("cannot be decoded (" + Trimmed(sf_strerror(file.get())) + ")");
+    if (frames == 0) return fail("holds no sound");
+    _frames = static_cast<std::size_t>(frames);
+    _counted = true;
+    if (keep) {
+        samples.resize(static_cast<std::size_t>(frames * info.channels));
+        // A float file may hold NaN or infinity; nothing downstream should ever see them.
+        std::replace_if(
+            samples.begin(), samples.end(), [](float s) { return !std::isfinite(s); }, 0.0f);
+        _samples = std::move(samples);
+        _decoded = true;
+    }
+    return true;
+}
+
+std::vector<int16_t> AudioClip::Pcm16() const {
+    std::vector<int16_t> pcm;
+    if (_decoded || _file.empty()) {
+        pcm.resize(_samples.size());
+        std::transform(_samples.begin(), _samples.end(), pcm.begin(), ToPcm16);
+    } else if (!Decode(false, &pcm)) {
+        pcm.clear();
+    }
+    return pcm;
+}
+
+std::size_t AudioClip::Frames() const {
+    if (!_counted) Decode(false, nullptr);
+    return _frames;
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (!_decoded && !_failed) Decode(true, nullptr);
+    return _samples;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved,

@@ -1,6 +1,7 @@
 // One thing to draw this frame: a textured quad or a run of text, already placed on the screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ struct Affine2 {
         return {Apply(inner.Origin), ApplyVector(inner.X), ApplyVector(inner.Y)};
     }
     float Determinant() const { return X.x * Y.y - X.y * Y.x; }
+    bool operator==(const Affine2& o) const {
+        return Origin.x == o.Origin.x && Origin.y == o.Origin.y && X.x == o.X.x && X.y == o.X.y &&
+               Y.x == o.Y.x && Y.y == o.Y.y;
+    }
     // The inverse map; false when it does not exist (a collapsed scale).
     bool Inverse(Affine2& out) const;
     static Affine2 Translation(Vec2 t) { return {t, {1, 0}, {0, 1}}; }
@@ -31,6 +36,7 @@ struct Affine2 {
 // A rectangle in a local plane: its top-left corner and size (y grows downwards).
 struct LocalRect {
     float X = 0, Y = 0, W = 0, H = 0;
+    constexpr bool operator==(const LocalRect&) const = default;
     bool Contains(Vec2 p) const { return p.x >= X && p.x <= X + W && p.y >= Y && p.y <= Y + H; }
 };
 
@@ -63,6 +69,11 @@ struct DrawCommand {
     std::string Text;
     float FontSize = 24;  // logical pixels
     TextAlign Align = TextAlign::MiddleCenter;
+
+    // The same picture: same texture object, rectangles, placement, colour, effects and text.
+    bool operator==(const DrawCommand& o) const;
+    // Equal commands hash equally; used to spot what stayed the same between frames.
+    uint64_t Hash() const;
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -13,31 +12,13 @@
 #include "engine/OutputFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
 #include "engine/render/WorldPass.h"
 
 namespace engine {
 
 namespace {
-// The PNG file of `s` in memory, so it can be written where a file name cannot be renamed over.
-bool EncodePng(SDL_Surface* s, std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return false;
-    rw->hidden.unknown.data1 = &out;
-    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
-    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, const void* p, size_t size, size_t n) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
-        return n;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return IMG_SavePNG_RW(s, rw, 1) == 0;
-}
-
 // Text textures unused for this many renders are dropped (a counting label makes a new one each step).
 constexpr long k_textKeepRenders = 90;
 
@@ -95,6 +76,9 @@ SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
 
 Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> passes)
     : _engine(engine), _sdl(target), _passes(std::move(passes)) {
+    // A window's picture is drawn every frame, mostly the same as the last; an off-screen one only
+    // for captures, where a kept picture would serve once.
+    _partial = SDL_RenderGetWindow(target) != nullptr;
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -105,6 +89,7 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
 }
 
 Renderer::~Renderer() {
+    if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
         if (d.normal) SDL_DestroyTexture(d.normal);
         if (d.white) SDL_DestroyTexture(d.white);
@@ -116,7 +101,9 @@ Renderer::~Renderer() {
 
 void Renderer::DrawPhase() {
     if (!_everyFrame && _captures.empty()) return;
-    Render();
+    Collect();
+    // The target still shows this very picture: drawing it again would only cost.
+    if (!_partial || !_captures.empty() || !Unchanged()) Paint();
     std::vector<std::filesystem::path> files;
     files.swap(_captures);
     for (const auto& f : files) {
@@ -125,26 +112,258 @@ void Renderer::DrawPhase() {
     }
 }
 
+void Renderer::SetPartialRedraw(bool on) {
+    _partial = on;
+    if (!on && _frame) {
+        SDL_DestroyTexture(_frame);
+        _frame = nullptr;
+    }
+}
+
 void Renderer::Render() {
+    Collect();
+    Paint();
+}
+
+void Renderer::Collect() {
     int lw = 0;
     int lh = 0;
     SDL_RenderGetLogicalSize(_sdl, &lw, &lh);
     if (lw != Screen::Width() || lh != Screen::Height())
         SDL_RenderSetLogicalSize(_sdl, Screen::Width(), Screen::Height());
-
     Camera* camera = Camera::Main();
-    Rgba bg = camera ? camera->Background : Rgba{0, 0, 0, 1};
-    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_sdl, To8(bg.r), To8(bg.g), To8(bg.b), 255);
-    SDL_RenderClear(_sdl);
-
+    _background = camera ? camera->Background : Rgba{0, 0, 0, 1};
     _commands.clear();
     if (camera) CollectWorld(_engine, *camera, _commands);
     for (const DrawPass& pass : _passes) pass(_commands);
+}
+
+namespace {
+
+using Box = ScreenBox;
+
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+constexpr float k_all = 1e9f;
+
+// The logical rectangle a command may touch, with a margin for rounding.
+Box BoxOf(const DrawCommand& c) {
+    constexpr float k_margin = 3;
+    // Text may run past its rectangle: it is taken to touch everything.
+    if (c.Type == DrawCommand::Kind::Text) return {-k_all, -k_all, k_all, k_all};
+    Vec2 corners[4] = {c.ToScreen.Apply({c.Rect.X, c.Rect.Y}),
+                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y}),
+                       c.ToScreen.Apply({c.Rect.X, c.Rect.Y + c.Rect.H}),
+                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y + c.Rect.H})};
+    Box b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const Vec2& p : corners) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return {b.x0 - k_margin, b.y0 - k_margin, b.x1 + k_margin, b.y1 + k_margin};
+}
+
+// Joins overlapping rectangles until none overlap; more than k_maxRects become their bounding box.
+void Merge(std::vector<Box>& boxes) {
+    constexpr size_t k_maxRects = 24;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].Overlaps(boxes[j])) {
+                    boxes[i] = Union(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+    }
+    if (boxes.size() > k_maxRects) {
+        Box all = boxes[0];
+        for (const Box& b : boxes) all = Union(all, b);
+        boxes.assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool Renderer::Unchanged() const {
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
+    if (!_frame || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
+        _commands.size() != _last.size())
+        return false;
+    for (size_t i = 0; i < _commands.size(); ++i)
+        if (_commands[i].Hash() != _last[i].first) return false;
+    return true;
+}
+
+void Renderer::Paint() {
     ++_renders;
-    for (const DrawCommand& c : _commands) Draw(c);
+    _drawn = 0;
+    if (_partial) PaintIntoFrame();
+    if (!_partial) {
+        SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+        SDL_RenderClear(_sdl);
+        for (const DrawCommand& c : _commands) Draw(c);
+        _drawn = static_cast<int>(_commands.size());
+    }
     DropUnused();
     _rendered = true;
+}
+
+void Renderer::PaintIntoFrame() {
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
+    bool full = !(_background == _lastBackground);
+    if (!_frame || ow != _frameW || oh != _frameH) {
+        if (_frame) SDL_DestroyTexture(_frame);
+        // In the target's own pixel format, the software renderer blends into the kept picture exactly
+        // as into the target (off-screen targets are RGBA).
+        SDL_Window* window = SDL_RenderGetWindow(_sdl);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_RGBA32;
+        if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+        _frame =
+            ow > 0 && oh > 0 ? SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_TARGET, ow, oh) : nullptr;
+        if (!_frame && format != SDL_PIXELFORMAT_ARGB8888)
+            _frame = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+        if (!_frame) {
+            // A target that cannot keep a picture is drawn whole every time.
+            _partial = false;
+            return;
+        }
+        SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(_frame, SDL_ScaleModeNearest);
+        _frameW = ow;
+        _frameH = oh;
+        full = true;
+    }
+    std::vector<std::pair<uint64_t, Box>> now;
+    now.reserve(_commands.size());
+    for (const DrawCommand& c : _commands) now.emplace_back(c.Hash(), BoxOf(c));
+
+    std::vector<Box> damage;
+    if (!full) {
+        // A command drawn last time and this time, in the same order among such commands, leaves its
+        // pixels as they are; the places of every other command, old or new, are drawn again.
+        auto byHash = [](const std::vector<std::pair<uint64_t, Box>>& v) {
+            std::vector<size_t> order(v.size());
+            for (size_t i = 0; i < v.size(); ++i) order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return v[a].first < v[b].first; });
+            return order;
+        };
+        std::vector<size_t> newOrder = byHash(now);
+        std::vector<size_t> oldOrder = byHash(_last);
+        std::vector<char> newKept(now.size(), 0);
+        std::vector<char> oldKept(_last.size(), 0);
+        for (size_t i = 0, j = 0; i < newOrder.size() && j < oldOrder.size();) {
+            uint64_t a = now[newOrder[i]].first;
+            uint64_t b = _last[oldOrder[j]].first;
+            if (a == b) {
+                newKept[newOrder[i++]] = 1;
+                oldKept[oldOrder[j++]] = 1;
+            } else if (a < b) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+        std::vector<size_t> newSeq;
+        std::vector<size_t> oldSeq;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (newKept[i])
+                newSeq.push_back(i);
+            else
+                damage.push_back(now[i].second);
+        for (size_t i = 0; i < _last.size(); ++i)
+            if (oldKept[i])
+                oldSeq.push_back(i);
+            else
+                damage.push_back(_last[i].second);
+        for (size_t k = 0; k < newSeq.size(); ++k)
+            if (now[newSeq[k]].first != _last[oldSeq[k]].first) {
+                damage.push_back(now[newSeq[k]].second);
+                damage.push_back(_last[oldSeq[k]].second);
+            }
+        // Only the view itself is ever drawn on.
+        const Box view{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+        std::vector<Box> inView;
+        for (const Box& d : damage)
+            if (d.Overlaps(view))
+                inView.push_back({std::max(d.x0, 0.0f), std::max(d.y0, 0.0f), std::min(d.x1, view.x1),
+                                  std::min(d.y1, view.y1)});
+        damage = std::move(inView);
+        Merge(damage);
+        // Clipped passes pay while they cost less than a whole one. A sprite drawn as it is costs
+        // the pixels that show; one turned or mirrored costs its whole size however little shows.
+        auto cost = [&](size_t i, const Box& clip) {
+            const Box& b = now[i].second;
+            const Affine2& m = _commands[i].ToScreen;
+            bool plain = m.X.x > 0 && m.Y.y > 0 && std::fabs(m.X.y) < 1e-3f && std::fabs(m.Y.x) < 1e-3f;
+            if (!plain || b.x1 - b.x0 > 2 * k_all) return b.Area() > 4 * view.Area() ? view.Area() : b.Area();
+            Box in{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
+                   std::min(b.y1, clip.y1)};
+            return in.x1 > in.x0 && in.y1 > in.y0 ? in.Area() : 0.0f;
+        };
+        float whole = view.Area();
+        for (size_t i = 0; i < now.size(); ++i) whole += cost(i, view);
+        float partial = 0;
+        for (const Box& d : damage) {
+            partial += d.Area();
+            for (size_t i = 0; i < now.size(); ++i)
+                if (now[i].second.Overlaps(d)) partial += cost(i, d);
+        }
+        full = partial > 0.6f * whole;
+    }
+
+    int lw = 0;
+    int lh = 0;
+    SDL_RenderGetLogicalSize(_sdl, &lw, &lh);
+    SDL_SetRenderTarget(_sdl, _frame);
+    // The same logical size on a target of the window's size: every command lands on the same pixels.
+    SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+    if (full) {
+        SDL_RenderClear(_sdl);
+        for (const DrawCommand& c : _commands) Draw(c);
+        _drawn = static_cast<int>(_commands.size());
+        ++_fullRedraws;
+    } else if (!damage.empty()) {
+        for (const Box& d : damage) {
+            // Whole pixels around the damage; every command that may touch them is drawn again, in order.
+            SDL_Rect clip{static_cast<int>(std::floor(d.x0)), static_cast<int>(std::floor(d.y0)), 0, 0};
+            clip.w = static_cast<int>(std::ceil(d.x1)) - clip.x;
+            clip.h = static_cast<int>(std::ceil(d.y1)) - clip.y;
+            Box cover{static_cast<float>(clip.x), static_cast<float>(clip.y),
+                      static_cast<float>(clip.x + clip.w), static_cast<float>(clip.y + clip.h)};
+            SDL_RenderSetClipRect(_sdl, &clip);
+            SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
+            SDL_RenderFillRect(_sdl, &clip);
+            for (size_t i = 0; i < _commands.size(); ++i)
+                if (now[i].second.Overlaps(cover)) {
+                    Draw(_commands[i]);
+                    ++_drawn;
+                }
+        }
+        SDL_RenderSetClipRect(_sdl, nullptr);
+        ++_partialRedraws;
+    }
+    SDL_SetRenderTarget(_sdl, nullptr);
+    // Pixel for pixel onto the target, past the letterbox's scale.
+    SDL_RenderSetLogicalSize(_sdl, 0, 0);
+    SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+    SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    _last = std::move(now);
+    _lastBackground = _background;
 }
 
 void Renderer::Draw(const DrawCommand& c) {
@@ -208,13 +427,15 @@ Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& 
     if (it != _textures.end()) return &it->second;
     DeviceTexture d;
     d.source = texture;
-    d.normal = Upload(_sdl, texture->Surface());
+    // Pixels that cannot be decoded were reported by the texture; the sprite draws nothing.
+    if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(_sdl, pixels);
     return &(_textures[texture->Id()] = d);
 }
 
 SDL_Texture* Renderer::WhiteShape(DeviceTexture& d, const Texture& texture) {
     if (d.white) return d.white;
     SDL_Surface* src = texture.Surface();
+    if (!src) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     for (int y = 0; y < src->h; ++y) {
@@ -309,9 +530,9 @@ bool Renderer::SavePng(const std::filesystem::path& file, std::string& error) {
     bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, whole->pixels, whole->pitch) == 0;
     if (!ok) error = file.string() + ": the frame cannot be read back (" + SDL_GetError() + ")";
     std::string png;
-    if (ok && !EncodePng(s, png)) {
+    if (std::string why; ok && !EncodePng(*s, png, why)) {
         ok = false;
-        error = file.string() + ": cannot be written (" + IMG_GetError() + ")";
+        error = file.string() + ": cannot be written (" + why + ")";
     }
     SDL_FreeSurface(s);
     SDL_FreeSurface(whole);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -20,6 +21,13 @@ namespace engine {
 
 class Engine;
 class Fonts;
+
+// A rectangle of logical screen pixels (x0, y0 the top-left corner, x1, y1 the bottom-right).
+struct ScreenBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    float Area() const { return (x1 - x0) * (y1 - y0); }
+};
 
 // One code path for every target: a window's renderer, an off-screen software renderer, or none at
 // all (then no Renderer is made and nothing is drawn). The target is set to the logical screen size
@@ -42,6 +50,18 @@ public:
     // Builds the draw list from the scenes as they are and draws it into the target. Runs from the
     // draw phase; may also be called between frames. Never inside a frame hook.
     void Render();
+    // True (the default for a window's renderer): the picture is kept in a texture of the target's
+    // size, and each frame draws again only the places where a command appeared, went, changed or
+    // changed places with another (every command touching such a place, in order, clipped to it);
+    // the texture is then copied to the target. A draw phase whose list is unchanged draws nothing.
+    // The picture is the same as a whole redraw, pixel for pixel.
+    void SetPartialRedraw(bool on);
+    // Renders that drew the whole picture, and those that drew only what changed (a render that
+    // found nothing changed counts as neither).
+    long FullRedraws() const { return _fullRedraws; }
+    long PartialRedraws() const { return _partialRedraws; }
+    // Commands drawn by the last render (one drawn in two clipped places counts twice).
+    int CommandsDrawn() const { return _drawn; }
     // Writes a PNG of the frame that the next draw phase renders (several files may wait).
     void CaptureNextFrame(std::filesystem::path file) { _captures.push_back(std::move(file)); }
     bool HasCaptureWaiting() const { return !_captures.empty(); }
@@ -80,6 +100,11 @@ private:
     };
 
     void DrawPhase();
+    void Collect();
+    void Paint();
+    // True when the list, the background and the target's size are those of the last render.
+    bool Unchanged() const;
+    void PaintIntoFrame();
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
@@ -96,6 +121,15 @@ private:
     std::vector<std::string> _errors;
     std::vector<DrawCommand> _commands;
     std::vector<DrawPass> _passes;
+    Rgba _background;
+    bool _partial = false;
+    SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
+    int _frameW = 0, _frameH = 0;
+    std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
+    Rgba _lastBackground{-1, -1, -1, -1};
+    long _fullRedraws = 0;
+    long _partialRedraws = 0;
+    int _drawn = 0;
     std::map<uint64_t, DeviceTexture> _textures;
     SDL_Texture* _plain = nullptr;  // 1 × 1 white, for untextured quads
     std::map<TextKey, TextTexture> _texts;

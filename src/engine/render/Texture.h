@@ -14,7 +14,9 @@ namespace engine {
 class Assets;
 
 // Textures hold pixels only; each renderer makes its own device copy on first use, so one loaded
-// texture serves a window, an off-screen target and none at all alike.
+// texture serves a window, an off-screen target and none at all alike. A texture read from a file
+// knows its size from the file's header and decodes its pixels only when something first asks for
+// them, so a run that draws nothing never holds them.
 class Texture {
 public:
     ~Texture();
@@ -23,7 +25,8 @@ public:
 
     // Asset loader: `path` names a PNG with or without its extension ("Atlas/Islands.png").
     static std::shared_ptr<Texture> LoadAsset(Assets& assets, const std::string& path, std::string& error);
-    // Reads a PNG file; null with `error` ("file: reason") when it cannot be read or decoded.
+    // Reads a PNG file's header and checks every chunk of it (without decoding the pixels); null with
+    // `error` ("file: reason") when it is not a whole PNG file.
     static std::shared_ptr<Texture> FromFile(const std::filesystem::path& file, std::string& error);
     // Wraps `rgba` (width × height × 4 bytes, rows top to bottom); null if the size does not match.
     static std::shared_ptr<Texture> FromPixels(int width, int height, const std::vector<uint8_t>& rgba);
@@ -32,13 +35,20 @@ public:
     int Height() const { return _height; }
     // Unique for the whole run, never reused: renderers key their device copies by it.
     uint64_t Id() const { return _id; }
-    // The pixels as an SDL surface in SDL_PIXELFORMAT_RGBA32. Owned by the texture; do not free.
-    SDL_Surface* Surface() const { return _surface; }
+    // The pixels as an SDL surface in SDL_PIXELFORMAT_RGBA32, decoded on the first call. Owned by
+    // the texture; do not free. Null when the file's pixels cannot be decoded after all (said once on
+    // stderr, naming the file): whatever uses them then draws nothing.
+    SDL_Surface* Surface() const;
+    // True once the pixels are in memory.
+    bool Decoded() const { return _surface != nullptr; }
 
 private:
     explicit Texture(SDL_Surface* surface);
+    Texture(std::filesystem::path file, int width, int height);
 
-    SDL_Surface* _surface;
+    mutable SDL_Surface* _surface;
+    std::filesystem::path _file;  // where undecoded pixels are read from
+    mutable bool _failed = false;
     int _width;
     int _height;
     uint64_t _id;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -139,6 +140,44 @@ TEST(AudioClip, HeaderThatOverstatesItsDataLoadsWhatIsThere) {
     const auto clip = AudioClip::Load(path, error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->Frames(), 4410u);
+}
+
+TEST(AudioClip, SamplesAreDecodedOnlyWhenAskedFor) {
+    TempFolder folder;
+    const auto path = folder.Path() / "plop.wav";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> written{0.5f, -0.25f, 2.0f, nan, -0.5f, -1.5f};
+    audiotest::WriteSound(path, written, 2, 22050, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_FALSE(clip->Decoded());
+    // Counting the frames and handing the device its integers read the file but keep nothing.
+    EXPECT_EQ(clip->Frames(), 3u);
+    const std::vector<int16_t> pcm{16384, -8192, 32767, 0, -16384, -32767};
+    EXPECT_EQ(clip->Pcm16(), pcm);
+    EXPECT_FALSE(clip->Decoded());
+    EXPECT_EQ(clip->Samples(), (std::vector<float>{0.5f, -0.25f, 2.0f, 0.0f, -0.5f, -1.5f}));
+    EXPECT_TRUE(clip->Decoded());
+    // From the floats in memory, the same integers.
+    EXPECT_EQ(clip->Pcm16(), pcm);
+    const auto made = AudioClip::FromSamples("made", {0.25f, -1.0f}, 1, 8000, error);
+    ASSERT_NE(made, nullptr) << error;
+    EXPECT_EQ(made->Pcm16(), (std::vector<int16_t>{8192, -32767}));
+}
+
+TEST(AudioClip, AFileSpoiltAfterLoadingPlaysAsSilence) {
+    TempFolder folder;
+    const auto path = folder.Path() / "gone.wav";
+    audiotest::WriteSound(path, std::vector<float>(100, 0.1f), 1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    std::filesystem::remove(path);
+    EXPECT_TRUE(clip->Pcm16().empty());
+    EXPECT_TRUE(clip->Samples().empty());
+    EXPECT_EQ(clip->Frames(), 0u);
+    EXPECT_EQ(clip->Duration(), 0.0);
 }
 
 TEST(AudioClip, NonFiniteSamplesBecomeSilence) {

@@ -4,8 +4,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/SceneObject.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/ui/InterfacePass.h"
 
 namespace {
 
@@ -92,6 +98,135 @@ TEST_F(RendererTest, DrawOrderIsTheSameEveryFrame) {
     EXPECT_LT(first[0], first[1]);
     EXPECT_NEAR(first[0], 266, 1e-3);
     EXPECT_NEAR(first[7], 266 + 10, 1e-3);
+}
+
+// A sea with a drifting crest under translucent, overlapping islands and a troop walking over them:
+// a window's renderer draws again only around the two that move.
+class PartialRedrawTest : public RendererTest {
+public:  // the cases' functions reach in
+    void BuildScene() {
+        MakeCamera().Background = {0.1f, 0.3f, 0.8f, 1};
+        _islands.clear();
+        _crest = &AddSprite({-1, 0, 0}, Solid(60, 20, {255, 255, 255, 200}), 1).Object();
+        for (int i = 0; i < 8; ++i) {
+            Rgba8 c{static_cast<uint8_t>(60 + 20 * i), 200, 40, static_cast<uint8_t>(i % 2 ? 255 : 120)};
+            _islands.push_back(
+                &AddSprite({-1.5f + 0.4f * static_cast<float>(i), 0, 0.3f * static_cast<float>(i % 3)},
+                           Solid(90, 70, c), 5 + i));
+        }
+        _troop = &AddSprite({0, 0, 1}, Split(30, 50, {250, 220, 0, 160}, k_Red), 30).Object();
+    }
+    void Move(int frame) {
+        _crest->SetLocalPosition({-1.0f + 0.07f * static_cast<float>(frame), 0, 0.2f});
+        _troop->SetLocalPosition({0.5f - 0.05f * static_cast<float>(frame), 0, 2.5f});
+    }
+    // Pixels of `a` and `b` that differ in some colour channel (the frame's own alpha is never seen).
+    static int Differences(const OffscreenTarget& a, const OffscreenTarget& b) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (Rgba8 p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+                    !Near({p.r, p.g, p.b, 255}, {q.r, q.g, q.b, 255}, 0))
+                    ++n;
+        return n;
+    }
+    // Draws the scene into `partial` over some frames and checks each against a whole redraw.
+    void Compare(OffscreenTarget& partial, Renderer& renderer, OffscreenTarget& whole, int frames) {
+        Renderer plain(E(), whole.Sdl(), {InterfaceDrawPass(E())});
+        for (int frame = 0; frame < frames; ++frame) {
+            if (_change) _change(frame);
+            Step();
+            plain.Render();
+            ASSERT_EQ(Differences(partial, whole), 0) << "frame " << frame;
+        }
+        (void)renderer;
+    }
+
+    SceneObject* _crest = nullptr;
+    SceneObject* _troop = nullptr;
+    std::vector<SpriteRenderer*> _islands;
+    std::function<void(int)> _change;
+};
+
+TEST_F(PartialRedrawTest, PartlyRedrawnFramesMatchWholeOnesAtAnyTargetSize) {
+    // The window's own size, and two letterboxed ones with a scale that is not a whole number.
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{700, 1100}, std::pair{1000, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Fresh();
+        BuildScene();
+        std::string error;
+        auto partial = OffscreenTarget::Create(w, h, error);
+        auto whole = OffscreenTarget::Create(w, h, error);
+        ASSERT_TRUE(partial && whole) << error;
+        Renderer renderer(E(), partial->Sdl(), {InterfaceDrawPass(E())});
+        renderer.SetPartialRedraw(true);
+        renderer.SetDrawEveryFrame(true);
+        _change = [&](int frame) { Move(frame); };
+        Compare(*partial, renderer, *whole, 6);
+        EXPECT_EQ(renderer.FullRedraws(), 1);
+        EXPECT_EQ(renderer.PartialRedraws(), 5);
+        // The crest, the troop and the islands under them; never all of them.
+        EXPECT_LT(renderer.CommandsDrawn(), 10);
+        EXPECT_GE(renderer.CommandsDrawn(), 2);
+    }
+}
+
+TEST_F(PartialRedrawTest, WhatChangesIsDrawnAgainWhereItWasAndWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(PartialRedrawTest&, int)> change;
+    };
+    const Case cases[] = {
+        {"an island changes colour",
+         [](PartialRedrawTest& t, int f) {
+             t._islands[3]->Color = {0.2f, 0.2f, f % 2 ? 1.0f : 0.5f, 0.7f};
+         }},
+        {"an island goes and comes back",
+         [](PartialRedrawTest& t, int f) { t._islands[5]->Object().SetActive(f % 2 == 0); }},
+        {"two overlapping islands swap places in the order",
+         [](PartialRedrawTest& t, int f) { t._islands[2]->SortOrder = f % 2 ? 20 : 7; }},
+        {"the troop moves over them", [](PartialRedrawTest& t, int f) { t.Move(f); }},
+        {"the camera turns the background",
+         [](PartialRedrawTest&, int f) {
+             Camera::Main()->Background = {0.1f, f % 2 ? 0.3f : 0.5f, 0.8f, 1};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        BuildScene();
+        _renderer->SetPartialRedraw(true);
+        _renderer->SetDrawEveryFrame(true);
+        std::string error;
+        auto whole = OffscreenTarget::Create(540, 960, error);
+        ASSERT_TRUE(whole) << error;
+        _change = [&](int frame) { c.change(*this, frame); };
+        Compare(*_target, *_renderer, *whole, 5);
+    }
+}
+
+TEST_F(PartialRedrawTest, AFrameThatChangedNothingIsNotDrawnAgain) {
+    BuildScene();
+    _renderer->SetPartialRedraw(true);
+    _renderer->SetDrawEveryFrame(true);
+    Move(0);
+    Step();
+    long renders = _renderer->RenderCount();
+    EXPECT_TRUE(_renderer->TakeRendered());
+    Step(3);
+    EXPECT_EQ(_renderer->RenderCount(), renders);
+    EXPECT_FALSE(_renderer->TakeRendered());
+    // A camera that moves changes every command.
+    Camera::Main()->Object().SetLocalPosition({0.1f, 10, 0});
+    Step();
+    EXPECT_EQ(_renderer->RenderCount(), renders + 1);
+    EXPECT_TRUE(_renderer->TakeRendered());
+    EXPECT_EQ(_renderer->CommandsDrawn(), 10);
+    // Render always puts the whole picture on the target, for a window that lost its contents.
+    _renderer->Render();
+    EXPECT_EQ(_renderer->RenderCount(), renders + 2);
+    EXPECT_EQ(_renderer->CommandsDrawn(), 0);
+    EXPECT_TRUE(Near(Pixel(5, 5), {26, 77, 204, 255}));
 }
 
 }  // namespace

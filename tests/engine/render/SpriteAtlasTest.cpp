@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/Assets.h"
 #include "engine/render/SpriteAtlas.h"
@@ -133,6 +135,57 @@ TEST_F(SpriteAtlasTest, BadIndexNamesTheFieldAndTheReason) {
     WriteIndex("Bad", R"({"texture": "Broken.png", "sprites": {}})");
     EXPECT_FALSE(assets.Load<SpriteAtlas>("Atlas/Bad", error));
     EXPECT_NE(error.find("not a readable picture"), std::string::npos) << error;
+}
+
+TEST_F(SpriteAtlasTest, PixelsAreDecodedOnlyWhenFirstAskedFor) {
+    WriteIndex("Things", R"({"texture": "Things.png", "sprites": {"a": {"rect": [48, 16, 16, 16]}}})");
+    Assets assets(_dir.Path());
+    auto atlas = assets.Load<SpriteAtlas>("Atlas/Things");
+    ASSERT_TRUE(atlas);
+    const Texture& t = *atlas->GetTexture();
+    // The size, and so every check of the rects, comes from the file's header.
+    EXPECT_EQ(t.Width(), 64);
+    EXPECT_EQ(t.Height(), 32);
+    EXPECT_FALSE(t.Decoded());
+    SDL_Surface* pixels = t.Surface();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_TRUE(t.Decoded());
+    EXPECT_EQ(t.Surface(), pixels);
+    const auto* px = static_cast<const uint8_t*>(pixels->pixels);
+    EXPECT_EQ(px[31 * pixels->pitch + 4 * 63 + 0], 63);
+    EXPECT_EQ(px[31 * pixels->pitch + 4 * 63 + 1], 31);
+}
+
+TEST_F(SpriteAtlasTest, ADamagedPngIsRefusedWhenLoadedNotWhenFirstDrawn) {
+    std::ifstream in(_dir.Path() / "Atlas" / "Things.png", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 60u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* needle;
+    };
+    std::string flipped = good;
+    flipped[good.size() - 20] = static_cast<char>(flipped[good.size() - 20] ^ 0x40);  // inside the pixel data
+    std::string noHeader = good;
+    noHeader[12] = 'X';  // the first chunk's type
+    const Case cases[] = {
+        {"a flipped bit in the pixels", flipped, "checksum does not match"},
+        {"cut in the middle", good.substr(0, good.size() / 2), "cut short"},
+        {"without its end chunk", good.substr(0, good.size() - 12), "cut short"},
+        {"a first chunk that is not the header", noHeader, "checksum does not match"},
+        {"not a PNG at all", "GIF89a, not a PNG at all", "not a PNG file"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(_dir.Path() / "Atlas" / "Damaged.png", std::ios::binary) << c.bytes;
+        WriteIndex("Bad", R"({"texture": "Damaged.png", "sprites": {}})");
+        Assets assets(_dir.Path());
+        std::string error;
+        EXPECT_FALSE(assets.Load<SpriteAtlas>("Atlas/Bad", error)) << c.name;
+        EXPECT_NE(error.find("Damaged.png: not a readable picture"), std::string::npos)
+            << c.name << ": " << error;
+        EXPECT_NE(error.find(c.needle), std::string::npos) << c.name << ": " << error;
+    }
 }
 
 // The atlases the build generates must load and keep every sprite inside its texture.
