@@ -4,15 +4,19 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include "app/Script.h"
 
 namespace skerry_app {
 
 namespace {
-bool ParseCount(const std::string& s, int& v) {
+bool ParseCount(const std::string& s, int max, int& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= 1;
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= 1 && v <= max;
 }
 bool ParseU64(const std::string& s, uint64_t& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -22,7 +26,7 @@ bool ParseSeconds(const std::string& s, double& v) {
     if (s.empty()) return false;
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0;
+    return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0 && v <= k_MaxRunSeconds;
 }
 bool EndsWithPng(const std::string& file) {
     if (file.size() < 5) return false;
@@ -68,7 +72,37 @@ std::string HelpText() {
            "  --version            show the version\n";
 }
 
+namespace {
+
+// The message quotes what was typed; a control character in it (a newline) is shown as \xNN, so the
+// message stays one line.
+std::string OneLine(const std::string& message) {
+    std::string out;
+    for (char c : message) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            out += c;
+            continue;
+        }
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+        out += code;
+    }
+    return out;
+}
+
+bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::string& error);
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    if (ParseArguments(argc, argv, out, error)) return true;
+    error = OneLine(error);
+    return false;
+}
+
+namespace {
+
+bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -111,7 +145,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             if (!needValue("a number of seconds")) return false;
             double v = 0;
             if (!ParseSeconds(value, v)) {
-                error = "--seconds: \"" + value + "\" is not a number of seconds >= 0";
+                error = "--seconds: \"" + value + "\" is not a number of seconds from 0 to 86400 (a day)";
                 return false;
             }
             out.Seconds = v;
@@ -135,7 +169,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             std::string time = value.substr(0, colon);
             shot.File = value.substr(colon + 1);
             if (!ParseSeconds(time, shot.At)) {
-                error = "--screenshot: \"" + time + "\" is not a number of seconds >= 0";
+                error = "--screenshot: \"" + time + "\" is not a number of seconds from 0 to 86400 (a day)";
                 return false;
             }
             if (!EndsWithPng(shot.File) && !IsStream(shot.File)) {
@@ -160,7 +194,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         } else if (arg == "--island") {
             if (!needValue("a whole number >= 1")) return false;
             int v = 0;
-            if (!ParseCount(value, v) || v > 1000) {
+            if (!ParseCount(value, 1000, v)) {
                 error = "--island: \"" + value + "\" is not a whole number from 1 to 1000";
                 return false;
             }
@@ -168,8 +202,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         } else if (arg == "--games" || arg == "--jobs") {
             if (!needValue("a whole number >= 1")) return false;
             int v = 0;
-            if (!ParseCount(value, v)) {
-                error = arg + ": \"" + value + "\" is not a whole number >= 1";
+            const int max = arg == "--games" ? k_MaxGames : k_MaxJobs;
+            if (!ParseCount(value, max, v)) {
+                error = arg + ": \"" + value + "\" is not a whole number from 1 to " + std::to_string(max);
                 return false;
             }
             (arg == "--games" ? out.Games : out.Jobs) = v;
@@ -227,5 +262,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace skerry_app

@@ -36,6 +36,11 @@ struct CommandLine {
     bool DisableSfx = false;              // this run starts with the effects off (the setting stays)
 };
 
+// The most games one batch plays (a day of them at 16 a second is a little over a million) and the
+// most played at once; --seconds and --screenshot times lie from 0 to k_MaxRunSeconds (app/Script.h).
+inline constexpr int k_MaxGames = 1000000;
+inline constexpr int k_MaxJobs = 1024;
+
 // The maps `--map` accepts: the templates the game can load.
 inline constexpr const char* k_StartMap = "Map/Map_Start";
 inline constexpr const char* k_SecondMap = "Map/Map";

@@ -2,7 +2,7 @@
 #include "app/Script.h"
 
 #include <algorithm>
-#include <limits>
+#include <map>
 
 #include "engine/Assets.h"
 #include "engine/DataReader.h"
@@ -28,19 +28,21 @@ bool ParseScript(const std::string& name, const std::string& text,
     }
     double seconds = 0;
     if (doc["seconds"].Exists()) {
-        if (!doc["seconds"].Read(seconds, 0.0, std::numeric_limits<double>::max(), "must be a number >= 0"))
+        if (!doc["seconds"].Read(seconds, 0.0, k_MaxRunSeconds,
+                                 "must be a number of seconds from 0 to 86400"))
             return false;
         out.Seconds = seconds;
     }
     const engine::DataField actions = doc["actions"];
+    std::map<std::string, size_t> snapshots;  // each name, with the action that took it
     if (actions.Exists() && !actions.IsArray()) return actions.Fail("must be a list");
     for (size_t i = 0; i < actions.Size(); ++i) {
         const engine::DataField a = actions[i];
         if (!a.IsObject()) return a.Fail("must be an object");
-        const std::string atWhy = "must be a number of seconds >= 0";
+        const std::string atWhy = "must be a number of seconds from 0 to 86400";
         ScriptAction action;
         if (!a["at"].Exists()) return a["at"].Fail(atWhy);
-        if (!a["at"].Read(action.At, 0.0, std::numeric_limits<double>::max(), atWhy)) return false;
+        if (!a["at"].Read(action.At, 0.0, k_MaxRunSeconds, atWhy)) return false;
         action.Index = static_cast<int>(i);
         for (const engine::DataField& field : a.Members()) {
             const std::string& key = field.Key();
@@ -58,6 +60,12 @@ bool ParseScript(const std::string& name, const std::string& text,
             action.Payload = field.Json();
         }
         if (action.Kind.empty()) return a.Fail("names no action");
+        if (action.Kind == "snapshot" && action.Payload.is_string()) {
+            auto [taken, fresh] = snapshots.emplace(action.Payload.get<std::string>(), i);
+            if (!fresh)
+                return a["snapshot"].Fail("\"" + taken->first + "\" is already the name of actions[" +
+                                          std::to_string(taken->second) + "]'s snapshot");
+        }
         out.Actions.push_back(std::move(action));
     }
     std::stable_sort(out.Actions.begin(), out.Actions.end(),

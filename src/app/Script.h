@@ -12,6 +12,11 @@
 
 namespace skerry_app {
 
+// The longest run a script or the command line may ask for, and the latest time anything may be asked
+// for: a day, far beyond any test or tool (a bot's game is given up after 15 minutes), and few enough
+// steps (2.6 million) that a run given a wrong number still ends.
+inline constexpr double k_MaxRunSeconds = 24 * 60 * 60;
+
 // One action: {"at": seconds, "<kind>": payload}. `At` is real application time since the start.
 struct ScriptAction {
     double At = 0;
@@ -30,7 +35,9 @@ struct Script {
 using ActionValidator = std::function<std::string(const nlohmann::json& payload)>;
 
 // Reads and checks `file`. `kinds` maps each known action kind to its validator. On failure returns
-// false with `error` naming the file, the field (e.g. "actions[2].at") and the reason.
+// false with `error` naming the file, the field (e.g. "actions[2].at") and the reason. "seconds" and
+// every "at" lie from 0 to k_MaxRunSeconds; two snapshots may not share a name (the report would keep
+// only one).
 bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
                 std::string& error);
 // The same for script text already in memory (`name` is used in messages).

@@ -145,6 +145,18 @@ public:
         std::copy(read.begin(), read.end(), out.begin());
         return true;
     }
+    // The same with a range every value must lie in, ends included; a value outside it is refused
+    // with `rangeWhy`, which defaults to `why`.
+    template <class T>
+    bool ReadList(std::span<T> out, T min, T max, const std::string& why,
+                  const std::string& rangeWhy = {}) const {
+        std::vector<T> read(out.size());
+        if (!ReadList(std::span<T>(read), why)) return false;
+        for (const T& v : read)
+            if (v < min || v > max) return Fail(rangeWhy.empty() ? why : rangeWhy);
+        std::copy(read.begin(), read.end(), out.begin());
+        return true;
+    }
 
 private:
     template <class T>

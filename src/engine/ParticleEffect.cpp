@@ -35,15 +35,18 @@ Value Sample(const std::vector<Key>& keys, float t, Value fallback, Get get) {
     return get(keys.back());
 }
 
-// A number, or [min, max] with min <= max.
-bool ReadRange(const DataField& f, float& lo, float& hi) {
+// A number, or [min, max] with min <= max, each within [-limit, limit] (and >= 0 when `positive`).
+bool ReadRange(const DataField& f, float limit, bool positive, float& lo, float& hi) {
     if (!f.Exists()) return true;
-    const std::string why = "must be a number or [min, max] with min <= max";
+    const float least = positive ? 0 : -limit;
+    const std::string bounds =
+        "from " + std::to_string(static_cast<int>(least)) + " to " + std::to_string(static_cast<int>(limit));
+    const std::string why = "must be a number or [min, max] with min <= max, " + bounds;
     float v[2];
     if (f.Json().is_number()) {
-        if (!f.Read(v[0], why)) return false;
+        if (!f.Read(v[0], least, limit, why)) return false;
         v[1] = v[0];
-    } else if (!f.ReadList(std::span<float>(v), why) || v[0] > v[1]) {
+    } else if (!f.ReadList(std::span<float>(v), least, limit, why) || v[0] > v[1]) {
         return f.Fail(why);
     }
     lo = v[0];
@@ -51,15 +54,24 @@ bool ReadRange(const DataField& f, float& lo, float& hi) {
     return true;
 }
 
-// A list of one or more keys, each a list of N numbers.
+// A list of one or more keys, each a list of N numbers: a time of life from 0 to 1 first (never less
+// than the key before), then values from 0 to `max`.
 template <size_t N, class Key, class Make>
-bool ReadKeys(const DataField& f, const std::string& form, std::vector<Key>& out, Make make) {
+bool ReadKeys(const DataField& f, const std::string& form, float max, std::vector<Key>& out, Make make) {
     if (!f.Exists()) return true;
     if (!f.IsArray() || f.Size() == 0) return f.Fail("must be a list of " + form);
     std::vector<Key> keys;
     for (size_t i = 0; i < f.Size(); ++i) {
         std::array<float, N> k;
         if (!f[i].ReadList(std::span<float>(k), "must be " + form)) return false;
+        if (k[0] < 0 || k[0] > 1) return f[i].Fail("must be " + form + " with t from 0 to 1");
+        if (!keys.empty() && k[0] < keys.back().T)
+            return f[i].Fail("must not come before the key above it (t is " + std::to_string(keys.back().T) +
+                             " there)");
+        for (size_t n = 1; n < N; ++n)
+            if (k[n] < 0 || k[n] > max)
+                return f[i].Fail("must be " + form + " with values from 0 to " +
+                                 std::to_string(static_cast<int>(max)));
         keys.push_back(make(k));
     }
     out = std::move(keys);
@@ -79,24 +91,34 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
                                                                   std::string& error) {
     nlohmann::json j = assets.ReadJson(path, error);
     if (j.is_discarded()) return nullptr;
-    DataReader reader((assets.Root() / (path + ".json")).string(), error);
+    return FromJson(j, (assets.Root() / (path + ".json")).string(), path.substr(path.find_last_of('/') + 1),
+                    error);
+}
+
+std::shared_ptr<ParticleEffectData> ParticleEffectData::FromJson(const nlohmann::json& j,
+                                                                 const std::string& file,
+                                                                 const std::string& name,
+                                                                 std::string& error) {
+    DataReader reader(file, error);
     const DataField doc = reader.Root(j);
     if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     auto d = std::make_shared<ParticleEffectData>();
-    d->Name = path.substr(path.find_last_of('/') + 1);
-    auto number = [&](const char* field, float& out, float min) {
-        return doc[field].ReadOptional(out, min, std::numeric_limits<float>::max(),
-                                       "must be a number >= " + std::to_string(static_cast<int>(min)));
+    d->Name = name;
+    auto number = [&](const char* field, float& out, float min, float max) {
+        return doc[field].ReadOptional(out, min, max,
+                                       "must be a number from " + std::to_string(static_cast<int>(min)) +
+                                           " to " + std::to_string(static_cast<int>(max)));
     };
-    if (!number("duration", d->Duration, 0) || !number("rate", d->Rate, 0) ||
-        !number("gravity", d->Gravity, -1000) || !number("drag", d->Drag, 0) ||
-        !number("shapeRadius", d->ShapeRadius, 0) ||
-        !ReadRange(doc["lifetime"], d->LifetimeMin, d->LifetimeMax) ||
-        !ReadRange(doc["speed"], d->SpeedMin, d->SpeedMax) || !ReadRange(doc["spin"], d->SpinMin, d->SpinMax))
+    if (!number("duration", d->Duration, 0, k_MaxDuration) || !number("rate", d->Rate, 0, k_MaxRate) ||
+        !number("gravity", d->Gravity, -k_MaxGravity, k_MaxGravity) ||
+        !number("drag", d->Drag, 0, k_MaxDrag) ||
+        !number("shapeRadius", d->ShapeRadius, 0, k_MaxShapeRadius) ||
+        !ReadRange(doc["lifetime"], k_MaxLifetime, true, d->LifetimeMin, d->LifetimeMax) ||
+        !ReadRange(doc["speed"], k_MaxSpeed, false, d->SpeedMin, d->SpeedMax) ||
+        !ReadRange(doc["spin"], k_MaxSpin, false, d->SpinMin, d->SpinMax))
         return nullptr;
     if (d->LifetimeMin <= 0) return doc["lifetime"].Fail("must be above 0");
-    if (!doc["burst"].ReadOptional(d->Burst, 0, 1000, "must be a whole number from 0 to 1000"))
-        return nullptr;
+    if (!doc["burst"].ReadOptional(d->Burst, 0, k_MaxBurst)) return nullptr;
     if (doc["shape"].Exists()) {
         const std::string s = doc["shape"].IsString() ? doc["shape"].Json().get<std::string>() : "";
         if (s == "point")
@@ -108,16 +130,16 @@ std::shared_ptr<ParticleEffectData> ParticleEffectData::LoadAsset(Assets& assets
         else
             return doc["shape"].Fail("must be \"point\", \"disc\" or \"ring\"");
     }
-    if (!ReadKeys<5>(doc["colorOverLife"], "[t, r, g, b, a]", d->ColorOverLife,
+    if (!ReadKeys<5>(doc["colorOverLife"], "[t, r, g, b, a]", 1, d->ColorOverLife,
                      [](const auto& k) {
                          return ColorKey{k[0], Rgba(k[1], k[2], k[3], k[4])};
                      }) ||
-        !ReadKeys<2>(doc["sizeOverLife"], "[t, size]", d->SizeOverLife, [](const auto& k) {
+        !ReadKeys<2>(doc["sizeOverLife"], "[t, size]", k_MaxSize, d->SizeOverLife, [](const auto& k) {
             return SizeKey{k[0], k[1]};
         }))
         return nullptr;
     if (!doc["atlas"].ReadOptional(d->Atlas) || !doc["sprite"].ReadOptional(d->Sprite) ||
-        !doc["sortOrder"].ReadOptional(d->SortOrder, "must be a whole number"))
+        !doc["sortOrder"].ReadOptional(d->SortOrder, -k_MaxSortOrder, k_MaxSortOrder))
         return nullptr;
     return d;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Math.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Sprite.h"
@@ -48,8 +50,26 @@ struct ParticleEffectData {
     Rgba ColorAt(float t) const;
     float SizeAt(float t) const;
 
+    // What a file may ask for. Generous beside the game's own effects (under 1 s, 30 particles, a few
+    // units a second) yet small enough that no effect can flood a frame: at most
+    // k_MaxBurst + k_MaxRate × k_MaxDuration = 110,000 particles alive, each within a few thousand units.
+    static constexpr float k_MaxDuration = 10;      // seconds of emission
+    static constexpr int k_MaxBurst = 10000;        // particles at once
+    static constexpr float k_MaxRate = 10000;       // particles a second
+    static constexpr float k_MaxLifetime = 60;      // seconds
+    static constexpr float k_MaxSpeed = 100;        // units a second, either way
+    static constexpr float k_MaxSpin = 36000;       // degrees a second, either way (100 turns)
+    static constexpr float k_MaxGravity = 1000;     // units a second squared, either way
+    static constexpr float k_MaxDrag = 1000;        // fraction of speed a second
+    static constexpr float k_MaxShapeRadius = 100;  // units
+    static constexpr float k_MaxSize = 100;         // units
+    static constexpr int k_MaxSortOrder = 100000;   // either way
+
     static std::shared_ptr<ParticleEffectData> LoadAsset(Assets& assets, const std::string& path,
                                                          std::string& error);
+    // The same from a document already parsed; `file` names it in messages, `name` becomes Name.
+    static std::shared_ptr<ParticleEffectData> FromJson(const nlohmann::json& doc, const std::string& file,
+                                                        const std::string& name, std::string& error);
 };
 
 struct Particle {

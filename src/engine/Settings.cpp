@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,13 @@ void Settings::Report(const std::string& message) {
 int Settings::GetInt(const std::string& key, int fallback) const {
     auto it = _values.find(key);
     return it == _values.end() ? fallback : it->second;
+}
+
+std::vector<std::string> Settings::Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : _values) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void Settings::Load() {

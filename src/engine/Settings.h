@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/SerializedDictionary.h"
 
@@ -28,6 +29,8 @@ public:
 
     bool HasKey(const std::string& key) const { return _values.count(key) != 0; }
     int GetInt(const std::string& key, int fallback = 0) const;
+    // Every key held, in name order.
+    std::vector<std::string> Keys() const;
     // Stores the value and writes the file at once (temporary file, flush, fsync, rename). A failed
     // write is reported on stderr; the value is still kept for this run.
     void SetInt(const std::string& key, int value);

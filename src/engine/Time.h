@@ -28,8 +28,8 @@ public:
     // 0 stops game time (tasks waiting for game seconds stop; delayed calls go on).
     void SetTimeScale(float scale) { _timeScale = scale < 0 ? 0 : scale; }
     int TargetFrameRate() const { return _targetFrameRate; }
-    // Frames per second; values below 1 are taken as 1.
-    void SetTargetFrameRate(int fps) { _targetFrameRate = fps < 1 ? 1 : fps; }
+    // Frames per second; values below 1 are taken as 1. The clocks go on from where they are.
+    void SetTargetFrameRate(int fps);
     // Real seconds one frame covers at the current target rate.
     double Step() const { return 1.0 / _targetFrameRate; }
 
@@ -39,12 +39,18 @@ public:
     void EndFrame() { ++_frame; }
 
 private:
+    // Both clocks are counted in steps and divided, never summed: a sum of 1/30 drifts (six million
+    // steps came to 200,000 s plus one frame), a count stays exact.
     double _delta = 0;
     double _unscaledDelta = 0;
     double _gameTime = 0;
     double _realTime = 0;
     double _playTime = 0;
     bool _held = false;
+    double _realBase = 0, _gameBase = 0, _playBase = 0;  // the clocks when the rate last changed
+    long _realSteps = 0;                                 // steps since then
+    double _gameSteps = 0;                               // the same, each weighted by its time scale
+    long _playSteps = 0;                                 // the same, while not held
     long _frame = 0;
     float _timeScale = 1;
     int _targetFrameRate = 30;

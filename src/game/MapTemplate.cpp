@@ -65,10 +65,14 @@ bool ReadLegendEntry(const engine::DataField& entry, MapTemplate::TileEntry& cel
                 "unknown contents (empty, entrance, enemies, boss, reward, exit_r or exit_l)");
         cell.Contents = *parsed;
     }
-    if (!entry["difficulty"].ReadOptional(cell.Difficulty, "must be a whole number")) return false;
-    if (cell.Contents == TileContents::enemies && (cell.Difficulty < -1 || cell.Difficulty > 5))
-        return entry["difficulty"].Fail(
-            "an enemies tile shows difficulty + 1 skulls, at most five: -1 (none) to 5");
+    // Every tile keeps a difficulty (5 unless told), though only an enemies tile shows it.
+    if (!entry["difficulty"].ReadOptional(
+            cell.Difficulty, MapTemplate::k_MinDifficulty, MapTemplate::k_MaxDifficulty,
+            "must be a whole number",
+            cell.Contents == TileContents::enemies
+                ? "an enemies tile shows difficulty + 1 skulls, at most five: -1 (none) to 5"
+                : "must be a whole number from -1 to 5"))
+        return false;
     return entry["sprite"].ReadOptional(cell.SpritePrefix) &&
            entry["suffix"].ReadOptional(cell.SpriteSuffix) &&
            entry.OnlyFields({"type", "contents", "difficulty", "sprite", "suffix"});
@@ -153,7 +157,9 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
     for (auto [field, out] : positions) {
         float v[3];
         if (!doc[field].Exists()) return doc[field].Fail("missing");
-        if (!doc[field].ReadList(std::span<float>(v), "must be [x, y, z]")) return nullptr;
+        if (!doc[field].ReadList(std::span<float>(v), -k_MaxOffset, k_MaxOffset, "must be [x, y, z]",
+                                 "must be [x, y, z], each from -100 to 100"))
+            return nullptr;
         *out = {v[0], v[1], v[2]};
     }
 

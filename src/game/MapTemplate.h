@@ -36,6 +36,13 @@ struct MapTemplate {
         char Letter = '.';
     };
 
+    // The ranges a file's numbers must lie in. Positions are world units from the map's centre: the
+    // grid spans 6 × 9 and every point must lie on it anyway, so ±100 only keeps the arithmetic of that
+    // check finite. A tile shows difficulty + 1 skulls, five at most.
+    static constexpr float k_MaxOffset = 100;
+    static constexpr int k_MinDifficulty = -1;
+    static constexpr int k_MaxDifficulty = 5;
+
     std::string Name;
     engine::Vec3 SpawnPosition, StartPosition, ExitLeftPosition, ExitRightPosition;
     std::vector<TileEntry> Tiles;  // 54, row by row from row 0, column 0

@@ -200,7 +200,12 @@ std::shared_ptr<DrawList> DrawList::LoadAsset(engine::Assets& assets, const std:
     if (file.empty()) return nullptr;
     std::string text;
     if (!engine::Assets::ReadText(file, text, error)) return nullptr;
-    engine::DataReader reader(file.string(), error);
+    return FromJson(assets, file.string(), text, error);
+}
+
+std::shared_ptr<DrawList> DrawList::FromJson(engine::Assets& assets, const std::string& file,
+                                             const std::string& text, std::string& error) {
+    engine::DataReader reader(file, error);
     engine::DataField doc = reader.ParseObject(text);
     if (!reader.Ok()) return nullptr;
     if (!doc.OnlyFields({"draws"}, "unknown field (draws)")) return nullptr;

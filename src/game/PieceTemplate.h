@@ -53,6 +53,9 @@ struct DrawList {
 
     static std::shared_ptr<DrawList> LoadAsset(engine::Assets& assets, const std::string& path,
                                                std::string& error);
+    // The same from text already read (`file` names it in messages); the pieces load from `assets`.
+    static std::shared_ptr<DrawList> FromJson(engine::Assets& assets, const std::string& file,
+                                              const std::string& text, std::string& error);
 };
 
 }  // namespace skerry

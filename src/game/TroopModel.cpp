@@ -2,6 +2,7 @@
 #include "game/TroopModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "engine/Assets.h"
@@ -25,13 +26,16 @@ bool ReadPlacement(const engine::DataField& j, std::initializer_list<const char*
             std::none_of(also.begin(), also.end(), [&](const char* k) { return f.Key() == k; }))
             return f.Fail("unknown field");
     float p[3];
+    constexpr float k_offset = TroopModel::k_MaxOffset;
     if (j["position"].Exists()) {
-        if (!j["position"].ReadList(std::span<float>(p), "must be [x, y, z]")) return false;
+        if (!j["position"].ReadList(std::span<float>(p), -k_offset, k_offset, "must be [x, y, z]",
+                                    "must be [x, y, z], each from -100 to 100"))
+            return false;
         out.Position = {p[0], p[1], p[2]};
     }
     const engine::DataField scale = j["scale"];
     if (!scale.Exists()) return true;
-    const std::string why = "must be a number or [x, y, z], none of them 0";
+    const std::string why = "must be a number or [x, y, z], each 0.001 to 100 in size (either sign)";
     float s[3];
     if (scale.Json().is_number()) {
         if (!scale.Read(s[0], why)) return false;
@@ -39,7 +43,9 @@ bool ReadPlacement(const engine::DataField& j, std::initializer_list<const char*
     } else if (!scale.ReadList(std::span<float>(s), why)) {
         return false;
     }
-    if (s[0] == 0 || s[1] == 0 || s[2] == 0) return scale.Fail(why);
+    for (float v : s)
+        if (!(std::fabs(v) >= TroopModel::k_MinScale && std::fabs(v) <= TroopModel::k_MaxScale))
+            return scale.Fail(why);
     out.Scale = {s[0], s[1], s[2]};
     return true;
 }
@@ -91,14 +97,20 @@ std::shared_ptr<TroopModel> TroopModel::LoadAsset(engine::Assets& assets, const 
                                                   std::string& error) {
     nlohmann::json j = assets.ReadJson(path, error);
     if (j.is_discarded()) return nullptr;
-    const std::string file = (assets.Root() / (path + ".json")).string();
+    return FromJson(assets, j, (assets.Root() / (path + ".json")).string(),
+                    path.substr(path.find_last_of('/') + 1), error);
+}
+
+std::shared_ptr<TroopModel> TroopModel::FromJson(engine::Assets& assets, const nlohmann::json& j,
+                                                 const std::string& file, const std::string& name,
+                                                 std::string& error) {
     engine::DataReader reader(file, error);
     engine::DataField doc = reader.Root(j);
     if (!doc.IsObject()) return doc.Fail("must be a JSON object");
     if (!doc.OnlyFields({"atlas", "body", "shadow", "clips", "states", "triggers"})) return nullptr;
 
     auto m = std::make_shared<TroopModel>();
-    m->Name = path.substr(path.find_last_of('/') + 1);
+    m->Name = name;
     m->AtlasName = "Troops";
     if (doc["atlas"].Exists() && !doc["atlas"].ReadName(m->AtlasName)) return nullptr;
     if (doc["body"].Exists() && !ReadPlacement(doc["body"], {}, m->Body)) return nullptr;

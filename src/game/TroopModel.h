@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Math.h"
 #include "engine/ModelAnimator.h"
 #include "engine/Prefab.h"
@@ -41,6 +43,16 @@ public:
     // bad number) returns null with `error` = "file: field: reason".
     static std::shared_ptr<TroopModel> LoadAsset(engine::Assets& assets, const std::string& path,
                                                  std::string& error);
+    // The same from a document already parsed; `file` names it in messages, `name` becomes Name.
+    static std::shared_ptr<TroopModel> FromJson(engine::Assets& assets, const nlohmann::json& doc,
+                                                const std::string& file, const std::string& name,
+                                                std::string& error);
+
+    // Positions and scales a file may give, local to a root about one tile (one unit) across: a model
+    // drawn a hundred tiles away or a hundred times its size is a typing mistake, not a look.
+    static constexpr float k_MaxOffset = 100;
+    static constexpr float k_MinScale = 0.001f;  // in size, either sign (a negative scale mirrors)
+    static constexpr float k_MaxScale = 100;
 
     // A stand-in for a kind whose file is missing or broken: the body shows `sprite` (the fallback
     // sprite) still, with no animator and no shadow, so the troop plays all the same.

@@ -315,14 +315,15 @@ TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
         std::vector<const char*> args;
         const char* says;
     } cases[] = {
-        {{"--games", "0"}, "--games: \"0\" is not a whole number >= 1"},
-        {{"--headless", "--autoplay", "--games", "x"}, "--games: \"x\" is not a whole number >= 1"},
+        {{"--games", "0"}, "--games: \"0\" is not a whole number from 1 to 1000000"},
+        {{"--headless", "--autoplay", "--games", "x"},
+         "--games: \"x\" is not a whole number from 1 to 1000000"},
         {{"--headless", "--autoplay", "--games"}, "--games needs a whole number >= 1"},
         {{"--headless", "--games", "3"}, "--games needs --headless and --autoplay"},
         {{"--autoplay", "--games", "3"}, "--games needs --headless and --autoplay"},
         {{"--headless", "--autoplay", "--jobs", "2"}, "--jobs works with --games only"},
         {{"--headless", "--autoplay", "--games", "2", "--jobs", "-1"},
-         "--jobs: \"-1\" is not a whole number >= 1"},
+         "--jobs: \"-1\" is not a whole number from 1 to 1024"},
         {{"--map", "Map/Elsewhere"}, "--map: \"Map/Elsewhere\" is not a map (known: Map/Map_Start, Map/Map)"},
         {{"--headless", "--autoplay", "--script", "s.json"}, "--autoplay and --script cannot be combined"},
         {{"--island", "0"}, "--island: \"0\" is not a whole number from 1 to 1000"},

@@ -55,7 +55,7 @@ TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
         {{"--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\" is not a whole number"},
         {{"--seed="}, "--seed: \"\" is not a whole number"},
         {{"--seed"}, "--seed needs a whole number"},
-        {{"--seconds", "-0.5"}, "--seconds: \"-0.5\" is not a number of seconds >= 0"},
+        {{"--seconds", "-0.5"}, "--seconds: \"-0.5\" is not a number of seconds from 0 to 86400 (a day)"},
         {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds"},
         {{"--seconds", "1e400"}, "--seconds: \"1e400\" is not a number of seconds"},
         {{"--seconds", "2s"}, "--seconds: \"2s\" is not a number of seconds"},

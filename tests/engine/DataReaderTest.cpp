@@ -164,6 +164,11 @@ TEST(DataReaderTest, RangesIncludeTheirEndsAndNameThemOrTheLoadersReason) {
         float v = 0;
         return f.Read(v, 0.0f, 1.0f);
     };
+    auto position = [](const DataField& f) {
+        float p[3] = {};
+        return f.ReadList(std::span<float>(p), -100.0f, 100.0f, "must be [x, y, z]",
+                          "must be [x, y, z], each from -100 to 100");
+    };
     const Case cases[] = {
         {"0", percent, ""},
         {"100", percent, ""},
@@ -178,6 +183,11 @@ TEST(DataReaderTest, RangesIncludeTheirEndsAndNameThemOrTheLoadersReason) {
         {"1", unit, ""},
         {"1.5", unit, "must be a number from 0 to 1"},
         {"1e39", unit, "must be a finite number"},
+        {"[0, -100, 100]", position, ""},
+        {"[0, 100.5, 0]", position, "must be [x, y, z], each from -100 to 100"},
+        {"[1e38, 0, 0]", position, "must be [x, y, z], each from -100 to 100"},
+        {"[1e39, 0, 0]", position, "must be [x, y, z]"},
+        {"[0, 0]", position, "must be [x, y, z]"},
     };
     for (const Case& c : cases) {
         const json doc = json::parse(std::string(R"({"v": )") + c.value + "}");

@@ -175,7 +175,7 @@ TEST_F(TroopModelTest, AFaultyFileNamesTheFileTheFieldAndTheReason) {
         {"triggers.3_Damaged.clip", "loops", [](auto& j) { j["triggers"]["3_Damaged"]["clip"] = "idle"; }},
         {"triggers.3_Damaged.final", "must be true or false",
          [](auto& j) { j["triggers"]["3_Damaged"]["final"] = "yes"; }},
-        {"body.scale", "none of them 0",
+        {"body.scale", "each 0.001 to 100 in size",
          [](auto& j) {
              j["body"] = {{"scale", 0}};
          }},

@@ -66,7 +66,8 @@ protected:
     // Runs one frame and notes what it left on the screen.
     Shown Frame() {
         E().Frame();
-        return {E().ActiveScene().Name(), _text->Text, _bar->Value()};
+        // Once the game's scene has replaced the boot screen, its widgets are gone.
+        return {E().ActiveScene().Name(), _text ? _text->Text : "", _bar ? _bar->Value() : 0};
     }
 
     int SceneEvents(const std::string& name) const {
@@ -77,8 +78,8 @@ protected:
 
     bool _initialised = false;
     int _gameLoads = 0;
-    Slider* _bar = nullptr;
-    Label* _text = nullptr;
+    Ref<Slider> _bar;
+    Ref<Label> _text;
 };
 
 // With nothing to wait for, the first frame shows the empty bar, the next thirty fill it in thirtieths to

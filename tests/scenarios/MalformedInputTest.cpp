@@ -6,11 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Script.h"
 #include "engine/Assets.h"
 #include "engine/ParticleEffect.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/Texture.h"
 #include "game/MapTemplate.h"
 #include "game/PieceTemplate.h"
 #include "game/TroopModel.h"
@@ -173,6 +176,149 @@ TEST(MalformedInputTest, ScriptsAndSettings) {
         s.SetInt("SOUND_ON", 1);  // a write always works and leaves a file that reads back
         EXPECT_EQ(engine::Settings(dir.Path()).GetInt("SOUND_ON", -1), 1) << i;
     }
+}
+
+// Every number a data file, a script or the command line gives has a range; a number outside it is
+// refused with the file, the field and the reason, even where it would parse, fit its type and (for a
+// map's points) still pass the checks that follow.
+TEST(MalformedInputTest, NumbersOutsideTheirRangesAreRefusedByName) {
+    using Load = std::function<std::string(const std::string& text)>;
+    auto json = [](const std::string& text) { return nlohmann::json::parse(text); };
+    const Load effect = [&](const std::string& text) {
+        std::string error;
+        return engine::ParticleEffectData::FromJson(json(text), "Effects/Bad.json", "Bad", error) ? ""
+                                                                                                  : error;
+    };
+    engine::Assets assets(SKERRY_TEST_ASSETS);
+    const Load model = [&](const std::string& body) {
+        const std::string text = R"({"body": )" + body +
+                                 R"(, "clips": {"idle": {"fps": 3, "frames": ["PlayerMelee1_idle_0"]}},)"
+                                 R"( "states": [{"clip": "idle"}]})";
+        std::string error;
+        return skerry::TroopModel::FromJson(assets, json(text), "Models/Bad.json", "Bad", error) ? "" : error;
+    };
+    const Load atlas = [&](const std::string& sprite) {
+        auto picture = engine::Texture::FromPixels(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255));
+        auto texture = [&](const std::string&, std::string&) -> std::shared_ptr<const engine::Texture> {
+            return picture;
+        };
+        std::string error;
+        return engine::SpriteAtlas::FromJson(
+                   json(R"({"texture": "Bad.png", "sprites": {"a": )" + sprite + "}}"), "Atlas/Bad.json",
+                   texture, error)
+                   ? ""
+                   : error;
+    };
+    const std::string mapText =
+        ReadFile(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json");
+    // The first map with one piece of its text replaced.
+    auto map = [&](const std::string& from, const std::string& to) -> Load {
+        return [&, from, to](const std::string&) {
+            std::string text = mapText;
+            const size_t at = text.find(from);
+            if (at == std::string::npos) return "the first map has no " + from;
+            text.replace(at, from.size(), to);
+            std::string error;
+            return skerry::MapTemplate::FromJson("Map/Bad.json", text, error) ? "" : error;
+        };
+    };
+    const Load script = [](const std::string& text) {
+        const std::map<std::string, skerry_app::ActionValidator> kinds = {
+            {"snapshot", [](const nlohmann::json& p) { return p.is_string() ? "" : "must be a name"; }}};
+        skerry_app::Script out;
+        std::string error;
+        return skerry_app::ParseScript("run.json", text, kinds, out, error) ? "" : error;
+    };
+    // Arguments separated by spaces.
+    const Load commandLine = [](const std::string& text) {
+        std::vector<std::string> args{"skerry"};
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find(' ', at), text.size());
+            args.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        skerry_app::CommandLine options;
+        std::string error;
+        return skerry_app::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error)
+                   ? ""
+                   : error;
+    };
+    struct Case {
+        const Load* load;
+        std::string text;
+        std::string error;  // the whole message; empty: accepted
+    };
+    const Load spawnFar = map("\"spawnPosition\": [0, 0, -3.1]", "\"spawnPosition\": [0, 1e30, -3.1]");
+    const Load landDifficulty = map("\"type\": \"land\"", "\"type\": \"land\", \"difficulty\": 99");
+    const Load enemyDifficulty = map("\"difficulty\": 4", "\"difficulty\": 6");
+    const Case cases[] = {
+        {&effect, R"({"rate": 10000, "burst": 10000, "duration": 10})", ""},
+        {&effect, R"({"rate": 1e8})", "Effects/Bad.json: rate: must be a number from 0 to 10000"},
+        {&effect, R"({"rate": 1e30})", "Effects/Bad.json: rate: must be a number from 0 to 10000"},
+        {&effect, R"({"burst": 4294967297})",
+         "Effects/Bad.json: burst: must be a whole number from 0 to 10000"},
+        {&effect, R"({"burst": 10001})", "Effects/Bad.json: burst: must be a whole number from 0 to 10000"},
+        {&effect, R"({"duration": 1e6})", "Effects/Bad.json: duration: must be a number from 0 to 10"},
+        {&effect, R"({"lifetime": [0.5, 1e9]})",
+         "Effects/Bad.json: lifetime: must be a number or [min, max] with min <= max, from 0 to 60"},
+        {&effect, R"({"speed": -1e9})",
+         "Effects/Bad.json: speed: must be a number or [min, max] with min <= max, from -100 to 100"},
+        {&effect, R"({"spin": [0, 1e9]})",
+         "Effects/Bad.json: spin: must be a number or [min, max] with min <= max, from -36000 to 36000"},
+        {&effect, R"({"gravity": 1e9})", "Effects/Bad.json: gravity: must be a number from -1000 to 1000"},
+        {&effect, R"({"shapeRadius": 1e9})", "Effects/Bad.json: shapeRadius: must be a number from 0 to 100"},
+        {&effect, R"({"sizeOverLife": [[0, 1e9]]})",
+         "Effects/Bad.json: sizeOverLife[0]: must be [t, size] with values from 0 to 100"},
+        {&effect, R"({"sizeOverLife": [[2, 1]]})",
+         "Effects/Bad.json: sizeOverLife[0]: must be [t, size] with t from 0 to 1"},
+        {&effect, R"({"sizeOverLife": [[0, 1], [0.5, 2], [0.4, 3]]})",
+         "Effects/Bad.json: sizeOverLife[2]: must not come before the key above it (t is 0.500000 there)"},
+        {&effect, R"({"colorOverLife": [[0, 1, 1, 5, 1]]})",
+         "Effects/Bad.json: colorOverLife[0]: must be [t, r, g, b, a] with values from 0 to 1"},
+        {&effect, R"({"sortOrder": 1000000000})",
+         "Effects/Bad.json: sortOrder: must be a whole number from -100000 to 100000"},
+        {&model, R"({"position": [0, 0.5, 1], "scale": -1.5})", ""},
+        {&model, R"({"position": [1e30, 0, 0]})",
+         "Models/Bad.json: body.position: must be [x, y, z], each from -100 to 100"},
+        {&model, R"({"scale": 1e-9})",
+         "Models/Bad.json: body.scale: must be a number or [x, y, z], each 0.001 to 100 in size (either "
+         "sign)"},
+        {&model, R"({"scale": [1, 1e9, 1]})",
+         "Models/Bad.json: body.scale: must be a number or [x, y, z], each 0.001 to 100 in size (either "
+         "sign)"},
+        {&atlas, R"({"rect": [0, 0, 8, 8], "pivot": [0.5, 0], "ppu": 64})", ""},
+        {&atlas, R"({"rect": [0, 0, 8, 8], "ppu": 1e9})",
+         "Atlas/Bad.json: sprites.a.ppu: must be a number of pixels per unit from 0.01 to 10000"},
+        {&atlas, R"({"rect": [0, 0, 8, 8], "pivot": [1e9, 0]})",
+         "Atlas/Bad.json: sprites.a.pivot: must be [px, py], each from -10 to 10"},
+        {&spawnFar, "", "Map/Bad.json: spawnPosition: must be [x, y, z], each from -100 to 100"},
+        {&landDifficulty, "", "Map/Bad.json: legend \"[\".difficulty: must be a whole number from -1 to 5"},
+        {&enemyDifficulty, "",
+         "Map/Bad.json: legend \"5\".difficulty: an enemies tile shows difficulty + 1 skulls, at most five: "
+         "-1 "
+         "(none) to 5"},
+        {&script, R"({"seconds": 86400, "actions": [{"at": 86400, "snapshot": "end"}]})", ""},
+        {&script, R"({"seconds": 1e300})", "run.json: seconds: must be a number of seconds from 0 to 86400"},
+        {&script, R"({"actions": [{"at": 86401, "snapshot": "late"}]})",
+         "run.json: actions[0].at: must be a number of seconds from 0 to 86400"},
+        {&script,
+         R"({"actions": [{"at": 1, "snapshot": "a"}, {"at": 2, "snapshot": "b"}, {"at": 3, "snapshot": "a"}]})",
+         "run.json: actions[2].snapshot: \"a\" is already the name of actions[0]'s snapshot"},
+        {&commandLine, "--headless --seconds 86400 --screenshot 86400:end.png", ""},
+        {&commandLine, "--headless --seconds 1e300",
+         "--seconds: \"1e300\" is not a number of seconds from 0 to 86400 (a day)"},
+        {&commandLine, "--headless --screenshot 1e300:late.png",
+         "--screenshot: \"1e300\" is not a number of seconds from 0 to 86400 (a day)"},
+        {&commandLine, "--headless --autoplay --games 1000001",
+         "--games: \"1000001\" is not a whole number from 1 to 1000000"},
+        {&commandLine, "--headless --autoplay --games 2 --jobs 1025",
+         "--jobs: \"1025\" is not a whole number from 1 to 1024"},
+        // A message quotes what was typed but stays one line.
+        {&commandLine, "--seed 1\n2", "--seed: \"1\\x0a2\" is not a whole number >= 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ((*c.load)(c.text), c.error) << c.text;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(ScreenshotRunTest, BadScreenshotOptionsAndUnwritablePictures) {
         {"--screenshot", 2, "--screenshot needs TIME:FILE.png"},
         {"--screenshot shot.png", 2, "must be TIME:FILE.png"},
         {"--screenshot soon:shot.png", 2, "\"soon\" is not a number of seconds"},
-        {"--screenshot -1:shot.png", 2, "is not a number of seconds >= 0"},
+        {"--screenshot -1:shot.png", 2, "is not a number of seconds from 0 to 86400"},
         {"--screenshot 1:shot.jpg", 2, "must be a file name ending in .png"},
         {"--screenshot 1:" + (dir.Path() / "missing" / "x.png").string(), 1,
          (dir.Path() / "missing" / "x.png").string()},

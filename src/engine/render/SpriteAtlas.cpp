@@ -21,6 +21,16 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadAsset(Assets& assets, const std::s
 std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(Assets& assets, const nlohmann::json& json,
                                                    const std::string& file, const std::string& folder,
                                                    std::string& error) {
+    return FromJson(
+        json, file,
+        [&](const std::string& name, std::string& why) -> std::shared_ptr<const Texture> {
+            return Texture::LoadAsset(assets, folder.empty() ? name : folder + "/" + name, why);
+        },
+        error);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(const nlohmann::json& json, const std::string& file,
+                                                   const TextureSource& loadTexture, std::string& error) {
     DataReader reader(file, error);
     const DataField doc = reader.Root(json);
     if (!doc.IsObject()) return doc.Fail("must be a JSON object");
@@ -28,9 +38,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(Assets& assets, const nlohman
     if (!doc["texture"].ReadName(texturePath, "must name the atlas's PNG file")) return nullptr;
     if (!doc["sprites"].IsObject()) return doc["sprites"].Fail("must be an object of sprites");
 
-    if (!folder.empty()) texturePath = folder + "/" + texturePath;
     std::string textureError;
-    std::shared_ptr<Texture> texture = Texture::LoadAsset(assets, texturePath, textureError);
+    std::shared_ptr<const Texture> texture = loadTexture(texturePath, textureError);
     if (!texture) return doc["texture"].Fail(textureError);
 
     // Whole pixels; 4.0 is taken as 4, as image tools write it.
@@ -54,13 +63,13 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(Assets& assets, const nlohman
             return entry["rect"].Fail("lies outside the " + std::to_string(texture->Width()) + " x " +
                                       std::to_string(texture->Height()) + " texture");
         float pivot[2] = {0.5f, 0.5f};
-        if (entry["pivot"].Exists() &&
-            !entry["pivot"].ReadList(std::span<float>(pivot), "must be [px, py], two numbers"))
+        if (entry["pivot"].Exists() && !entry["pivot"].ReadList(std::span<float>(pivot), -k_MaxPivot,
+                                                                k_MaxPivot, "must be [px, py], two numbers",
+                                                                "must be [px, py], each from -10 to 10"))
             return nullptr;
         float ppu = 100;
-        const std::string ppuWhy = "must be a number of pixels per unit > 0";
-        if (!entry["ppu"].ReadOptional(ppu, ppuWhy)) return nullptr;
-        if (ppu <= 0) return entry["ppu"].Fail(ppuWhy);
+        const std::string ppuWhy = "must be a number of pixels per unit from 0.01 to 10000";
+        if (!entry["ppu"].ReadOptional(ppu, k_MinPpu, k_MaxPpu, ppuWhy)) return nullptr;
         SpriteBorder border;
         if (entry["border"].Exists()) {
             int b[4];

@@ -1,6 +1,7 @@
 // A sprite atlas: one texture and its named sprites, loaded from NAME.json and the PNG it names.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,19 @@ public:
     static std::shared_ptr<SpriteAtlas> FromJson(Assets& assets, const nlohmann::json& doc,
                                                  const std::string& file, const std::string& folder,
                                                  std::string& error);
+    // The texture named by an index's "texture" (as written there), or null with `error` set.
+    using TextureSource =
+        std::function<std::shared_ptr<const Texture>(const std::string& name, std::string& error)>;
+    // The same with the texture found by `texture` rather than read from the assets.
+    static std::shared_ptr<SpriteAtlas> FromJson(const nlohmann::json& doc, const std::string& file,
+                                                 const TextureSource& texture, std::string& error);
+
+    // Numbers an index may give beside its pixels (which must lie inside the texture): a pivot a few
+    // sprites beyond its own rectangle at most, and from a hundredth of a pixel to ten thousand
+    // pixels per world unit.
+    static constexpr float k_MaxPivot = 10;  // either way, in sprite sizes
+    static constexpr float k_MinPpu = 0.01f;
+    static constexpr float k_MaxPpu = 10000;
 
     // The sprite of that name, or null.
     std::shared_ptr<const Sprite> Find(const std::string& name) const;

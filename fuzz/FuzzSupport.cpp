@@ -1,0 +1,32 @@
+// The fuzz harnesses' shared checks and their assets folder.
+#include "FuzzSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace skerry_fuzz {
+
+void Finding(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "fuzz finding: %s:%d: %s does not hold\n", file, line, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+std::filesystem::path AssetsRoot() {
+    if (const char* dir = std::getenv("SKERRY_FUZZ_ASSETS"); dir && *dir) return dir;
+    return SKERRY_FUZZ_ASSETS;
+}
+
+bool IsFileFieldReason(const std::string& error) {
+    // To see why the inputs of a corpus are refused: SKERRY_FUZZ_VERBOSE=1 skerry_fuzz_replay ...
+    static const bool s_verbose = std::getenv("SKERRY_FUZZ_VERBOSE") != nullptr;
+    if (s_verbose) std::fprintf(stderr, "  refused: %s\n", error.c_str());
+    const std::string prefix = std::string(k_File) + ": ";
+    if (error.rfind(prefix, 0) != 0) return false;
+    // The field is the file's own key, so it may hold ": " itself (or be a bare ":"); only a reason
+    // after some ": " is asked for.
+    const size_t reason = error.find(": ", prefix.size());
+    return reason != std::string::npos && reason + 2 < error.size();
+}
+
+}  // namespace skerry_fuzz

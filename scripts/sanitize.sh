@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the test suite and a batch of whole bot games under AddressSanitizer and UBSan (the asan preset:
+# gcc, with float-cast-overflow added to UBSan's checks). Any sanitizer report fails it.
+#   bash scripts/sanitize.sh [GAMES]      (default 20 games from seed 1; JOBS=N for build and tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+games=${1:-20}
+jobs=${JOBS:-6}
+bash scripts/deps.sh
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+export ALSOFT_DRIVERS=null
+ctest --preset asan -j "$jobs"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+for map in Map/Map_Start Map/Map; do
+  echo "sanitize.sh: $games bot games of $map"
+  build/asan/skerry --headless --autoplay --games "$games" --seed 1 --map "$map" --jobs "$jobs" 2>"$log" ||
+    status=$?
+  cat "$log" >&2
+  if [ "$status" -ne 0 ] || grep -qE 'runtime error|AddressSanitizer|LeakSanitizer|game with seed' "$log"; then
+    echo "sanitize.sh: the games of $map did not all run clean (exit status $status)" >&2
+    exit 1
+  fi
+done
+echo "sanitize.sh: no sanitizer report in the suite or in $((games * 2)) games"
