@@ -31,7 +31,8 @@ namespace skerry_app {
 namespace fs = std::filesystem;
 
 namespace {
-// Real time is a sum of fixed steps; an action "at" a round time must not slip a frame.
+// Real time is whole steps divided by the frame rate, so a round time like 4.6 s is only as near as the
+// division gets; an action "at" it must not slip a frame.
 constexpr double k_epsilon = 1e-6;
 // The window loop catches up at most this many steps per displayed frame, so a stall never snowballs.
 constexpr int k_maxStepsPerFrame = 5;
