@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 // Fixed steps of 1/30 s summed in floats fall a hair short of round times; an end "now" must not slip.
 constexpr float k_timeEpsilon = 1e-4f;
+// Relative room around a loop's bounds, against the rounding of a product and a quotient of floats.
+constexpr float k_loopMargin = 1e-5f;
 }  // namespace
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
@@ -111,7 +113,23 @@ bool Tween::Advance(float dt) {
         _started = true;
         Startup();
     }
-    Goto(std::max(0.0f, _elapsed - _delay));
+    float t = std::max(0.0f, _elapsed - _delay);
+    // Most steps stay inside the loop played last and short of the end: one render, and the loop's
+    // number is checked against its bounds with a margin instead of divided out. The margin is far
+    // wider than a float's rounding, so this path picks the loop Goto would; near a bound Goto decides.
+    float d = _duration;
+    float tt = t + k_timeEpsilon;
+    if (d > 0 && (_loops < 0 || tt < d * static_cast<float>(_loops))) {
+        float lo = static_cast<float>(_lastLoop) * d;
+        if (tt > lo * (1 + k_loopMargin) && tt < (lo + d) * (1 - k_loopMargin)) {
+            float local = std::max(0.0f, t - lo);
+            bool backwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
+            Render(backwards ? d - local : local, !backwards);
+            if (_onUpdate && OwnerAlive()) _onUpdate();
+            return !_complete && !_killed;
+        }
+    }
+    Goto(t);
     return !_complete && !_killed;
 }
 
