@@ -83,6 +83,32 @@ void Tween::Render(float time, bool forward) {
     }
 }
 
+Callbacks& Tween::Calls() {
+    switch (_kind) {
+        case Kind::Float:
+            return static_cast<ValueTween<float>*>(this)->_calls;
+        case Kind::Int:
+            return static_cast<ValueTween<int>*>(this)->_calls;
+        case Kind::Vec3:
+            return static_cast<ValueTween<Vec3>*>(this)->_calls;
+        case Kind::Rgba:
+            return static_cast<ValueTween<Rgba>*>(this)->_calls;
+        case Kind::FloatField:
+            return static_cast<FieldTween<float>*>(this)->_calls;
+        case Kind::RgbaField:
+            return static_cast<FieldTween<Rgba>*>(this)->_calls;
+        case Kind::Curve:
+            return static_cast<CurveTween*>(this)->_calls;
+        case Kind::Object:
+            return static_cast<ObjectTween*>(this)->_calls;
+        case Kind::Rotate:
+            return static_cast<RotateTween*>(this)->_calls;
+        case Kind::Sequence:
+            break;
+    }
+    return static_cast<Sequence*>(this)->_calls;
+}
+
 void Tween::OnLoopRestart() {
     if (_kind == Kind::Sequence) static_cast<Sequence*>(this)->Restart();
 }
@@ -125,7 +151,7 @@ bool Tween::Advance(float dt) {
             float local = std::max(0.0f, t - lo);
             bool backwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
             Render(backwards ? d - local : local, !backwards);
-            if (_onUpdate && OwnerAlive()) _onUpdate();
+            if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
             return !_complete && !_killed;
         }
     }
@@ -149,7 +175,7 @@ void Tween::Goto(float t) {
             OnLoopRestart();
         }
         Render(backwards ? 0.0f : d, !backwards);
-        if (_onUpdate && OwnerAlive()) _onUpdate();
+        if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
         Complete();
         return;
     }
@@ -164,13 +190,13 @@ void Tween::Goto(float t) {
     }
     bool backwards = _loopType == LoopType::Yoyo && (loop % 2 == 1);
     Render(backwards ? d - local : local, !backwards);
-    if (_onUpdate && OwnerAlive()) _onUpdate();
+    if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
 }
 
 void Tween::Complete() {
     _complete = true;
-    if (_onComplete && OwnerAlive()) {
-        auto fn = _onComplete;  // the callback may kill or replace this tween
+    if (Callbacks& calls = Calls(); calls.onComplete && OwnerAlive()) {
+        auto fn = calls.onComplete;  // the callback may kill or replace this tween
         fn();
     }
 }

@@ -22,6 +22,12 @@ enum class LoopType { Restart, Yoyo };
 class SceneObject;
 class TweenService;
 
+// A tween's callbacks (see Tween::OnComplete and OnUpdate).
+struct Callbacks {
+    std::function<void()> onComplete;
+    std::function<void()> onUpdate;
+};
+
 // One animation. Created by TweenService (which owns it until it completes or is killed, or hands it
 // to a Sequence). Configure it right after creation through the fluent setters; keep a Ref<Tween> to
 // reach it later: the Ref reads as empty once the tween has ended and been removed.
@@ -46,12 +52,13 @@ public:
         return *this;
     }
     Tween& OnComplete(std::function<void()> fn) {
-        _onComplete = std::move(fn);
+        Calls().onComplete = std::move(fn);
         return *this;
     }
     // Runs after every step that changed the tween's values.
     Tween& OnUpdate(std::function<void()> fn) {
-        _onUpdate = std::move(fn);
+        _hasOnUpdate = static_cast<bool>(fn);
+        Calls().onUpdate = std::move(fn);
         return *this;
     }
     // Binds the tween to an object: when it is destroyed the tween dies silently, no callback runs.
@@ -109,7 +116,11 @@ private:
     // Kills so far, of every tween: the service sweeps ended tweens only after a pass in which one ended.
     inline static std::uint32_t s_kills = 0;
 
-    // What a step reads comes first, so it shares its cache line; the callbacks follow.
+    // The callbacks, which every kind holds as its last member: a step's data (these fields and the
+    // kind's own) then fills the first two cache lines of a block, without the callbacks between.
+    Callbacks& Calls();
+
+    // What a step reads, in one cache line.
     Ease _ease = Ease::OutQuad;
     int _loops = 1;
     LoopType _loopType = LoopType::Restart;
@@ -124,8 +135,7 @@ private:
     bool _complete = false;
     bool _killed = false;
     bool _inSequence = false;
-    std::function<void()> _onComplete;
-    std::function<void()> _onUpdate;
+    bool _hasOnUpdate = false;  // a step tests this, not the function far off in the block
 };
 
 // A tween of one value through a getter and a setter, from the value at its start to `end`.
@@ -153,6 +163,7 @@ private:
     std::function<void(T)> _setter;
     T _end;
     T _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 template <>
@@ -186,6 +197,7 @@ private:
     T* _value;
     T _end;
     T _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 // A tween that hands its eased progress (0..1) to a function; `startup` runs when it first plays.
@@ -205,6 +217,7 @@ private:
 
     std::function<void()> _startup;
     std::function<void(float)> _apply;
+    Callbacks _calls;  // last, out of a step's way
 };
 
 // A scene object's position, local position or local scale, whole or one axis, from where it is at the
@@ -225,6 +238,7 @@ private:
     int _axis;
     Vec3 _end;
     Vec3 _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 // A scene object's world or local rotation to Euler angles (degrees), through the angles from where
@@ -242,6 +256,7 @@ private:
     bool _local;
     Vec3 _end;
     Vec3 _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 // Storage for tweens of every kind in fixed-size blocks, kept in chunks of contiguous blocks and
@@ -331,6 +346,7 @@ private:
     std::vector<Element> _elements;
     float _lastStart = 0;
     float _lastTime = -1;  // below 0: nothing rendered in this loop yet
+    Callbacks _calls;      // last, out of a step's way
 };
 
 }  // namespace engine
