@@ -49,8 +49,28 @@ std::unique_ptr<engine::Engine> MakeEngine() {
     return e;
 }
 
-// Ours: N floats each tweened 0 → 1 and back forever, through a getter and a setter.
+// Ours: N floats each tweened 0 → 1 and back forever, written in place as tweeny's values are.
 void BM_OursFloats(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    auto e = MakeEngine();
+    engine::TweenService& tweens = e->Tweens();
+    tweens.SetCapacity(static_cast<int>(n), 0);
+    std::vector<float> values(n, 0.0f);
+    long before = s_allocations.load();
+    for (size_t i = 0; i < n; ++i)
+        tweens.To(nullptr, &values[i], 1.0f, k_seconds).SetLoops(-1, engine::LoopType::Yoyo);
+    state.counters["allocs/tween"] =
+        static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
+    for (auto _ : state) {
+        tweens.Update(k_step, k_step);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_OursFloats)->Arg(1 << 10)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+
+// Ours: the same floats through a getter and a setter, for values no pointer reaches.
+void BM_OursFloatsThroughFunctions(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     auto e = MakeEngine();
     engine::TweenService& tweens = e->Tweens();
@@ -72,7 +92,7 @@ void BM_OursFloats(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
-BENCHMARK(BM_OursFloats)->Arg(1 << 10)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursFloatsThroughFunctions)->Arg(1 << 10)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
 
 // tweeny: the same floats, each stepped by the frame and turned round at either end.
 void BM_TweenyFloats(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/SceneObject.h"
 #include "engine/TweenService.h"
 
 namespace engine {
@@ -11,6 +12,8 @@ namespace engine {
 namespace {
 // Fixed steps of 1/30 s summed in floats fall a hair short of round times; an end "now" must not slip.
 constexpr float k_timeEpsilon = 1e-4f;
+// Relative room around a loop's bounds, against the rounding of a product and a quotient of floats.
+constexpr float k_loopMargin = 1e-5f;
 }  // namespace
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
@@ -30,9 +33,84 @@ float Tween::FullDuration() const {
     return Duration() * static_cast<float>(_loops);
 }
 
-float Tween::EasedProgress(float time) const {
-    float d = Duration();
-    return Evaluate(_ease, d > 0 ? time / d : 1.0f);
+void Tween::Startup() {
+    switch (_kind) {
+        case Kind::Float:
+            return static_cast<ValueTween<float>*>(this)->Start();
+        case Kind::Int:
+            return static_cast<ValueTween<int>*>(this)->Start();
+        case Kind::Vec3:
+            return static_cast<ValueTween<Vec3>*>(this)->Start();
+        case Kind::Rgba:
+            return static_cast<ValueTween<Rgba>*>(this)->Start();
+        case Kind::FloatField:
+            return static_cast<FieldTween<float>*>(this)->Start();
+        case Kind::RgbaField:
+            return static_cast<FieldTween<Rgba>*>(this)->Start();
+        case Kind::Curve:
+            return static_cast<CurveTween*>(this)->Start();
+        case Kind::Object:
+            return static_cast<ObjectTween*>(this)->Start();
+        case Kind::Rotate:
+            return static_cast<RotateTween*>(this)->Start();
+        case Kind::Sequence:
+            return;
+    }
+}
+
+void Tween::Render(float time, bool forward) {
+    switch (_kind) {
+        case Kind::Float:
+            return static_cast<ValueTween<float>*>(this)->Show(time);
+        case Kind::Int:
+            return static_cast<ValueTween<int>*>(this)->Show(time);
+        case Kind::Vec3:
+            return static_cast<ValueTween<Vec3>*>(this)->Show(time);
+        case Kind::Rgba:
+            return static_cast<ValueTween<Rgba>*>(this)->Show(time);
+        case Kind::FloatField:
+            return static_cast<FieldTween<float>*>(this)->Show(time);
+        case Kind::RgbaField:
+            return static_cast<FieldTween<Rgba>*>(this)->Show(time);
+        case Kind::Curve:
+            return static_cast<CurveTween*>(this)->Show(time);
+        case Kind::Object:
+            return static_cast<ObjectTween*>(this)->Show(time);
+        case Kind::Rotate:
+            return static_cast<RotateTween*>(this)->Show(time);
+        case Kind::Sequence:
+            return static_cast<Sequence*>(this)->Show(time, forward);
+    }
+}
+
+Callbacks& Tween::Calls() {
+    switch (_kind) {
+        case Kind::Float:
+            return static_cast<ValueTween<float>*>(this)->_calls;
+        case Kind::Int:
+            return static_cast<ValueTween<int>*>(this)->_calls;
+        case Kind::Vec3:
+            return static_cast<ValueTween<Vec3>*>(this)->_calls;
+        case Kind::Rgba:
+            return static_cast<ValueTween<Rgba>*>(this)->_calls;
+        case Kind::FloatField:
+            return static_cast<FieldTween<float>*>(this)->_calls;
+        case Kind::RgbaField:
+            return static_cast<FieldTween<Rgba>*>(this)->_calls;
+        case Kind::Curve:
+            return static_cast<CurveTween*>(this)->_calls;
+        case Kind::Object:
+            return static_cast<ObjectTween*>(this)->_calls;
+        case Kind::Rotate:
+            return static_cast<RotateTween*>(this)->_calls;
+        case Kind::Sequence:
+            break;
+    }
+    return static_cast<Sequence*>(this)->_calls;
+}
+
+void Tween::OnLoopRestart() {
+    if (_kind == Kind::Sequence) static_cast<Sequence*>(this)->Restart();
 }
 
 void Tween::Kill(bool complete) {
@@ -46,6 +124,7 @@ void Tween::Kill(bool complete) {
         if (!_complete) Complete();
     }
     _killed = true;
+    ++s_kills;
 }
 
 bool Tween::Advance(float dt) {
@@ -60,7 +139,23 @@ bool Tween::Advance(float dt) {
         _started = true;
         Startup();
     }
-    Goto(std::max(0.0f, _elapsed - _delay));
+    float t = std::max(0.0f, _elapsed - _delay);
+    // Most steps stay inside the loop played last and short of the end: one render, and the loop's
+    // number is checked against its bounds with a margin instead of divided out. The margin is far
+    // wider than a float's rounding, so this path picks the loop Goto would; near a bound Goto decides.
+    float d = _duration;
+    float tt = t + k_timeEpsilon;
+    if (d > 0 && (_loops < 0 || tt < d * static_cast<float>(_loops))) {
+        float lo = static_cast<float>(_lastLoop) * d;
+        if (tt > lo * (1 + k_loopMargin) && tt < (lo + d) * (1 - k_loopMargin)) {
+            float local = std::max(0.0f, t - lo);
+            bool backwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
+            Render(backwards ? d - local : local, !backwards);
+            if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
+            return !_complete && !_killed;
+        }
+    }
+    Goto(t);
     return !_complete && !_killed;
 }
 
@@ -80,7 +175,7 @@ void Tween::Goto(float t) {
             OnLoopRestart();
         }
         Render(backwards ? 0.0f : d, !backwards);
-        if (_onUpdate && OwnerAlive()) _onUpdate();
+        if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
         Complete();
         return;
     }
@@ -95,15 +190,85 @@ void Tween::Goto(float t) {
     }
     bool backwards = _loopType == LoopType::Yoyo && (loop % 2 == 1);
     Render(backwards ? d - local : local, !backwards);
-    if (_onUpdate && OwnerAlive()) _onUpdate();
+    if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
 }
 
 void Tween::Complete() {
     _complete = true;
-    if (_onComplete && OwnerAlive()) {
-        auto fn = _onComplete;  // the callback may kill or replace this tween
+    if (Callbacks& calls = Calls(); calls.onComplete && OwnerAlive()) {
+        auto fn = calls.onComplete;  // the callback may kill or replace this tween
         fn();
     }
+}
+
+// ---- Scene object kinds
+
+namespace {
+Vec3 Read(const SceneObject& o, ObjectTween::Property property) {
+    switch (property) {
+        case ObjectTween::Property::Position:
+            return o.Position();
+        case ObjectTween::Property::LocalPosition:
+            return o.LocalPosition();
+        case ObjectTween::Property::LocalScale:
+            return o.LocalScale();
+    }
+    return {};
+}
+void Write(SceneObject& o, ObjectTween::Property property, Vec3 v) {
+    switch (property) {
+        case ObjectTween::Property::Position:
+            return o.SetPosition(v);
+        case ObjectTween::Property::LocalPosition:
+            return o.SetLocalPosition(v);
+        case ObjectTween::Property::LocalScale:
+            return o.SetLocalScale(v);
+    }
+}
+float& AxisOf(Vec3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+}  // namespace
+
+ObjectTween::ObjectTween(SceneObject& object, Property property, int axis, Vec3 end, float duration)
+    : Tween(Kind::Object, duration), _object(&object), _property(property), _axis(axis), _end(end) {
+    SetOwner(&object);
+}
+
+void ObjectTween::Start() {
+    if (OwnerAlive()) _start = Read(*_object, _property);
+}
+
+void ObjectTween::Show(float time) {
+    if (!OwnerAlive()) return;
+    float p = EasedProgress(time);
+    if (_axis < 0) {
+        Write(*_object, _property, Vec3::Lerp(_start, _end, p));
+        return;
+    }
+    // One axis: the other two are read at each step, so other tweens and code may move them.
+    Vec3 v = Read(*_object, _property);
+    float a = AxisOf(_start, _axis);
+    AxisOf(v, _axis) = a + (AxisOf(_end, _axis) - a) * p;
+    Write(*_object, _property, v);
+}
+
+RotateTween::RotateTween(SceneObject& object, Vec3 eulerTo, bool local, float duration)
+    : Tween(Kind::Rotate, duration), _object(&object), _local(local), _end(eulerTo) {
+    SetOwner(&object);
+}
+
+void RotateTween::Start() {
+    if (OwnerAlive()) _start = (_local ? _object->LocalRotation() : _object->Rotation()).EulerAngles();
+}
+
+void RotateTween::Show(float time) {
+    if (!OwnerAlive()) return;
+    Quat q = Quat::Euler(Vec3::Lerp(_start, _end, EasedProgress(time)));
+    if (_local)
+        _object->SetLocalRotation(q);
+    else
+        _object->SetRotation(q);
 }
 
 // ---- TweenPool
@@ -186,12 +351,12 @@ Sequence& Sequence::InsertCallback(float time, std::function<void()> fn) {
     return *this;
 }
 
-void Sequence::OnLoopRestart() {
+void Sequence::Restart() {
     _lastTime = -1;
     for (Element& e : _elements) e.done = false;
 }
 
-void Sequence::Render(float time, bool forward) {
+void Sequence::Show(float time, bool forward) {
     if (!OwnerAlive()) return;
     // Elements in insertion order: a later element on the same value wins.
     for (size_t i = 0; i < _elements.size(); ++i) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -11,13 +12,21 @@
 #include <vector>
 
 #include "engine/Ease.h"
+#include "engine/Math.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
 enum class LoopType { Restart, Yoyo };
 
+class SceneObject;
 class TweenService;
+
+// A tween's callbacks (see Tween::OnComplete and OnUpdate).
+struct Callbacks {
+    std::function<void()> onComplete;
+    std::function<void()> onUpdate;
+};
 
 // One animation. Created by TweenService (which owns it until it completes or is killed, or hands it
 // to a Sequence). Configure it right after creation through the fluent setters; keep a Ref<Tween> to
@@ -43,12 +52,13 @@ public:
         return *this;
     }
     Tween& OnComplete(std::function<void()> fn) {
-        _onComplete = std::move(fn);
+        Calls().onComplete = std::move(fn);
         return *this;
     }
     // Runs after every step that changed the tween's values.
     Tween& OnUpdate(std::function<void()> fn) {
-        _onUpdate = std::move(fn);
+        _hasOnUpdate = static_cast<bool>(fn);
+        Calls().onUpdate = std::move(fn);
         return *this;
     }
     // Binds the tween to an object: when it is destroyed the tween dies silently, no callback runs.
@@ -56,7 +66,7 @@ public:
 
     Ease GetEase() const { return _ease; }
     // Seconds of one loop.
-    virtual float Duration() const { return _duration; }
+    float Duration() const { return _duration; }
     // Seconds of all loops (infinite for endless loops), without the delay.
     float FullDuration() const;
     // True from creation until it completes or is killed (also during its delay).
@@ -66,16 +76,22 @@ public:
     void Kill(bool complete = false);
 
 protected:
-    explicit Tween(float duration) : _duration(duration < 0 ? 0 : duration) {}
-    // Called once, when the tween first plays: capture start values here.
-    virtual void Startup() {}
-    // Shows the tween at `time` seconds into one loop (0..Duration); `forward` is false while a yoyo
-    // loop plays backwards.
-    virtual void Render(float time, bool forward) = 0;
-    // Called when a new loop begins (sequences use it to fire their callbacks again).
-    virtual void OnLoopRestart() {}
+    // Every kind of tween, so a step reaches its kind through a switch rather than a virtual call.
+    enum class Kind : std::uint8_t {
+        Float,
+        Int,
+        Vec3,
+        Rgba,
+        FloatField,
+        RgbaField,
+        Curve,
+        Object,
+        Rotate,
+        Sequence
+    };
+    Tween(Kind kind, float duration) : _duration(duration < 0 ? 0 : duration), _kind(kind) {}
     bool OwnerAlive() const { return !_owned || static_cast<bool>(_owner); }
-    float EasedProgress(float time) const;
+    float EasedProgress(float time) const { return Evaluate(_ease, _duration > 0 ? time / _duration : 1.0f); }
 
     float _duration;
 
@@ -83,28 +99,43 @@ private:
     friend class TweenService;
     friend class Sequence;
 
+    // Called once, when the tween first plays: the kind captures its start values.
+    void Startup();
+    // Shows the tween at `time` seconds into one loop (0..Duration); `forward` is false while a yoyo
+    // loop plays backwards.
+    void Render(float time, bool forward);
+    // Called when a new loop begins (sequences fire their callbacks again).
+    void OnLoopRestart();
+
     // Advances by `dt` seconds (top-level tweens). Returns false once the tween is over.
     bool Advance(float dt);
     // Shows the tween `t` seconds after its start (past its delay); completes it at its end.
     void Goto(float t);
     void Complete();
 
+    // Kills so far, of every tween: the service sweeps ended tweens only after a pass in which one ended.
+    inline static std::uint32_t s_kills = 0;
+
+    // The callbacks, which every kind holds as its last member: a step's data (these fields and the
+    // kind's own) then fills the first two cache lines of a block, without the callbacks between.
+    Callbacks& Calls();
+
+    // What a step reads, in one cache line.
     Ease _ease = Ease::OutQuad;
     int _loops = 1;
     LoopType _loopType = LoopType::Restart;
     float _delay = 0;
-    bool _unscaled = false;
-    std::function<void()> _onComplete;
-    std::function<void()> _onUpdate;
-    Ref<Tracked> _owner;
-    bool _owned = false;
-
     float _elapsed = 0;
     int _lastLoop = 0;
+    Ref<Tracked> _owner;
+    Kind _kind;
+    bool _unscaled = false;
+    bool _owned = false;
     bool _started = false;
     bool _complete = false;
     bool _killed = false;
     bool _inSequence = false;
+    bool _hasOnUpdate = false;  // a step tests this, not the function far off in the block
 };
 
 // A tween of one value through a getter and a setter, from the value at its start to `end`.
@@ -112,21 +143,27 @@ template <class T>
 class ValueTween final : public Tween {
 public:
     ValueTween(std::function<T()> getter, std::function<void(T)> setter, T end, float duration)
-        : Tween(duration), _getter(std::move(getter)), _setter(std::move(setter)), _end(end) {}
+        : Tween(KindOf(), duration), _getter(std::move(getter)), _setter(std::move(setter)), _end(end) {}
 
-protected:
-    void Startup() override { _start = _getter(); }
-    void Render(float time, bool) override {
+private:
+    friend class Tween;
+    static constexpr Kind KindOf() {
+        if constexpr (std::is_same_v<T, float>) return Kind::Float;
+        if constexpr (std::is_same_v<T, int>) return Kind::Int;
+        if constexpr (std::is_same_v<T, Vec3>) return Kind::Vec3;
+        if constexpr (std::is_same_v<T, Rgba>) return Kind::Rgba;
+    }
+    void Start() { _start = _getter(); }
+    void Show(float time) {
         if (!OwnerAlive()) return;
         _setter(Lerp(_start, _end, EasedProgress(time)));
     }
-
-private:
     static T Lerp(const T& a, const T& b, float p) { return T::Lerp(a, b, p); }
     std::function<T()> _getter;
     std::function<void(T)> _setter;
     T _end;
     T _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 template <>
@@ -138,24 +175,88 @@ inline int ValueTween<int>::Lerp(const int& a, const int& b, float p) {
     // Truncates towards the start value, as a counting label expects (never shows the end early).
     return a + static_cast<int>((static_cast<float>(b) - static_cast<float>(a)) * p);
 }
+// A tween of a value held in place (a float or a colour field), written straight to it: no getter or
+// setter to call. The value must live as long as the tween's owner, or the tween when it has none.
+template <class T>
+class FieldTween final : public Tween {
+public:
+    FieldTween(T* value, T end, float duration) : Tween(KindOf(), duration), _value(value), _end(end) {}
+
+private:
+    friend class Tween;
+    static constexpr Kind KindOf() { return std::is_same_v<T, float> ? Kind::FloatField : Kind::RgbaField; }
+    void Start() { _start = *_value; }
+    void Show(float time) {
+        if (!OwnerAlive()) return;
+        float p = EasedProgress(time);
+        if constexpr (std::is_same_v<T, float>)
+            *_value = _start + (_end - _start) * p;
+        else
+            *_value = T::Lerp(_start, _end, p);
+    }
+    T* _value;
+    T _end;
+    T _start{};
+    Callbacks _calls;  // last, out of a step's way
+};
 
 // A tween that hands its eased progress (0..1) to a function; `startup` runs when it first plays.
 class CurveTween final : public Tween {
 public:
     CurveTween(std::function<void()> startup, std::function<void(float)> apply, float duration)
-        : Tween(duration), _startup(std::move(startup)), _apply(std::move(apply)) {}
+        : Tween(Kind::Curve, duration), _startup(std::move(startup)), _apply(std::move(apply)) {}
 
-protected:
-    void Startup() override {
+private:
+    friend class Tween;
+    void Start() {
         if (_startup && OwnerAlive()) _startup();
     }
-    void Render(float time, bool) override {
+    void Show(float time) {
         if (_apply && OwnerAlive()) _apply(EasedProgress(time));
     }
 
-private:
     std::function<void()> _startup;
     std::function<void(float)> _apply;
+    Callbacks _calls;  // last, out of a step's way
+};
+
+// A scene object's position, local position or local scale, whole or one axis, from where it is at the
+// start to `end`; bound to the object.
+class ObjectTween final : public Tween {
+public:
+    enum class Property : std::uint8_t { Position, LocalPosition, LocalScale };
+    // `axis` 0..2 tweens only that axis (`end`'s same axis is its end); -1 tweens all three.
+    ObjectTween(SceneObject& object, Property property, int axis, Vec3 end, float duration);
+
+private:
+    friend class Tween;
+    void Start();
+    void Show(float time);
+
+    SceneObject* _object;
+    Property _property;
+    int _axis;
+    Vec3 _end;
+    Vec3 _start{};
+    Callbacks _calls;  // last, out of a step's way
+};
+
+// A scene object's world or local rotation to Euler angles (degrees), through the angles from where
+// it is at the start; bound to the object.
+class RotateTween final : public Tween {
+public:
+    RotateTween(SceneObject& object, Vec3 eulerTo, bool local, float duration);
+
+private:
+    friend class Tween;
+    void Start();
+    void Show(float time);
+
+    SceneObject* _object;
+    bool _local;
+    Vec3 _end;
+    Vec3 _start{};
+    Callbacks _calls;  // last, out of a step's way
 };
 
 // Storage for tweens of every kind in fixed-size blocks, kept in chunks of contiguous blocks and
@@ -211,7 +312,7 @@ private:
 // then on the sequence plays it. The sequence's duration is the end of its last element.
 class Sequence final : public Tween {
 public:
-    Sequence() : Tween(0) {}
+    Sequence() : Tween(Kind::Sequence, 0) {}
 
     // Adds `tween` after everything already in the sequence.
     Sequence& Append(Tween& tween);
@@ -228,13 +329,11 @@ public:
     // Adds a call at `time` seconds into the sequence.
     Sequence& InsertCallback(float time, std::function<void()> fn);
 
-    float Duration() const override { return _duration; }
-
-protected:
-    void Render(float time, bool forward) override;
-    void OnLoopRestart() override;
-
 private:
+    friend class Tween;
+    void Show(float time, bool forward);
+    void Restart();
+
     struct Element {
         float start;
         TweenPool::Ptr tween;  // null for a callback
@@ -247,6 +346,7 @@ private:
     std::vector<Element> _elements;
     float _lastStart = 0;
     float _lastTime = -1;  // below 0: nothing rendered in this loop yet
+    Callbacks _calls;      // last, out of a step's way
 };
 
 }  // namespace engine

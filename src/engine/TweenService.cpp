@@ -11,8 +11,9 @@ namespace engine {
 namespace {
 TweenService* s_current = nullptr;
 
-float Axis(Vec3 v, int axis) {
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+// Any axis past y is z, as the getters and setters of one axis always read it.
+int AxisIndex(int axis) {
+    return axis == 0 ? 0 : axis == 1 ? 1 : 2;
 }
 Vec3 WithAxis(Vec3 v, int axis, float value) {
     if (axis == 0)
@@ -120,58 +121,39 @@ Sequence& TweenService::NewSequence() {
     return Add<Sequence>();
 }
 
+Tween& TweenService::To(const Tracked* owner, float* value, float end, float duration) {
+    return Add<FieldTween<float>>(value, end, duration).SetOwner(owner);
+}
+Tween& TweenService::To(const Tracked* owner, Rgba* value, Rgba end, float duration) {
+    return Add<FieldTween<Rgba>>(value, end, duration).SetOwner(owner);
+}
+
 // The setters below run only while the tween's owner (the object) is alive, so raw captures are safe.
 
 Tween& TweenService::Move(SceneObject& o, Vec3 to, float duration) {
-    SceneObject* p = &o;
-    return To(
-        p, [p] { return p->Position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, duration);
+    return Add<ObjectTween>(o, ObjectTween::Property::Position, -1, to, duration);
 }
 
 Tween& TweenService::LocalMove(SceneObject& o, Vec3 to, float duration) {
-    SceneObject* p = &o;
-    return To(
-        p, [p] { return p->LocalPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, duration);
+    return Add<ObjectTween>(o, ObjectTween::Property::LocalPosition, -1, to, duration);
 }
 
 Tween& TweenService::MoveAxis(SceneObject& o, int axis, float to, float duration, bool local) {
-    SceneObject* p = &o;
-    if (local) {
-        return To(
-            p, [p, axis] { return Axis(p->LocalPosition(), axis); },
-            [p, axis](float v) { p->SetLocalPosition(WithAxis(p->LocalPosition(), axis, v)); }, to, duration);
-    }
-    return To(
-        p, [p, axis] { return Axis(p->Position(), axis); },
-        [p, axis](float v) { p->SetPosition(WithAxis(p->Position(), axis, v)); }, to, duration);
+    auto property = local ? ObjectTween::Property::LocalPosition : ObjectTween::Property::Position;
+    return Add<ObjectTween>(o, property, AxisIndex(axis), WithAxis({}, axis, to), duration);
 }
 
 Tween& TweenService::Scale(SceneObject& o, Vec3 to, float duration) {
-    SceneObject* p = &o;
-    return To(
-        p, [p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, duration);
+    return Add<ObjectTween>(o, ObjectTween::Property::LocalScale, -1, to, duration);
 }
 
 Tween& TweenService::ScaleAxis(SceneObject& o, int axis, float to, float duration) {
-    SceneObject* p = &o;
-    return To(
-        p, [p, axis] { return Axis(p->LocalScale(), axis); },
-        [p, axis](float v) { p->SetLocalScale(WithAxis(p->LocalScale(), axis, v)); }, to, duration);
+    return Add<ObjectTween>(o, ObjectTween::Property::LocalScale, AxisIndex(axis), WithAxis({}, axis, to),
+                            duration);
 }
 
 Tween& TweenService::Rotate(SceneObject& o, Vec3 eulerTo, float duration, bool local) {
-    SceneObject* p = &o;
-    auto start = std::make_shared<Vec3>();
-    return Curve(
-        p, [p, start, local] { *start = (local ? p->LocalRotation() : p->Rotation()).EulerAngles(); },
-        [p, start, eulerTo, local](float k) {
-            Quat q = Quat::Euler(Vec3::Lerp(*start, eulerTo, k));
-            if (local)
-                p->SetLocalRotation(q);
-            else
-                p->SetRotation(q);
-        },
-        duration);
+    return Add<RotateTween>(o, eulerTo, local, duration);
 }
 
 Tween& TweenService::PunchScale(SceneObject& o, Vec3 punch, float duration, int vibrato, float elasticity) {
@@ -252,12 +234,19 @@ int TweenService::ActiveCount() const {
 void TweenService::Update(float scaledDelta, float unscaledDelta) {
     // Tweens created by callbacks during this pass wait for the next frame.
     size_t count = _tweens.size();
+    std::uint32_t kills = Tween::s_kills;
+    bool ended = false;
     for (size_t i = 0; i < count; ++i) {
         Tween* t = _tweens[i].get();
-        if (!t) continue;
-        t->Advance(t->_unscaled ? unscaledDelta : scaledDelta);
+        if (!t) {
+            ended = true;
+            continue;
+        }
+        if (!t->Advance(t->_unscaled ? unscaledDelta : scaledDelta)) ended = true;
     }
-    std::erase_if(_tweens, [](const TweenPool::Ptr& t) { return !t || !t->IsPlaying(); });
+    // Something to sweep only when a tween ended or was killed in the pass, or tweens were made in it.
+    if (ended || Tween::s_kills != kills || _tweens.size() != count)
+        std::erase_if(_tweens, [](const TweenPool::Ptr& t) { return !t || !t->IsPlaying(); });
 }
 
 void TweenService::Clear() {

@@ -41,6 +41,10 @@ public:
               float duration);
     Tween& To(const Tracked* owner, std::function<Rgba()> get, std::function<void(Rgba)> set, Rgba end,
               float duration);
+    // A float or colour held in place, written straight to it at each step (no getter or setter); it
+    // must live as long as `owner`, or the tween when `owner` is null.
+    Tween& To(const Tracked* owner, float* value, float end, float duration);
+    Tween& To(const Tracked* owner, Rgba* value, Rgba end, float duration);
     // A tween that hands its eased progress 0..1 to `apply`; `startup` (may be empty) runs when it starts.
     Tween& Curve(const Tracked* owner, std::function<void()> startup, std::function<void(float)> apply,
                  float duration);

@@ -10,14 +10,12 @@ namespace engine {
 
 Tween& TweenOrthoSize(TweenService& tweens, Camera& camera, float size, float duration) {
     Camera* c = &camera;
-    return tweens.To(c, std::function<float()>([c] { return c->OrthographicSize; }),
-                     std::function<void(float)>([c](float v) { c->OrthographicSize = v; }), size, duration);
+    return tweens.To(c, &c->OrthographicSize, size, duration);
 }
 
 Tween& TweenColor(TweenService& tweens, SpriteRenderer& renderer, Rgba color, float duration) {
     SpriteRenderer* r = &renderer;
-    return tweens.To(r, std::function<Rgba()>([r] { return r->Color; }),
-                     std::function<void(Rgba)>([r](Rgba v) { r->Color = v; }), color, duration);
+    return tweens.To(r, &r->Color, color, duration);
 }
 
 Tween& TweenFloat(TweenService& tweens, const Tracked* owner, std::shared_ptr<Material> material,
