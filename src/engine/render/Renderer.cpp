@@ -79,6 +79,9 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     // A window's picture is drawn every frame, mostly the same as the last; an off-screen one only
     // for captures, where a kept picture would serve once.
     _partial = SDL_RenderGetWindow(target) != nullptr;
+    SDL_RendererInfo info{};
+    _targetKeeps =
+        SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -103,7 +106,7 @@ void Renderer::DrawPhase() {
     if (!_everyFrame && _captures.empty()) return;
     Collect();
     // The target still shows this very picture: drawing it again would only cost.
-    if (!_partial || !_captures.empty() || !Unchanged()) Paint();
+    if (!_partial || !_captures.empty() || !Unchanged()) Paint(false);
     std::vector<std::filesystem::path> files;
     files.swap(_captures);
     for (const auto& f : files) {
@@ -122,7 +125,7 @@ void Renderer::SetPartialRedraw(bool on) {
 
 void Renderer::Render() {
     Collect();
-    Paint();
+    Paint(true);
 }
 
 void Renderer::Collect() {
@@ -202,10 +205,10 @@ bool Renderer::Unchanged() const {
     return true;
 }
 
-void Renderer::Paint() {
+void Renderer::Paint(bool wholeTarget) {
     ++_renders;
     _drawn = 0;
-    if (_partial) PaintIntoFrame();
+    if (_partial) PaintIntoFrame(wholeTarget);
     if (!_partial) {
         SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
@@ -217,7 +220,7 @@ void Renderer::Paint() {
     _rendered = true;
 }
 
-void Renderer::PaintIntoFrame() {
+void Renderer::PaintIntoFrame(bool wholeTarget) {
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(_sdl, &ow, &oh);
@@ -358,9 +361,39 @@ void Renderer::PaintIntoFrame() {
         ++_partialRedraws;
     }
     SDL_SetRenderTarget(_sdl, nullptr);
+    // A window's surface is made again when the window changes size or mode: it starts empty.
+    SDL_Window* window = SDL_RenderGetWindow(_sdl);
+    const void* surface = _targetKeeps && window ? SDL_GetWindowSurface(window) : nullptr;
+    bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
+    _targetSurface = surface;
+    // Target pixels of the changed places, from the letterbox's placement of the logical view.
+    std::vector<SDL_Rect> copies;
+    if (!wholeCopy) {
+        SDL_Rect viewport{};
+        float sx = 1;
+        float sy = 1;
+        SDL_RenderGetViewport(_sdl, &viewport);
+        SDL_RenderGetScale(_sdl, &sx, &sy);
+        // A pixel more on each side than the damage: the kept picture is right everywhere, so a copy
+        // too large costs a little and one too small would leave a seam.
+        for (const Box& d : damage) {
+            int x0 =
+                std::max(0, static_cast<int>(std::floor((static_cast<float>(viewport.x) + d.x0) * sx)) - 2);
+            int y0 =
+                std::max(0, static_cast<int>(std::floor((static_cast<float>(viewport.y) + d.y0) * sy)) - 2);
+            int x1 =
+                std::min(ow, static_cast<int>(std::ceil((static_cast<float>(viewport.x) + d.x1) * sx)) + 2);
+            int y1 =
+                std::min(oh, static_cast<int>(std::ceil((static_cast<float>(viewport.y) + d.y1) * sy)) + 2);
+            if (x1 > x0 && y1 > y0) copies.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
     // Pixel for pixel onto the target, past the letterbox's scale.
     SDL_RenderSetLogicalSize(_sdl, 0, 0);
-    SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+    if (wholeCopy)
+        SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+    else
+        for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
     SDL_RenderSetLogicalSize(_sdl, lw, lh);
     _last = std::move(now);
     _lastBackground = _background;

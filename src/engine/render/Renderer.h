@@ -101,10 +101,11 @@ private:
 
     void DrawPhase();
     void Collect();
-    void Paint();
+    // `wholeTarget`: the kept picture goes onto the whole target, not only where it changed.
+    void Paint(bool wholeTarget);
     // True when the list, the background and the target's size are those of the last render.
     bool Unchanged() const;
-    void PaintIntoFrame();
+    void PaintIntoFrame(bool wholeTarget);
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
@@ -125,6 +126,10 @@ private:
     bool _partial = false;
     SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
     int _frameW = 0, _frameH = 0;
+    // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
+    // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present.
+    bool _targetKeeps = false;
+    const void* _targetSurface = nullptr;               // the window's surface the last copy went to
     std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
     Rgba _lastBackground{-1, -1, -1, -1};
     long _fullRedraws = 0;

@@ -110,6 +110,12 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, p.Width, p.Height,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = nullptr;
+    // SDL would show a software renderer's picture through a texture of a hidden OpenGL renderer: a
+    // whole upload and a GL present every frame, most of an idle window's cost under software GL.
+    // X11's own shared-memory images show it for a fraction (drivers without images of their own,
+    // such as Wayland's, need the texture). A user's environment wins.
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video && std::string(video) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (window) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // A display without acceleration still gets a picture.

@@ -222,7 +222,10 @@ TEST_F(PartialRedrawTest, AFrameThatChangedNothingIsNotDrawnAgain) {
     EXPECT_EQ(_renderer->RenderCount(), renders + 1);
     EXPECT_TRUE(_renderer->TakeRendered());
     EXPECT_EQ(_renderer->CommandsDrawn(), 10);
-    // Render always puts the whole picture on the target, for a window that lost its contents.
+    // Render always puts the whole picture on the target, for a window that lost its contents (a
+    // software target keeps its pixels otherwise, so only what changed is copied onto it).
+    SDL_SetRenderDrawColor(_target->Sdl(), 0, 0, 0, 255);
+    SDL_RenderClear(_target->Sdl());
     _renderer->Render();
     EXPECT_EQ(_renderer->RenderCount(), renders + 2);
     EXPECT_EQ(_renderer->CommandsDrawn(), 0);
