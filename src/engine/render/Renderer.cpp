@@ -230,7 +230,8 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         // In the target's own pixel format, the software renderer blends into the kept picture exactly
         // as into the target (off-screen targets are RGBA).
         SDL_Window* window = SDL_RenderGetWindow(_sdl);
-        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_RGBA32;
+        Uint32 format =
+            window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32);
         if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
         _frame =
             ow > 0 && oh > 0 ? SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_TARGET, ow, oh) : nullptr;
