@@ -30,15 +30,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Xvfb picks a free display number itself and writes it to descriptor 3 once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-DISPLAY_NUMBER=$(head -n 1 "$work/display")
-[ -n "$DISPLAY_NUMBER" ] || { echo "startup.sh: Xvfb did not start within 10 s" >&2; exit 2; }
+source "$(dirname "$0")/../scripts/xvfb.sh"
+start_xvfb "$work/display" || { echo "startup.sh: Xvfb did not start within 10 s" >&2; exit 2; }
+DISPLAY_NUMBER=$XVFB_NUMBER
 export ALSOFT_DRIVERS=null
 
 # field NAME < probe output

@@ -13,22 +13,15 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 
 if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display number itself and writes it to descriptor 3 once it takes connections.
   xvfb_log=build/release/xvfb.log
   xvfb_number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_number" >"$xvfb_log" 2>&1 &
-  xvfb_pid=$!
+  source scripts/xvfb.sh
   trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_number"' EXIT
-  for _ in $(seq 100); do
-    [ "$(wc -l <"$xvfb_number")" -ge 1 ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  display_number=$(head -n 1 "$xvfb_number")
-  if [ -z "$display_number" ]; then
+  if ! start_xvfb "$xvfb_number" "$xvfb_log"; then
     echo "test.sh: Xvfb did not start within 10 s; see $xvfb_log" >&2
     exit 1
   fi
+  display_number=$XVFB_NUMBER
   export DISPLAY=":$display_number"
   # The tests' windows go to this display only.
   unset WAYLAND_DISPLAY
