@@ -34,7 +34,8 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     if (options.Seconds) SKERRY_FUZZ_CHECK(Within(*options.Seconds, 0, k_MaxRunSeconds));
     for (const Screenshot& shot : options.Screenshots) {
         SKERRY_FUZZ_CHECK(Within(shot.At, 0, k_MaxRunSeconds));
-        SKERRY_FUZZ_CHECK(shot.File.size() >= 5);
+        // "-" (standard output) and an existing pipe or device are taken whatever their names.
+        SKERRY_FUZZ_CHECK(!shot.File.empty());
     }
     if (options.Games) SKERRY_FUZZ_CHECK(*options.Games >= 1 && *options.Games <= k_MaxGames);
     if (options.Jobs) SKERRY_FUZZ_CHECK(*options.Jobs >= 1 && *options.Jobs <= k_MaxJobs);
