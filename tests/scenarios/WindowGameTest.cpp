@@ -54,6 +54,24 @@ protected:
         skerry_test::ResetGameStatics();
     }
 
+    // Makes what the program makes, in the order it makes them (engine, screen, input, then the game
+    // and its scene), and opens a real window on the X display with a renderer drawing every frame.
+    void OpenGame(const char* title) {
+        _engine = skerry_test::MakeGameEngine(_dir.Path() / "config", 1, false);
+        Screen::SetSize(k_width, k_height);
+        _input = std::make_unique<Input>(*_engine);
+        skerry::RegisterGame(*_engine);
+        _engine->LoadScene(skerry::k_FirstScene);
+        std::string error;
+        _window = Window::Open(title, k_width, k_height, error);
+        ASSERT_TRUE(_window) << error;
+        // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        _renderer =
+            std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
+        _renderer->SetDrawEveryFrame(true);
+    }
+
     // One frame as the window loop runs it, held to the fixed step in real time so the game moves at
     // the pace a player sees while xdotool's sleeps pass.
     void PumpFrame() {
@@ -98,20 +116,8 @@ protected:
 TEST_F(WindowGameTest, XdotoolDragPlacesTheShopPieceOnTheMap) {
     if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
 
-    // Made in the order the program makes them: engine, screen, input, then the game and its scene.
-    _engine = skerry_test::MakeGameEngine(_dir.Path() / "config", 1, false);
-    Screen::SetSize(k_width, k_height);
-    _input = std::make_unique<Input>(*_engine);
-    skerry::RegisterGame(*_engine);
-    _engine->LoadScene(skerry::k_FirstScene);
+    ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window game test"));
     std::string error;
-    _window = Window::Open("Skerry window game test", k_width, k_height, error);
-    ASSERT_TRUE(_window) << error;
-    // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
-    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    _renderer =
-        std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
-    _renderer->SetDrawEveryFrame(true);
 
     // The ship docks, Explore begins and the shop slides in; wait until the piece and the map lie still.
     GameManager* gm = nullptr;
@@ -241,18 +247,8 @@ TEST_F(WindowGameTest, XdotoolDragPlacesTheShopPieceOnTheMap) {
 // motion events reach the hover card as a script's "hover" does.
 TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
-    _engine = skerry_test::MakeGameEngine(_dir.Path() / "config", 1, false);
-    Screen::SetSize(k_width, k_height);
-    _input = std::make_unique<Input>(*_engine);
-    skerry::RegisterGame(*_engine);
-    _engine->LoadScene(skerry::k_FirstScene);
+    ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window hover test"));
     std::string error;
-    _window = Window::Open("Skerry window hover test", k_width, k_height, error);
-    ASSERT_TRUE(_window) << error;
-    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
-    _renderer =
-        std::make_unique<Renderer>(*_engine, _window->Sdl(), std::vector{InterfaceDrawPass(*_engine)});
-    _renderer->SetDrawEveryFrame(true);
 
     // Docked, with the two troops standing still on the starting land.
     for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore; ++frame)
