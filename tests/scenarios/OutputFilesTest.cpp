@@ -16,35 +16,15 @@
 
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 using skerry_test::ReadAll;
 using skerry_test::RunSkerry;
+using skerry_test::ScopedEnv;
 using skerry_test::TempDir;
 
 namespace {
-
-// Sets (or with no value unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (_old)
-            setenv(_name, _old->c_str(), 1);
-        else
-            unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
 
 bool NoTemporaries(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))

@@ -8,30 +8,12 @@
 #include "engine/Assets.h"
 #include "engine/render/Fonts.h"
 #include "support/EngineFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 using engine::Fonts;
+using skerry_test::ScopedEnv;
 using skerry_test::TempDir;
-
-namespace {
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (_old)
-            setenv(_name, _old->c_str(), 1);
-        else
-            unsetenv(_name);
-    }
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
-};
-}  // namespace
 
 TEST(FontsTest, FontconfigIsAskedThroughItsLibraryNotAProgramFoundOnThePath) {
     TempDir dir;
