@@ -187,11 +187,7 @@ BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i 
 }
 
 skerry::Piece* SlotPiece(skerry::GameManager& gm, const std::string& slot) {
-    engine::SceneObject* parent = slot == "A" ? gm.ShopPieceAParent.Get() : gm.ShopPieceBParent.Get();
-    for (int i = 0; parent && i < parent->ChildCount(); ++i)
-        if (!parent->Child(i)->IsDestroyPending())
-            if (auto* p = parent->Child(i)->GetComponent<skerry::Piece>()) return p;
-    return nullptr;
+    return gm.OfferedPiece(slot == "A");
 }
 
 bool OnScreen(engine::Vec2 p) {

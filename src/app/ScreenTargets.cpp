@@ -61,11 +61,7 @@ bool Reaches(engine::Engine& engine, const engine::Button& b, engine::Vec2 point
 
 bool SlotPiecePoint(const std::string& slot, engine::Vec2& out, std::string& why) {
     skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
-    engine::SceneObject* parent =
-        !gm ? nullptr : (slot == "A" ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get());
-    skerry::Piece* piece = nullptr;
-    for (int i = 0; parent && i < parent->ChildCount() && !piece; ++i)
-        if (!parent->Child(i)->IsDestroyPending()) piece = parent->Child(i)->GetComponent<skerry::Piece>();
+    skerry::Piece* piece = gm ? gm->OfferedPiece(slot == "A") : nullptr;
     std::vector<skerry::Tile*> cells = piece ? piece->Cells() : std::vector<skerry::Tile*>{};
     if (cells.empty()) {
         why = "shop slot " + slot + " holds no piece";

@@ -66,11 +66,7 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
     engine::SceneObject* shop = gm ? gm->ShopTransform.Get() : nullptr;
     if (gm) {
         for (const char* name : {"A", "B"}) {
-            engine::SceneObject* parent =
-                name[0] == 'A' ? gm->ShopPieceAParent.Get() : gm->ShopPieceBParent.Get();
-            Piece* piece = nullptr;
-            for (int i = 0; parent && i < parent->ChildCount() && !piece; ++i)
-                if (!parent->Child(i)->IsDestroyPending()) piece = parent->Child(i)->GetComponent<Piece>();
+            Piece* piece = gm->OfferedPiece(name[0] == 'A');
             if (!piece) continue;
             nlohmann::json cells = nlohmann::json::array();
             for (Tile* t : piece->Cells()) cells.push_back({t->Coordinates.X, t->Coordinates.Y});
@@ -96,7 +92,10 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
     GameOverPanel* panel = gm ? gm->GameOverPanel.Get() : nullptr;
     bool open = GameOverPanel::isOpen && panel && panel->Object().ActiveInHierarchy();
     bool win = open && panel->Victory && panel->Victory->Object().ActiveSelf();
-    state["panel"] = {{"open", open}, {"win", open ? nlohmann::json(win) : nlohmann::json()}};
+    engine::Label* line = open ? panel->CoinsClearText.Get() : nullptr;
+    state["panel"] = {{"open", open},
+                      {"win", open ? nlohmann::json(win) : nlohmann::json()},
+                      {"line", line ? nlohmann::json(line->Text) : nlohmann::json()}};
 }
 
 // The run across games and what the pointer shows.

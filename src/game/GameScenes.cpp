@@ -17,6 +17,7 @@
 #include "game/SeaWaves.h"
 #include "game/ZoneEffect.h"
 #include "managers/AgentManager.h"
+#include "managers/DeadEndWatch.h"
 #include "managers/GameManager.h"
 #include "managers/ModelLoader.h"
 #include "managers/PersistentObject.h"
@@ -159,6 +160,7 @@ void BuildGameScene(engine::Engine& e) {
     manager.Pool = &pool;
     agents.SetActive(true);
     e.CreateObject("Spawners").AddComponent<Spawners>();
+    e.CreateObject("DeadEndWatch").AddComponent<DeadEndWatch>();
 
     // Wired while inactive, so its creation hook sees every field.
     SceneObject& controller = e.CreateObject("GameManager");

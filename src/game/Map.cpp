@@ -66,32 +66,44 @@ Tile* Map::TileAt(engine::Vec2i coords) const {
 
 // ---- placement
 
+bool Map::Fits(engine::Vec2i coords, const Piece& piece) const {
+    std::vector<Tile*> cells = piece.Cells();
+    if (cells.empty()) return false;
+    bool touches = false;
+    for (const Tile* t : cells) {
+        engine::Vec2i m{coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y};
+        const Tile* mt = TileAt(m);
+        if (!mt || mt->Type != TileType::empty) return false;
+        const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+        for (engine::Vec2i d : around) {
+            const Tile* n = TileAt({m.X + d.X, m.Y + d.Y});
+            touches = touches || (n && n->Type == TileType::land && n->Contents != TileContents::exit_r &&
+                                  n->Contents != TileContents::exit_l);
+        }
+    }
+    return touches;
+}
+
+bool Map::FitsAnywhere(const Piece& piece) const {
+    // A piece's centre may lie one cell outside the map when its frame's edge row or column is empty.
+    for (int x = -1; x <= k_mapSizeX; ++x)
+        for (int y = -1; y <= k_mapSizeY; ++y)
+            if (Fits({x, y}, piece)) return true;
+    return false;
+}
+
 bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
     ClearGhosts();
     _ghostFits = false;
-    bool allSea = true;
-    bool touches = false;
     std::vector<Tile*> cells = piece.Cells();
     if (cells.empty()) return false;
     for (const Tile* t : cells) {
-        engine::Vec2i m{coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y};
-        if (!IsInsideMap(m)) return false;
-        Tile* mt = TileAt(m);
+        Tile* mt = TileAt({coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y});
         if (!mt) return false;
         checkedTiles.emplace_back(mt);
         mt->ShapeBackLike(*t);
-        allSea = allSea && mt->Type == TileType::empty;
-        const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-        for (engine::Vec2i d : around) {
-            Tile* n = TileAt({m.X + d.X, m.Y + d.Y});
-            if (n && n->Type == TileType::land && n->Contents != TileContents::exit_r &&
-                n->Contents != TileContents::exit_l) {
-                touches = true;
-                break;
-            }
-        }
     }
-    _ghostFits = allSea && touches;
+    _ghostFits = Fits(coords, piece);
     for (auto& ref : checkedTiles)
         if (Tile* t = ref.Get())
             if (engine::SpriteRenderer* back = t->BackRenderer.Get()) {

@@ -54,6 +54,10 @@ public:
     // them beside land that is not an exit. Paints the ghost (dark: fits, red: does not) on the cells
     // looked at; a cell outside the map ends the test at once, with no ghost painted.
     bool CanAddPiece(engine::Vec2i coords, const Piece& piece);
+    // The same test with no ghost painted.
+    bool Fits(engine::Vec2i coords, const Piece& piece) const;
+    // Whether `piece` fits anywhere on the map.
+    bool FitsAnywhere(const Piece& piece) const;
     // Places `piece` if it fits: its cells become land with their drop animation, the squad is sent
     // there and the islands they touch are revealed. Returns whether it was placed.
     bool AddPiece(engine::Vec2i coords, const Piece& piece);

@@ -203,6 +203,14 @@ void GameManager::Draw() {
     SlideShop(-5.5f);
 }
 
+Piece* GameManager::OfferedPiece(bool slotA) const {
+    engine::SceneObject* slot = slotA ? ShopPieceAParent.Get() : ShopPieceBParent.Get();
+    for (int i = 0; slot && i < slot->ChildCount(); ++i)
+        if (!slot->Child(i)->IsDestroyPending())
+            if (auto* p = slot->Child(i)->GetComponent<Piece>()) return p;
+    return nullptr;
+}
+
 void GameManager::SetAsSpawn(Piece& p) {
     AgentManager* agents = AgentManager::s_Instance.Get();
     const AgentData* record = AgentData::Find(AgentType::PlayerMelee1);

@@ -98,6 +98,8 @@ public:
     void CloneAgents();
     // True from a draw until a piece is placed or the shop is closed.
     bool ShopOpen() const { return _shopOpen; }
+    // The piece waiting in slot A (`slotA`) or B, or null (none drawn, or placed and going).
+    Piece* OfferedPiece(bool slotA) const;
     int32_t DrawIndex() const { return _drawIndex; }
 
 protected:

@@ -25,7 +25,7 @@ void PlaySound(const char* name, float volume) {
 
 }  // namespace
 
-void GameOverPanel::Open(bool win) {
+void GameOverPanel::Open(bool win, const char* reason) {
     if (isOpen) return;
     isOpen = true;
     GetEngine().GetReport().LogEvent("panel", {{"win", win}});
@@ -54,7 +54,7 @@ void GameOverPanel::Open(bool win) {
         std::string best = "No island won yet";
         if (int n = GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
             best = "Best run: " + std::to_string(n) + (n == 1 ? " island won" : " islands won");
-        line->Text = win ? next : best;
+        line->Text = win ? next : reason ? reason : best;
     }
     if (engine::Button* b = HomeButton.Get()) {
         b->RemoveAllListeners();

@@ -34,8 +34,9 @@ public:
     // Shows the panel for a victory (`win`) or a defeat: activates it, fades and scales it in over
     // 0.3 s in real time (so it plays at time scale 0), captions the button "Continue" or "Retry",
     // wires the button to Close and plays "victory" or "defeat" at volume 0.2. Does nothing while
-    // isOpen is set, so the first result of a game stays on screen.
-    void Open(bool win);
+    // isOpen is set, so the first result of a game stays on screen. A defeat with a `reason` says it
+    // under the heading instead of the best run.
+    void Open(bool win, const char* reason = nullptr);
     // Plays "Button_Press", clears isOpen, counts the result into the run (GameManager::RecordResult:
     // "Continue" goes on to the next map, "Retry" back to the first) and ends the game through the
     // game controller, which reloads the game scene (this panel goes with it at the end of the frame).

@@ -65,11 +65,8 @@ void Tutorial::Hide() {
 
 Piece* Tutorial::SpawnPiece() {
     GameManager* gm = GameManager::s_Instance.Get();
-    engine::SceneObject* slot = gm && gm->ShopOpen() ? gm->ShopPieceAParent.Get() : nullptr;
-    for (int i = 0; slot && i < slot->ChildCount(); ++i)
-        if (!slot->Child(i)->IsDestroyPending())
-            if (Piece* p = slot->Child(i)->GetComponent<Piece>(); p && !p->Cells().empty()) return p;
-    return nullptr;
+    Piece* p = gm && gm->ShopOpen() ? gm->OfferedPiece(true) : nullptr;
+    return p && !p->Cells().empty() ? p : nullptr;
 }
 
 std::optional<engine::Vec2i> Tutorial::PickTarget(Piece& piece) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Batch.h"
 #include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "engine/Random.h"
@@ -258,7 +259,7 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
 }
 
-TEST(BotTest, AGameThatCannotGoOnIsListedAsStuck) {
+TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     // The first map with nothing but the exit, out of reach: every placement reveals nothing, so after
     // the first one the shop never comes back. The other assets are the real ones.
     TempDir dir;
@@ -278,17 +279,55 @@ TEST(BotTest, AGameThatCannotGoOnIsListedAsStuck) {
     auto run =
         RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("stuck seeds         1"), std::string::npos) << run.output;
     auto batch = nlohmann::json::parse(ReadAll(out));
     const auto& g = batch["games"][0];
-    EXPECT_EQ(g["result"], "stuck");
-    EXPECT_EQ(g["stuck"], true);
-    EXPECT_EQ(g["win"], false);
-    EXPECT_DOUBLE_EQ(g["seconds"].get<double>(), 900);
+    EXPECT_EQ(g["result"], "loss");
     EXPECT_EQ(g["pieces"], 1);
     EXPECT_GT(g["troops"].get<int>(), 0);
-    EXPECT_EQ(batch["summary"]["stuck"], 1);
-    EXPECT_EQ(batch["summary"]["wins"].get<int>() + batch["summary"]["losses"].get<int>(), 0);
+    // Decided a few seconds after the one placement, not at the stuck limit.
+    EXPECT_LT(g["seconds"].get<double>(), 60);
+    EXPECT_EQ(batch["summary"]["stuck"], 0);
+
+    // The same game played alone says why, once the game could no longer have moved by itself.
+    auto report = dir.Path() / "report.json";
+    auto single = RunSkerry("--headless --autoplay --seconds 20 --assets " + assets.string() + " --out " +
+                            report.string());
+    ASSERT_EQ(single.status, 0) << single.output;
+    auto r = nlohmann::json::parse(ReadAll(report));
+    nlohmann::json placed, deadEnd;
+    for (const auto& e : r["events"]) {
+        if (placed.is_null() && e["kind"] == "place" && e["ok"] == true) placed = e;
+        if (deadEnd.is_null() && e["kind"] == "deadEnd") deadEnd = e;
+    }
+    ASSERT_FALSE(placed.is_null());
+    ASSERT_FALSE(deadEnd.is_null()) << r["events"].dump();
+    EXPECT_EQ(deadEnd["reason"], "No land left to buy");
+    EXPECT_GE(deadEnd["t"].get<double>() - placed["t"].get<double>(), 6.0);
+}
+
+TEST(BotTest, ABatchListsWinsLossesAndStuckGamesApart) {
+    std::vector<skerry_app::GameResult> games(3);
+    games[0] = {3, true, false, 40, 2, 5, 0, "", ""};
+    games[1] = {1, true, true, 30, 4, 9, 6, "", ""};
+    games[2] = {2, false, false, 900, 1, 0, 2, "", ""};
+    auto batch = skerry_app::BatchJson(games, "Map/Map_Start");
+    const auto& list = batch["games"];
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["result"], "win");
+    EXPECT_EQ(list[1]["result"], "stuck");
+    EXPECT_EQ(list[1]["stuck"], true);
+    EXPECT_EQ(list[1]["win"], false);
+    EXPECT_EQ(list[2]["result"], "loss");
+    const auto& s = batch["summary"];
+    EXPECT_EQ(s["wins"], 1);
+    EXPECT_EQ(s["losses"], 1);
+    EXPECT_EQ(s["stuck"], 1);
+    EXPECT_EQ(s["stuckSeeds"], nlohmann::json::array({2}));
+    // A stuck game has no length: the median is over the two that ended.
+    EXPECT_DOUBLE_EQ(s["medianSeconds"].get<double>(), 35);
+    std::string table = skerry_app::BatchTable(batch);
+    EXPECT_NE(table.find("stuck               1"), std::string::npos) << table;
+    EXPECT_NE(table.find("stuck seeds         2"), std::string::npos) << table;
 }
 
 // --island N starts the run as if N - 1 maps had been won: the third island is the second map with a

@@ -150,7 +150,10 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_TRUE(panels[0]["win"].get<bool>());
     EXPECT_NEAR(g.T(panels[0]) - g.T(exits[0]), 5.0, k_frame + 1e-6);
-    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", true}}));
+    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"],
+              nlohmann::json({{"open", true}, {"win", true}, {"line", "Island 2 awaits"}}));
+    // Waiting for the player between fights is no dead end.
+    EXPECT_TRUE(g.All("deadEnd").empty());
 
     // "Continue" reloads the game scene: a fresh game with a fresh purse.
     auto scenes = g.All("scene", {{"name", "1_Game"}});
@@ -192,7 +195,8 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_FALSE(panels[0]["win"].get<bool>());
     EXPECT_NEAR(g.T(panels[0]) - g.T(over[0]), 1.0, k_frame + 1e-6);
-    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"], nlohmann::json({{"open", true}, {"win", false}}));
+    EXPECT_EQ(g.report["snapshots"]["panel"]["panel"],
+              nlohmann::json({{"open", true}, {"win", false}, {"line", "No island won yet"}}));
     EXPECT_EQ(g.report["snapshots"]["panel"]["lists"]["player"], 0);
     ASSERT_EQ(g.All("scene", {{"name", "1_Game"}}).size(), 2u);
     EXPECT_EQ(g.report["final"]["gameState"], "Init");
