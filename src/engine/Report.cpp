@@ -1,12 +1,74 @@
 // Report state and events.
 #include "engine/Report.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace engine {
 
+namespace {
+
+// Where the top-level "events" array sits in the report's text, filled with an empty array. Only
+// formatting puts a line break into the text (strings carry theirs escaped), so this is found once.
+constexpr std::string_view k_eventsSlot = "\n \"events\": []";
+// The events array's elements are two levels in: every line of one is indented by two spaces more
+// than when it is printed alone.
+constexpr std::string_view k_elementIndent = "  ";
+constexpr size_t k_readPiece = 1 << 16;
+
+// An unnamed file in the temporary folder: removed as soon as it is made, it goes with the process
+// however that ends.
+std::FILE* OpenUnnamedFile() {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) return nullptr;
+    std::string pattern = (dir / "skerry-events-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    ::unlink(name.data());
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 double ReportTime(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
+}
+
+Report::Report() = default;
+
+Report::~Report() {
+    if (_spoolFile) std::fclose(_spoolFile);
+}
+
+void Report::SetEventStore(EventStore store) {
+    nlohmann::json logged = std::move(_events);
+    _store = store;
+    _events = nlohmann::json::array();
+    if (_spoolFile) std::fclose(_spoolFile);
+    _spoolFile = nullptr;
+    _spoolText.clear();
+    _spooled = 0;
+    _spoolFailed = false;
+    _spoolError.clear();
+    // Without a file the spool stays in memory: the run still gets its whole report.
+    if (store == EventStore::Spooled) _spoolFile = OpenUnnamedFile();
+    // What was kept before the switch moves to the new store.
+    if (store == EventStore::Dropped || !logged.is_array()) return;
+    for (auto& e : logged) {
+        if (store == EventStore::Kept) _events.push_back(std::move(e));
+        if (store == EventStore::Spooled) Spool(e);
+    }
 }
 
 void Report::FillState(nlohmann::json& state) const {
@@ -19,7 +81,84 @@ void Report::LogEvent(const std::string& kind, nlohmann::json fields) {
     e["t"] = ReportTime(t);
     e["frame"] = frame;
     e["kind"] = kind;
-    _events.push_back(std::move(e));
+    ++_count;
+    if (_listener) _listener(e);
+    if (_store == EventStore::Kept) _events.push_back(std::move(e));
+    if (_store == EventStore::Spooled) Spool(e);
+}
+
+void Report::Spool(const nlohmann::json& event) {
+    std::string alone = event.dump(1);
+    std::string text;
+    text.reserve(alone.size() + alone.size() / 8 + 4);
+    text += _spooled == 0 ? "\n" : ",\n";
+    text += k_elementIndent;
+    for (char c : alone) {
+        text += c;
+        if (c == '\n') text += k_elementIndent;
+    }
+    ++_spooled;
+    if (!_spoolFile) {
+        _spoolText += text;
+        return;
+    }
+    if (!_spoolFailed && std::fwrite(text.data(), 1, text.size(), _spoolFile) != text.size()) {
+        _spoolFailed = true;
+        _spoolError = std::strerror(errno);
+    }
+}
+
+bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& error) const {
+    if (_store != EventStore::Spooled) {
+        document["events"] = _events;
+        if (sink(document.dump(1) + "\n")) return true;
+        error = "it could not be written";
+        return false;
+    }
+    document["events"] = nlohmann::json::array();
+    const std::string text = document.dump(1) + "\n";
+    const size_t slot = text.find(k_eventsSlot);
+    if (slot == std::string::npos) {
+        error = "the report has no place for its events";
+        return false;
+    }
+    // Everything up to the array itself, then the array, then the rest.
+    const size_t arrayAt = slot + k_eventsSlot.size() - 2;
+    auto refused = [&error] {
+        error = "it could not be written";
+        return false;
+    };
+    if (!sink(std::string_view(text).substr(0, arrayAt))) return refused();
+    if (_spooled == 0) {
+        if (!sink("[]")) return refused();
+    } else {
+        if (!sink("[")) return refused();
+        if (!_spoolFile) {
+            if (!sink(_spoolText)) return refused();
+        } else {
+            std::string why = _spoolError;
+            if (!_spoolFailed && std::fflush(_spoolFile) != 0) why = std::strerror(errno);
+            if (!why.empty()) {
+                error = "its events could not be kept (" + why + ")";
+                return false;
+            }
+            std::vector<char> piece(k_readPiece);
+            const int fd = ::fileno(_spoolFile);
+            for (off_t at = 0;;) {
+                ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    error = std::string("its events could not be read back (") + std::strerror(errno) + ")";
+                    return false;
+                }
+                if (n == 0) break;
+                if (!sink(std::string_view(piece.data(), static_cast<size_t>(n)))) return refused();
+                at += n;
+            }
+        }
+        if (!sink("\n ]")) return refused();
+    }
+    return sink(std::string_view(text).substr(arrayAt + 2)) || refused();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // their command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,6 +256,10 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     int placed = 0;
     for (const auto& p : single.Events("place")) placed += p["ok"].get<bool>() ? 1 : 0;
     EXPECT_EQ(batch["games"][1]["pieces"], placed);
+    int earned = 0;
+    for (const auto& c : single.Events("coin")) earned += std::max(0, c["qty"].get<int>());
+    EXPECT_GT(earned, 0);
+    EXPECT_EQ(batch["games"][1]["coins"], earned);
     EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
 }
 
