@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 #include "engine/OutputFile.h"
 #include "engine/Report.h"
@@ -230,6 +229,7 @@ int RunBatch(const CommandLine& options) {
     std::fflush(nullptr);                               // nothing buffered is written twice by the children
     std::map<pid_t, std::pair<uint64_t, int>> running;  // pid: seed, read end of its pipe
     std::vector<GameResult> results;
+    std::map<std::string, std::pair<uint64_t, size_t>> firstSaid;  // line: seed and place of its first saying
     int next = 0;
     bool failed = false;
     while (next < games || !running.empty()) {
@@ -283,26 +283,31 @@ int RunBatch(const CommandLine& options) {
             std::fprintf(stderr, "skerry: --games: game with seed %llu: %s\n",
                          static_cast<unsigned long long>(seed), r.Error.c_str());
         }
+        // Only the first game to say a line is remembered: a line every game says is one line to keep,
+        // not one a game.
+        size_t start = 0;
+        for (size_t index = 0; start < r.Messages.size(); ++index) {
+            size_t end = r.Messages.find('\n', start);
+            if (end == std::string::npos) end = r.Messages.size();
+            std::string line = r.Messages.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            auto [it, added] = firstSaid.try_emplace(std::move(line), r.Seed, index);
+            if (!added && std::pair(r.Seed, index) < it->second) it->second = {r.Seed, index};
+        }
+        r.Messages.clear();
+        r.Messages.shrink_to_fit();
         results.push_back(r);
         if (progress) ShowProgress(static_cast<int>(results.size()), games);
     }
     if (progress) std::fputs("\r\033[K", stderr);
     // Each line the games printed, once, in the order of the first game (by seed) that printed it.
-    std::sort(results.begin(), results.end(),
-              [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
-    std::set<std::string> said;
-    for (const GameResult& r : results) {
-        size_t start = 0;
-        while (start < r.Messages.size()) {
-            size_t end = r.Messages.find('\n', start);
-            if (end == std::string::npos) end = r.Messages.size();
-            std::string line = r.Messages.substr(start, end - start);
-            start = end + 1;
-            if (line.empty() || !said.insert(line).second) continue;
-            std::fprintf(stderr, "%s (first said by the game with seed %llu)\n", line.c_str(),
-                         static_cast<unsigned long long>(r.Seed));
-        }
-    }
+    std::vector<std::pair<std::pair<uint64_t, size_t>, const std::string*>> order;
+    for (const auto& [line, at] : firstSaid) order.push_back({at, &line});
+    std::sort(order.begin(), order.end());
+    for (const auto& [at, line] : order)
+        std::fprintf(stderr, "%s (first said by the game with seed %llu)\n", line->c_str(),
+                     static_cast<unsigned long long>(at.first));
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::string map = options.Map.empty() ? k_StartMap : options.Map;

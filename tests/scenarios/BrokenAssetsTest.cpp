@@ -121,6 +121,25 @@ TEST(BrokenAssetsTest, ATroopWithNoModelFileStillFightsDiesAndTheGameIsLost) {
     EXPECT_FALSE(panels[0]["win"].get<bool>());
 }
 
+// Every game of a batch meets the same broken assets: the batch says each line once, naming the first
+// game (by seed) that said it, in the order that game said them, whichever game finished first.
+TEST(BrokenAssetsTest, ABatchSaysWhatEveryGameSaidOnce) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    fs::remove(assets / "Models" / "PlayerMelee1.json");
+    fs::remove(assets / "Sounds" / "plop1.wav");
+    auto run = RunSkerry("--headless --autoplay --games 4 --jobs 4 --seed 5 --assets " + assets.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t model = run.output.find("PlayerMelee1.json");
+    const size_t sound = run.output.find("plop1");
+    ASSERT_NE(model, std::string::npos) << run.output;
+    ASSERT_NE(sound, std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, "PlayerMelee1.json"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "plop1"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "(first said by the game with seed 5)"), 2u) << run.output;
+    EXPECT_LT(model, sound) << "the model is missed first, as the game starts";
+}
+
 TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAndTheGamePlays) {
     TempDir dir;
     fs::path assets = OwnAssets(dir);
