@@ -128,11 +128,7 @@ void ShowProgress(int done, int total) {
 
 }  // namespace
 
-nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string& map) {
-    std::vector<GameResult> sorted = games;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
-    nlohmann::json list = nlohmann::json::array();
+nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map) {
     int wins = 0;
     int losses = 0;
     int errors = 0;
@@ -142,7 +138,6 @@ nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string
     std::vector<double> times;
     nlohmann::json stuck = nlohmann::json::array();
     for (const GameResult& r : sorted) {
-        list.push_back(ResultJson(r));
         pieces += r.Pieces;
         coins += r.Coins;
         troops += r.Troops;
@@ -178,7 +173,27 @@ nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string
         {"troops", Round(troops / n, 0.01)},
         {"stuckSeeds", stuck},
     };
-    return {{"games", list}, {"summary", summary}};
+    return {{"summary", summary}};
+}
+
+bool WriteBatchJson(const std::vector<GameResult>& sorted, const nlohmann::json& batch,
+                    const engine::ByteSink& sink, std::string& error) {
+    // A day of games is a million of them: printed a piece at a time, never as one tree of them all.
+    auto games = [&sorted](const engine::ByteSink& out, std::string& why) {
+        constexpr size_t k_piece = 1 << 16;
+        std::string text;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            engine::AppendTopLevelElement(text, ResultJson(sorted[i]), i == 0);
+            if (text.size() < k_piece && i + 1 < sorted.size()) continue;
+            if (!out(text)) {
+                why = "it could not be written";
+                return false;
+            }
+            text.clear();
+        }
+        return true;
+    };
+    return engine::WriteWithTopLevelArray(batch, "games", sorted.empty(), games, sink, error);
 }
 
 std::string BatchTable(const nlohmann::json& batch) {
@@ -314,14 +329,19 @@ int RunBatch(const CommandLine& options) {
     if (options.Island)
         map = std::string(skerry::GameManager::MapPathFor(*options.Island - 1)) + ", island " +
               std::to_string(*options.Island);
-    nlohmann::json batch = BatchJson(results, map);
+    std::stable_sort(results.begin(), results.end(),
+                     [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
+    nlohmann::json batch = BatchSummary(results, map);
     std::fputs(BatchTable(batch).c_str(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,
                  wall > 0 ? games / wall : 0.0);
     if (!options.Out.empty()) {
         std::string error;
-        if (!engine::WriteOutputFile(options.Out, batch.dump(1) + "\n", error)) {
+        auto produce = [&](const engine::ByteSink& sink, std::string& why) {
+            return WriteBatchJson(results, batch, sink, why);
+        };
+        if (!engine::WriteOutputFile(options.Out, produce, error)) {
             std::fprintf(stderr, "skerry: --out: %s\n", error.c_str());
             return 1;
         }

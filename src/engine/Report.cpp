@@ -14,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// Where the top-level "events" array sits in the report's text, filled with an empty array. Only
-// formatting puts a line break into the text (strings carry theirs escaped), so this is found once.
-constexpr std::string_view k_eventsSlot = "\n \"events\": []";
 // The events array's elements are two levels in: every line of one is indented by two spaces more
 // than when it is printed alone.
 constexpr std::string_view k_elementIndent = "  ";
@@ -87,16 +84,20 @@ void Report::LogEvent(const std::string& kind, nlohmann::json fields) {
     if (_store == EventStore::Spooled) Spool(e);
 }
 
-void Report::Spool(const nlohmann::json& event) {
-    std::string alone = event.dump(1);
-    std::string text;
-    text.reserve(alone.size() + alone.size() / 8 + 4);
-    text += _spooled == 0 ? "\n" : ",\n";
-    text += k_elementIndent;
+void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool first) {
+    std::string alone = element.dump(1);
+    out.reserve(out.size() + alone.size() + alone.size() / 8 + 4);
+    out += first ? "\n" : ",\n";
+    out += k_elementIndent;
     for (char c : alone) {
-        text += c;
-        if (c == '\n') text += k_elementIndent;
+        out += c;
+        if (c == '\n') out += k_elementIndent;
     }
+}
+
+void Report::Spool(const nlohmann::json& event) {
+    std::string text;
+    AppendTopLevelElement(text, event, _spooled == 0);
     ++_spooled;
     if (!_spoolFile) {
         _spoolText += text;
@@ -108,6 +109,36 @@ void Report::Spool(const nlohmann::json& event) {
     }
 }
 
+bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, bool empty,
+                            const std::function<bool(const ByteSink&, std::string&)>& elements,
+                            const ByteSink& sink, std::string& error) {
+    document[key] = nlohmann::json::array();
+    const std::string text = document.dump(1) + "\n";
+    // Only formatting puts a line break into the text (strings carry theirs escaped), and keys at the
+    // top level are one space in, so the empty array is found once, where it belongs.
+    const std::string slot = "\n " + nlohmann::json(key).dump() + ": []";
+    const size_t at = text.find(slot);
+    auto refused = [&error] {
+        error = "it could not be written";
+        return false;
+    };
+    if (at == std::string::npos) {
+        error = "the document has no place for its \"" + key + "\"";
+        return false;
+    }
+    // Everything up to the array itself, then the array, then the rest.
+    const size_t arrayAt = at + slot.size() - 2;
+    if (!sink(std::string_view(text).substr(0, arrayAt))) return refused();
+    if (empty) {
+        if (!sink("[]")) return refused();
+    } else {
+        if (!sink("[")) return refused();
+        if (!elements(sink, error)) return false;
+        if (!sink("\n ]")) return refused();
+    }
+    return sink(std::string_view(text).substr(arrayAt + 2)) || refused();
+}
+
 bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& error) const {
     if (_store != EventStore::Spooled) {
         document["events"] = _events;
@@ -115,50 +146,36 @@ bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& e
         error = "it could not be written";
         return false;
     }
-    document["events"] = nlohmann::json::array();
-    const std::string text = document.dump(1) + "\n";
-    const size_t slot = text.find(k_eventsSlot);
-    if (slot == std::string::npos) {
-        error = "the report has no place for its events";
-        return false;
-    }
-    // Everything up to the array itself, then the array, then the rest.
-    const size_t arrayAt = slot + k_eventsSlot.size() - 2;
-    auto refused = [&error] {
-        error = "it could not be written";
-        return false;
-    };
-    if (!sink(std::string_view(text).substr(0, arrayAt))) return refused();
-    if (_spooled == 0) {
-        if (!sink("[]")) return refused();
-    } else {
-        if (!sink("[")) return refused();
+    auto spooled = [this](const ByteSink& out, std::string& why) {
         if (!_spoolFile) {
-            if (!sink(_spoolText)) return refused();
-        } else {
-            std::string why = _spoolError;
-            if (!_spoolFailed && std::fflush(_spoolFile) != 0) why = std::strerror(errno);
-            if (!why.empty()) {
-                error = "its events could not be kept (" + why + ")";
+            if (out(_spoolText)) return true;
+            why = "it could not be written";
+            return false;
+        }
+        std::string failed = _spoolError;
+        if (!_spoolFailed && std::fflush(_spoolFile) != 0) failed = std::strerror(errno);
+        if (!failed.empty()) {
+            why = "its events could not be kept (" + failed + ")";
+            return false;
+        }
+        std::vector<char> piece(k_readPiece);
+        const int fd = ::fileno(_spoolFile);
+        for (off_t at = 0;;) {
+            ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::string("its events could not be read back (") + std::strerror(errno) + ")";
                 return false;
             }
-            std::vector<char> piece(k_readPiece);
-            const int fd = ::fileno(_spoolFile);
-            for (off_t at = 0;;) {
-                ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    error = std::string("its events could not be read back (") + std::strerror(errno) + ")";
-                    return false;
-                }
-                if (n == 0) break;
-                if (!sink(std::string_view(piece.data(), static_cast<size_t>(n)))) return refused();
-                at += n;
+            if (n == 0) return true;
+            if (!out(std::string_view(piece.data(), static_cast<size_t>(n)))) {
+                why = "it could not be written";
+                return false;
             }
+            at += n;
         }
-        if (!sink("\n ]")) return refused();
-    }
-    return sink(std::string_view(text).substr(arrayAt + 2)) || refused();
+    };
+    return WriteWithTopLevelArray(std::move(document), "events", _spooled == 0, spooled, sink, error);
 }
 
 }  // namespace engine

@@ -74,4 +74,15 @@ private:
 // Rounds a time for the report so that fixed-step sums print as a person expects (4.5, not 4.50000001).
 double ReportTime(double seconds);
 
+// Appends `element` to `out` as `dump(1)` prints it in an array at the top level of an object: its
+// separator from the one before (none before the first), a line break and its lines two spaces in.
+// Such elements, between "[" and "\n ]" ("[]" for none), are the array as the whole dump prints it.
+void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool first);
+// Hands `sink` the bytes of `document.dump(1) + "\n"` (`document` an object) with an array under `key`
+// whose elements `elements` hands the sink itself, as AppendTopLevelElement prints them; `empty` says
+// there are none. False, with `error`, when the sink refuses a piece or `elements` fails.
+bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, bool empty,
+                            const std::function<bool(const ByteSink& sink, std::string& error)>& elements,
+                            const ByteSink& sink, std::string& error);
+
 }  // namespace engine
