@@ -19,6 +19,12 @@ namespace {
 constexpr std::string_view k_elementIndent = "  ";
 constexpr size_t k_readPiece = 1 << 16;
 
+// As `dump(1)`, but bytes that are not UTF-8 (a folder's name from the command line, say) print as
+// U+FFFD instead of throwing: the report is still written, and says where the bad bytes were.
+std::string Print(const nlohmann::json& j) {
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // An unnamed file in the temporary folder: removed as soon as it is made, it goes with the process
 // however that ends.
 std::FILE* OpenUnnamedFile() {
@@ -85,7 +91,7 @@ void Report::LogEvent(const std::string& kind, nlohmann::json fields) {
 }
 
 void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool first) {
-    std::string alone = element.dump(1);
+    std::string alone = Print(element);
     out.reserve(out.size() + alone.size() + alone.size() / 8 + 4);
     out += first ? "\n" : ",\n";
     out += k_elementIndent;
@@ -113,7 +119,7 @@ bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, boo
                             const std::function<bool(const ByteSink&, std::string&)>& elements,
                             const ByteSink& sink, std::string& error) {
     document[key] = nlohmann::json::array();
-    const std::string text = document.dump(1) + "\n";
+    const std::string text = Print(document) + "\n";
     // Only formatting puts a line break into the text (strings carry theirs escaped), and keys at the
     // top level are one space in, so the empty array is found once, where it belongs.
     const std::string slot = "\n " + nlohmann::json(key).dump() + ": []";
@@ -142,7 +148,7 @@ bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, boo
 bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& error) const {
     if (_store != EventStore::Spooled) {
         document["events"] = _events;
-        if (sink(document.dump(1) + "\n")) return true;
+        if (sink(Print(document) + "\n")) return true;
         error = "it could not be written";
         return false;
     }

@@ -52,6 +52,8 @@ public:
     // Hands `sink` the bytes of `document` (an object) with the events under "events", exactly those of
     // `document["events"] = events; document.dump(1) + "\n"`, the spooled events read back a piece at
     // a time. False when the sink refuses a piece or the spool cannot be read (`error` says why).
+    // Here and in the functions below, bytes that are not UTF-8 (a folder's name from the command line)
+    // print as U+FFFD instead of throwing.
     bool Write(nlohmann::json document, const ByteSink& sink, std::string& error) const;
 
 private:

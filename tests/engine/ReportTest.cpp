@@ -55,10 +55,12 @@ TEST(Report, SpooledEventsAreWrittenAsKeptOnesPrint) {
         {{"kind", "empty"}, {"o", json::object()}, {"s", ""}, {"n", nullptr}},
         {{"kind", "text"}, {"name", "\"events\": []"}, {"unicode", "\xc3\xa9\xe2\x82\xac"}},
     };
+    // Bytes that are not UTF-8 print as U+FFFD, kept or spooled, instead of stopping the report.
+    const json notUtf8 = {{"kind", "asset"}, {"file", "/home/caf\xe9/Sounds/plop1"}};
     std::vector<json> many;
     for (int i = 0; i < 3000; ++i)
         many.push_back({{"kind", "coin"}, {"qty", i}, {"pad", std::string(40, 'p')}});
-    const std::vector<std::vector<json>> cases = {{}, {odd[0]}, odd, many};
+    const std::vector<std::vector<json>> cases = {{}, {odd[0]}, odd, many, {notUtf8}};
     skerry_test::TempDir dir;
     const std::string notAFolder = (dir.Path() / "file").string();
     std::ofstream(notAFolder) << "x";
@@ -70,17 +72,23 @@ TEST(Report, SpooledEventsAreWrittenAsKeptOnesPrint) {
             LogAll(kept, cases[c]);
             json whole = Document();
             whole["events"] = kept.Events();
+            const std::string expected = whole.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
             Report spooled;
             spooled.SetEventStore(Report::EventStore::Spooled);
             LogAll(spooled, cases[c]);
             EXPECT_TRUE(spooled.Events().empty());
             EXPECT_EQ(spooled.EventCount(), static_cast<long>(cases[c].size()));
             bool ok = false;
-            EXPECT_EQ(Written(spooled, ok), whole.dump(1) + "\n");
+            EXPECT_EQ(Written(spooled, ok), expected);
             // Written twice, the same: reading the spool back leaves it as it was.
-            EXPECT_EQ(Written(spooled, ok), whole.dump(1) + "\n");
+            EXPECT_EQ(Written(spooled, ok), expected);
+            EXPECT_EQ(Written(kept, ok), expected);
         }
     }
+    Report kept;
+    LogAll(kept, {notUtf8});
+    bool ok = false;
+    EXPECT_NE(Written(kept, ok).find("/home/caf\xef\xbf\xbd/Sounds/plop1"), std::string::npos);
 }
 
 // Events logged before the switch go with it; a dropped store holds nothing yet the listener and the
