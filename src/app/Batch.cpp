@@ -1,6 +1,7 @@
 // Batches of bot games: forking, collecting, the table and the JSON.
 #include "app/Batch.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,18 +104,6 @@ GameResult ResultFromJson(const nlohmann::json& j) {
     close(fd);
     std::fflush(nullptr);
     _exit(0);
-}
-
-std::string ReadAllFrom(int fd) {
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
 }
 
 void ShowProgress(int done, int total) {
@@ -241,8 +230,13 @@ int RunBatch(const CommandLine& options) {
     bool progress = isatty(STDERR_FILENO) != 0;
     auto started = std::chrono::steady_clock::now();
 
-    std::fflush(nullptr);                               // nothing buffered is written twice by the children
-    std::map<pid_t, std::pair<uint64_t, int>> running;  // pid: seed, read end of its pipe
+    std::fflush(nullptr);  // nothing buffered is written twice by the children
+    struct Running {
+        uint64_t Seed;
+        int Fd;            // the read end of its pipe
+        std::string Text;  // what came down it so far
+    };
+    std::map<pid_t, Running> running;
     std::vector<GameResult> results;
     std::map<std::string, std::pair<uint64_t, size_t>> firstSaid;  // line: seed and place of its first saying
     int next = 0;
@@ -264,24 +258,41 @@ int RunBatch(const CommandLine& options) {
             }
             if (pid == 0) {
                 close(fds[0]);
-                for (auto& [otherPid, other] : running) close(other.second);
+                for (auto& [otherPid, other] : running) close(other.Fd);
                 PlayChild(options, seed, fds[1]);
             }
             close(fds[1]);
-            running[pid] = {seed, fds[0]};
+            running[pid] = {seed, fds[0], {}};
         }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
+        // Every game's pipe is read as it fills: a game that says more than a pipe holds must not wait to
+        // write while this waits for it to end. A closed pipe is a game that has ended.
+        std::vector<pollfd> watched;
+        std::vector<pid_t> pids;
+        for (auto& [pid, g] : running) {
+            watched.push_back({g.Fd, POLLIN, 0});
+            pids.push_back(pid);
+        }
+        if (poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        auto [seed, fd] = it->second;
-        running.erase(it);
-        std::string text = ReadAllFrom(fd);
-        close(fd);
+        pid_t pid = -1;
+        for (size_t i = 0; i < watched.size() && pid < 0; ++i) {
+            if (watched[i].revents == 0) continue;
+            Running& g = running[pids[i]];
+            char buffer[4096];
+            ssize_t n = read(g.Fd, buffer, sizeof buffer);
+            if (n > 0) g.Text.append(buffer, static_cast<size_t>(n));
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) pid = pids[i];
+        }
+        if (pid < 0) continue;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const uint64_t seed = running[pid].Seed;
+        const std::string text = std::move(running[pid].Text);
+        close(running[pid].Fd);
+        running.erase(pid);
         GameResult r;
         r.Seed = seed;
         try {
