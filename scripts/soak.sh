@@ -2,7 +2,8 @@
 # A long headless run: the bot plays game after game (Continue and Retry start the next) for SECONDS of
 # application time (default 86400, a day of play, the most a run may ask for: about 2.6 million
 # frames), while this prints the program's resident memory every INTERVAL seconds of wall time
-# (default 2). Memory that keeps growing is a leak.
+# (default 2). Memory that keeps growing is a leak: a day of play stays near 30 MiB from the first sample
+# to the last (bench/README.md has the figures).
 #   bash scripts/soak.sh [SECONDS] [INTERVAL] [BUILD_DIR]      (BUILD_DIR default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."

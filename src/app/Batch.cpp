@@ -1,6 +1,7 @@
 // Batches of bot games: forking, collecting, the table and the JSON.
 #include "app/Batch.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 
 #include "engine/OutputFile.h"
 #include "engine/Report.h"
@@ -106,18 +106,6 @@ GameResult ResultFromJson(const nlohmann::json& j) {
     _exit(0);
 }
 
-std::string ReadAllFrom(int fd) {
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-}
-
 void ShowProgress(int done, int total) {
     constexpr int k_width = 30;
     int filled = total > 0 ? done * k_width / total : k_width;
@@ -129,11 +117,7 @@ void ShowProgress(int done, int total) {
 
 }  // namespace
 
-nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string& map) {
-    std::vector<GameResult> sorted = games;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
-    nlohmann::json list = nlohmann::json::array();
+nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map) {
     int wins = 0;
     int losses = 0;
     int errors = 0;
@@ -143,7 +127,6 @@ nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string
     std::vector<double> times;
     nlohmann::json stuck = nlohmann::json::array();
     for (const GameResult& r : sorted) {
-        list.push_back(ResultJson(r));
         pieces += r.Pieces;
         coins += r.Coins;
         troops += r.Troops;
@@ -179,7 +162,27 @@ nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string
         {"troops", Round(troops / n, 0.01)},
         {"stuckSeeds", stuck},
     };
-    return {{"games", list}, {"summary", summary}};
+    return {{"summary", summary}};
+}
+
+bool WriteBatchJson(const std::vector<GameResult>& sorted, const nlohmann::json& batch,
+                    const engine::ByteSink& sink, std::string& error) {
+    // A day of games is a million of them: printed a piece at a time, never as one tree of them all.
+    auto games = [&sorted](const engine::ByteSink& out, std::string& why) {
+        constexpr size_t k_piece = 1 << 16;
+        std::string text;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            engine::AppendTopLevelElement(text, ResultJson(sorted[i]), i == 0);
+            if (text.size() < k_piece && i + 1 < sorted.size()) continue;
+            if (!out(text)) {
+                why = "it could not be written";
+                return false;
+            }
+            text.clear();
+        }
+        return true;
+    };
+    return engine::WriteWithTopLevelArray(batch, "games", sorted.empty(), games, sink, error);
 }
 
 std::string BatchTable(const nlohmann::json& batch) {
@@ -227,9 +230,15 @@ int RunBatch(const CommandLine& options) {
     bool progress = isatty(STDERR_FILENO) != 0;
     auto started = std::chrono::steady_clock::now();
 
-    std::fflush(nullptr);                               // nothing buffered is written twice by the children
-    std::map<pid_t, std::pair<uint64_t, int>> running;  // pid: seed, read end of its pipe
+    std::fflush(nullptr);  // nothing buffered is written twice by the children
+    struct Running {
+        uint64_t Seed;
+        int Fd;            // the read end of its pipe
+        std::string Text;  // what came down it so far
+    };
+    std::map<pid_t, Running> running;
     std::vector<GameResult> results;
+    std::map<std::string, std::pair<uint64_t, size_t>> firstSaid;  // line: seed and place of its first saying
     int next = 0;
     bool failed = false;
     while (next < games || !running.empty()) {
@@ -249,24 +258,41 @@ int RunBatch(const CommandLine& options) {
             }
             if (pid == 0) {
                 close(fds[0]);
-                for (auto& [otherPid, other] : running) close(other.second);
+                for (auto& [otherPid, other] : running) close(other.Fd);
                 PlayChild(options, seed, fds[1]);
             }
             close(fds[1]);
-            running[pid] = {seed, fds[0]};
+            running[pid] = {seed, fds[0], {}};
         }
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
+        // Every game's pipe is read as it fills: a game that says more than a pipe holds must not wait to
+        // write while this waits for it to end. A closed pipe is a game that has ended.
+        std::vector<pollfd> watched;
+        std::vector<pid_t> pids;
+        for (auto& [pid, g] : running) {
+            watched.push_back({g.Fd, POLLIN, 0});
+            pids.push_back(pid);
+        }
+        if (poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        auto [seed, fd] = it->second;
-        running.erase(it);
-        std::string text = ReadAllFrom(fd);
-        close(fd);
+        pid_t pid = -1;
+        for (size_t i = 0; i < watched.size() && pid < 0; ++i) {
+            if (watched[i].revents == 0) continue;
+            Running& g = running[pids[i]];
+            char buffer[4096];
+            ssize_t n = read(g.Fd, buffer, sizeof buffer);
+            if (n > 0) g.Text.append(buffer, static_cast<size_t>(n));
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) pid = pids[i];
+        }
+        if (pid < 0) continue;
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        const uint64_t seed = running[pid].Seed;
+        const std::string text = std::move(running[pid].Text);
+        close(running[pid].Fd);
+        running.erase(pid);
         GameResult r;
         r.Seed = seed;
         try {
@@ -283,40 +309,50 @@ int RunBatch(const CommandLine& options) {
             std::fprintf(stderr, "skerry: --games: game with seed %llu: %s\n",
                          static_cast<unsigned long long>(seed), r.Error.c_str());
         }
+        // Only the first game to say a line is remembered: a line every game says is one line to keep,
+        // not one a game.
+        size_t start = 0;
+        for (size_t index = 0; start < r.Messages.size(); ++index) {
+            size_t end = r.Messages.find('\n', start);
+            if (end == std::string::npos) end = r.Messages.size();
+            std::string line = r.Messages.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            auto [it, added] = firstSaid.try_emplace(std::move(line), r.Seed, index);
+            if (!added && std::pair(r.Seed, index) < it->second) it->second = {r.Seed, index};
+        }
+        r.Messages.clear();
+        r.Messages.shrink_to_fit();
         results.push_back(r);
         if (progress) ShowProgress(static_cast<int>(results.size()), games);
     }
     if (progress) std::fputs("\r\033[K", stderr);
     // Each line the games printed, once, in the order of the first game (by seed) that printed it.
-    std::sort(results.begin(), results.end(),
-              [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
-    std::set<std::string> said;
-    for (const GameResult& r : results) {
-        size_t start = 0;
-        while (start < r.Messages.size()) {
-            size_t end = r.Messages.find('\n', start);
-            if (end == std::string::npos) end = r.Messages.size();
-            std::string line = r.Messages.substr(start, end - start);
-            start = end + 1;
-            if (line.empty() || !said.insert(line).second) continue;
-            std::fprintf(stderr, "%s (first said by the game with seed %llu)\n", line.c_str(),
-                         static_cast<unsigned long long>(r.Seed));
-        }
-    }
+    std::vector<std::pair<std::pair<uint64_t, size_t>, const std::string*>> order;
+    for (const auto& [line, at] : firstSaid) order.push_back({at, &line});
+    std::sort(order.begin(), order.end());
+    for (const auto& [at, line] : order)
+        std::fprintf(stderr, "%s (first said by the game with seed %llu)\n", line->c_str(),
+                     static_cast<unsigned long long>(at.first));
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::string map = options.Map.empty() ? k_StartMap : options.Map;
     if (options.Island)
         map = std::string(skerry::GameManager::MapPathFor(*options.Island - 1)) + ", island " +
               std::to_string(*options.Island);
-    nlohmann::json batch = BatchJson(results, map);
+    std::stable_sort(results.begin(), results.end(),
+                     [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
+    nlohmann::json batch = BatchSummary(results, map);
     std::fputs(BatchTable(batch).c_str(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,
                  wall > 0 ? games / wall : 0.0);
     if (!options.Out.empty()) {
         std::string error;
-        if (!engine::WriteOutputFile(options.Out, batch.dump(1) + "\n", error)) {
+        auto produce = [&](const engine::ByteSink& sink, std::string& why) {
+            return WriteBatchJson(results, batch, sink, why);
+        };
+        if (!engine::WriteOutputFile(options.Out, produce, error)) {
             std::fprintf(stderr, "skerry: --out: %s\n", error.c_str());
             return 1;
         }

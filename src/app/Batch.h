@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Runner.h"
+#include "engine/OutputFile.h"
 
 namespace skerry_app {
 
@@ -18,9 +19,13 @@ namespace skerry_app {
 // could not be played or the JSON could not be written.
 int RunBatch(const CommandLine& options);
 
+// {"summary": {...}} of `games`, which are in seed order.
+nlohmann::json BatchSummary(const std::vector<GameResult>& games, const std::string& map);
+// Hands `sink` the batch's JSON, `batch` (BatchSummary's) with the games added, piece by piece:
 // {"games": [{"seed", "result", "win", "stuck", "seconds", "pieces", "coins", "troops"}, ...],
 //  "summary": {...}}, games in seed order; the same results always give the same text.
-nlohmann::json BatchJson(const std::vector<GameResult>& games, const std::string& map);
+bool WriteBatchJson(const std::vector<GameResult>& games, const nlohmann::json& batch,
+                    const engine::ByteSink& sink, std::string& error);
 // The summary as a table for people.
 std::string BatchTable(const nlohmann::json& batch);
 

@@ -243,6 +243,17 @@ int Runner::Setup() {
     eo.SettingsFile = _options.Settings;
     eo.SettingsInMemory = _options.Headless;
     _engine = std::make_unique<engine::Engine>(eo);
+    // Events are only ever read to write the report: a run without one keeps none, and a run with one
+    // writes them aside as they come, so memory stays flat however long it plays.
+    _engine->GetReport().SetEventStore(_options.Headless && !_options.Out.empty()
+                                           ? engine::Report::EventStore::Spooled
+                                           : engine::Report::EventStore::Dropped);
+    // The bot's game is tallied from its events as they pass.
+    _engine->GetReport().SetListener([this](const nlohmann::json& e) {
+        if (_watch.Start < 0) return;
+        if (e["kind"] == "place" && e.value("ok", false)) ++_watch.Pieces;
+        if (e["kind"] == "coin" && e.value("qty", 0) > 0) _watch.Coins += e.value("qty", 0);
+    });
     // Every asset that is missing or refused is one event of the report, as it is one line on stderr.
     _engine->GetAssets().SetFailureListener([this](const std::string& message) {
         skerry::AssetProblem p = skerry::SplitAssetMessage(message);
@@ -279,7 +290,6 @@ int Runner::Setup() {
         }
         _watch = GameWatch{};
         _watch.Start = _engine->GetTime().RealTime();
-        _watch.FirstEvent = _engine->GetReport().Events().size();
     });
     if (_options.Autoplay)
         _bot = std::make_unique<Bot>(*_engine, _options.Headless ? 0 : k_windowThinkSeconds);
@@ -395,12 +405,8 @@ GameResult Runner::PlayOneGame() {
     double end = _watch.Ended ? _watch.DecidedAt : _engine->GetTime().RealTime();
     result.Seconds = engine::ReportTime(end - std::max(0.0, _watch.Start));
     result.Troops = _watch.Ended ? _watch.Troops : SquadSize();
-    const nlohmann::json& events = _engine->GetReport().Events();
-    for (size_t i = _watch.FirstEvent; i < events.size(); ++i) {
-        const nlohmann::json& e = events[i];
-        if (e["kind"] == "place" && e.value("ok", false)) ++result.Pieces;
-        if (e["kind"] == "coin" && e.value("qty", 0) > 0) result.Coins += e.value("qty", 0);
-    }
+    result.Pieces = _watch.Pieces;
+    result.Coins = _watch.Coins;
     return result;
 }
 
@@ -605,9 +611,12 @@ bool Runner::WriteReport() {
     report["shownFrames"] = _shownFrames;
     report["snapshots"] = _snapshots;
     report["final"] = _engine->StateSnapshot();
-    report["events"] = _engine->GetReport().Events();
     std::string error;
-    if (!engine::WriteOutputFile(_options.Out, report.dump(1) + "\n", error)) {
+    const engine::Report& events = _engine->GetReport();
+    auto produce = [&](const engine::ByteSink& sink, std::string& why) {
+        return events.Write(std::move(report), sink, why);
+    };
+    if (!engine::WriteOutputFile(_options.Out, produce, error)) {
         std::fprintf(stderr, "skerry: --out: %s\n", error.c_str());
         return false;
     }

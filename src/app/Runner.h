@@ -131,9 +131,10 @@ private:
     nlohmann::json _snapshots = nlohmann::json::object();
     // The current game as the bot plays it.
     struct GameWatch {
-        double Start = -1;      // real time of the game scene's load; below 0: not loaded yet
-        size_t FirstEvent = 0;  // the report's first event of this game
-        bool Playing = false;   // the game has left the last game's state
+        double Start = -1;     // real time of the game scene's load; below 0: not loaded yet
+        int Pieces = 0;        // placed in this game, from its events
+        int Coins = 0;         // earned in this game, from its events
+        bool Playing = false;  // the game has left the last game's state
         double DecidedAt = -1;
         int Troops = 0;
         bool Ended = false;  // its game-over panel is open

@@ -58,15 +58,32 @@ bool FollowLinks(fs::path file, fs::path& out, std::string& why) {
     return false;
 }
 
+// Runs `produce` into `fd`. A failed write is named by the system's reason, ahead of the producer's.
+bool Produce(int fd, const std::function<bool(const ByteSink&, std::string&)>& produce, std::string& why) {
+    int err = 0;
+    ByteSink sink = [fd, &err](std::string_view bytes) { return err == 0 && WriteAll(fd, bytes, err); };
+    if (produce(sink, why) && err == 0) return true;
+    if (err != 0) why = std::strerror(err);
+    if (why.empty()) why = "nothing to write";
+    return false;
+}
+
 }  // namespace
 
 bool WriteOutputFile(const fs::path& target, std::string_view bytes, std::string& error) {
-    int err = 0;
+    return WriteOutputFile(
+        target, [bytes](const ByteSink& sink, std::string&) { return sink(bytes); }, error);
+}
+
+bool WriteOutputFile(const fs::path& target,
+                     const std::function<bool(const ByteSink& sink, std::string& why)>& produce,
+                     std::string& error) {
     if (target == "-") {
         // Whatever the program printed before comes first.
         std::fflush(stdout);
-        if (WriteAll(STDOUT_FILENO, bytes, err)) return true;
-        error = Failed("standard output", std::strerror(err));
+        std::string why;
+        if (Produce(STDOUT_FILENO, produce, why)) return true;
+        error = Failed("standard output", why);
         return false;
     }
     fs::path file;
@@ -88,12 +105,12 @@ bool WriteOutputFile(const fs::path& target, std::string_view bytes, std::string
             error = Failed(target, std::strerror(errno));
             return false;
         }
-        bool ok = WriteAll(fd, bytes, err);
+        bool ok = Produce(fd, produce, why);
         if (::close(fd) != 0 && ok) {
             ok = false;
-            err = errno;
+            why = std::strerror(errno);
         }
-        if (!ok) error = Failed(target, std::strerror(err));
+        if (!ok) error = Failed(target, why);
         return ok;
     }
 
@@ -107,19 +124,19 @@ bool WriteOutputFile(const fs::path& target, std::string_view bytes, std::string
         error = Failed(target, std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, bytes, err);
+    bool ok = Produce(fd, produce, why);
     if (ok && exists) ::fchmod(fd, mode);  // the umask must not narrow what the file had
     if (::close(fd) != 0 && ok) {
         ok = false;
-        err = errno;
+        why = std::strerror(errno);
     }
     if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
         ok = false;
-        err = errno;
+        why = std::strerror(errno);
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        error = Failed(target, std::strerror(err));
+        error = Failed(target, why);
     }
     return ok;
 }

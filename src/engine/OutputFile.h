@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,13 @@ namespace engine {
 //   reader sees the old whole file or the new whole file; the temporary never outlives a failure.
 // False with `error` ("FILE: cannot be written (reason)") when anything fails; a folder is refused.
 bool WriteOutputFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+// Takes the next piece of an output; false when it could not be written.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+// The same, for an output too big to hold whole: `produce` hands its bytes to the sink piece by piece,
+// and returns false (with `why`) when it cannot, which fails the write as a failed write would.
+bool WriteOutputFile(const std::filesystem::path& target,
+                     const std::function<bool(const ByteSink& sink, std::string& why)>& produce,
+                     std::string& error);
 
 }  // namespace engine

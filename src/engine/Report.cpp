@@ -1,12 +1,77 @@
 // Report state and events.
 #include "engine/Report.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace engine {
 
+namespace {
+
+// The events array's elements are two levels in: every line of one is indented by two spaces more
+// than when it is printed alone.
+constexpr std::string_view k_elementIndent = "  ";
+constexpr size_t k_readPiece = 1 << 16;
+
+// As `dump(1)`, but bytes that are not UTF-8 (a folder's name from the command line, say) print as
+// U+FFFD instead of throwing: the report is still written, and says where the bad bytes were.
+std::string Print(const nlohmann::json& j) {
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// An unnamed file in the temporary folder: removed as soon as it is made, it goes with the process
+// however that ends.
+std::FILE* OpenUnnamedFile() {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) return nullptr;
+    std::string pattern = (dir / "skerry-events-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    ::unlink(name.data());
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 double ReportTime(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
+}
+
+Report::Report() = default;
+
+Report::~Report() {
+    if (_spoolFile) std::fclose(_spoolFile);
+}
+
+void Report::SetEventStore(EventStore store) {
+    nlohmann::json logged = std::move(_events);
+    _store = store;
+    _events = nlohmann::json::array();
+    if (_spoolFile) std::fclose(_spoolFile);
+    _spoolFile = nullptr;
+    _spoolText.clear();
+    _spooled = 0;
+    _spoolFailed = false;
+    _spoolError.clear();
+    // Without a file the spool stays in memory: the run still gets its whole report.
+    if (store == EventStore::Spooled) _spoolFile = OpenUnnamedFile();
+    // What was kept before the switch moves to the new store.
+    if (store == EventStore::Dropped || !logged.is_array()) return;
+    for (auto& e : logged) {
+        if (store == EventStore::Kept) _events.push_back(std::move(e));
+        if (store == EventStore::Spooled) Spool(e);
+    }
 }
 
 void Report::FillState(nlohmann::json& state) const {
@@ -19,7 +84,104 @@ void Report::LogEvent(const std::string& kind, nlohmann::json fields) {
     e["t"] = ReportTime(t);
     e["frame"] = frame;
     e["kind"] = kind;
-    _events.push_back(std::move(e));
+    ++_count;
+    if (_listener) _listener(e);
+    if (_store == EventStore::Kept) _events.push_back(std::move(e));
+    if (_store == EventStore::Spooled) Spool(e);
+}
+
+void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool first) {
+    std::string alone = Print(element);
+    out.reserve(out.size() + alone.size() + alone.size() / 8 + 4);
+    out += first ? "\n" : ",\n";
+    out += k_elementIndent;
+    for (char c : alone) {
+        out += c;
+        if (c == '\n') out += k_elementIndent;
+    }
+}
+
+void Report::Spool(const nlohmann::json& event) {
+    std::string text;
+    AppendTopLevelElement(text, event, _spooled == 0);
+    ++_spooled;
+    if (!_spoolFile) {
+        _spoolText += text;
+        return;
+    }
+    if (!_spoolFailed && std::fwrite(text.data(), 1, text.size(), _spoolFile) != text.size()) {
+        _spoolFailed = true;
+        _spoolError = std::strerror(errno);
+    }
+}
+
+bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, bool empty,
+                            const std::function<bool(const ByteSink&, std::string&)>& elements,
+                            const ByteSink& sink, std::string& error) {
+    document[key] = nlohmann::json::array();
+    const std::string text = Print(document) + "\n";
+    // Only formatting puts a line break into the text (strings carry theirs escaped), and keys at the
+    // top level are one space in, so the empty array is found once, where it belongs.
+    const std::string slot = "\n " + nlohmann::json(key).dump() + ": []";
+    const size_t at = text.find(slot);
+    auto refused = [&error] {
+        error = "it could not be written";
+        return false;
+    };
+    if (at == std::string::npos) {
+        error = "the document has no place for its \"" + key + "\"";
+        return false;
+    }
+    // Everything up to the array itself, then the array, then the rest.
+    const size_t arrayAt = at + slot.size() - 2;
+    if (!sink(std::string_view(text).substr(0, arrayAt))) return refused();
+    if (empty) {
+        if (!sink("[]")) return refused();
+    } else {
+        if (!sink("[")) return refused();
+        if (!elements(sink, error)) return false;
+        if (!sink("\n ]")) return refused();
+    }
+    return sink(std::string_view(text).substr(arrayAt + 2)) || refused();
+}
+
+bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& error) const {
+    if (_store != EventStore::Spooled) {
+        document["events"] = _events;
+        if (sink(Print(document) + "\n")) return true;
+        error = "it could not be written";
+        return false;
+    }
+    auto spooled = [this](const ByteSink& out, std::string& why) {
+        if (!_spoolFile) {
+            if (out(_spoolText)) return true;
+            why = "it could not be written";
+            return false;
+        }
+        std::string failed = _spoolError;
+        if (!_spoolFailed && std::fflush(_spoolFile) != 0) failed = std::strerror(errno);
+        if (!failed.empty()) {
+            why = "its events could not be kept (" + failed + ")";
+            return false;
+        }
+        std::vector<char> piece(k_readPiece);
+        const int fd = ::fileno(_spoolFile);
+        for (off_t at = 0;;) {
+            ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::string("its events could not be read back (") + std::strerror(errno) + ")";
+                return false;
+            }
+            if (n == 0) return true;
+            if (!out(std::string_view(piece.data(), static_cast<size_t>(n)))) {
+                why = "it could not be written";
+                return false;
+            }
+            at += n;
+        }
+    };
+    return WriteWithTopLevelArray(std::move(document), "events", _spooled == 0, spooled, sink, error);
 }
 
 }  // namespace engine

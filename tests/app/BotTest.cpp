@@ -2,6 +2,7 @@
 // their command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -256,7 +257,51 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     int placed = 0;
     for (const auto& p : single.Events("place")) placed += p["ok"].get<bool>() ? 1 : 0;
     EXPECT_EQ(batch["games"][1]["pieces"], placed);
+    int earned = 0;
+    for (const auto& c : single.Events("coin")) earned += std::max(0, c["qty"].get<int>());
+    EXPECT_GT(earned, 0);
+    EXPECT_EQ(batch["games"][1]["coins"], earned);
     EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
+}
+
+// The batch's JSON, printed a piece at a time, is what one dump of the whole would print, for no game,
+// one, and more than one piece's worth of wins, losses, stuck and failed games.
+TEST(BotTest, TheBatchJsonIsPrintedAsOneDumpOfItWould) {
+    for (int n : {0, 1, 4000}) {
+        SCOPED_TRACE(std::to_string(n) + " games");
+        std::vector<skerry_app::GameResult> games;
+        for (int i = 0; i < n; ++i) {
+            skerry_app::GameResult r;
+            r.Seed = static_cast<uint64_t>(i + 1);
+            r.Ended = i % 7 != 3;
+            r.Win = i % 3 == 0;
+            if (i % 11 == 5) r.Error = "the game's process died of signal 9";
+            r.Seconds = 60 + i % 97 + 0.1 * (i % 10);
+            r.Pieces = i % 13;
+            r.Coins = i % 29;
+            r.Troops = i % 5;
+            games.push_back(r);
+        }
+        nlohmann::json batch = skerry_app::BatchSummary(games, "Map/Map");
+        std::string text;
+        std::string error;
+        ASSERT_TRUE(skerry_app::WriteBatchJson(
+            games, batch, [&text](std::string_view bytes) { return text.append(bytes), true; }, error))
+            << error;
+        nlohmann::json parsed = nlohmann::json::parse(text);
+        EXPECT_EQ(parsed.dump(1) + "\n", text);
+        EXPECT_EQ(parsed["summary"], batch["summary"]);
+        ASSERT_EQ(parsed["games"].size(), games.size());
+        for (size_t i = 0; i < games.size(); i += 997) {
+            const auto& g = parsed["games"][i];
+            EXPECT_EQ(g["seed"], games[i].Seed);
+            EXPECT_EQ(g["result"], !games[i].Error.empty() ? "error"
+                                   : !games[i].Ended       ? "stuck"
+                                   : games[i].Win          ? "win"
+                                                           : "loss");
+            EXPECT_EQ(g["coins"], games[i].Coins);
+        }
+    }
 }
 
 TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
@@ -305,19 +350,12 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     EXPECT_GE(deadEnd["t"].get<double>() - placed["t"].get<double>(), 6.0);
 }
 
-TEST(BotTest, ABatchListsWinsLossesAndStuckGamesApart) {
+TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     std::vector<skerry_app::GameResult> games(3);
-    games[0] = {3, true, false, 40, 2, 5, 0, "", ""};
-    games[1] = {1, true, true, 30, 4, 9, 6, "", ""};
-    games[2] = {2, false, false, 900, 1, 0, 2, "", ""};
-    auto batch = skerry_app::BatchJson(games, "Map/Map_Start");
-    const auto& list = batch["games"];
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0]["result"], "win");
-    EXPECT_EQ(list[1]["result"], "stuck");
-    EXPECT_EQ(list[1]["stuck"], true);
-    EXPECT_EQ(list[1]["win"], false);
-    EXPECT_EQ(list[2]["result"], "loss");
+    games[0] = {1, true, true, 30, 4, 9, 6, "", ""};
+    games[1] = {2, false, false, 900, 1, 0, 2, "", ""};
+    games[2] = {3, true, false, 40, 2, 5, 0, "", ""};
+    auto batch = skerry_app::BatchSummary(games, "Map/Map_Start");
     const auto& s = batch["summary"];
     EXPECT_EQ(s["wins"], 1);
     EXPECT_EQ(s["losses"], 1);

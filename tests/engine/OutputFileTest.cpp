@@ -130,4 +130,21 @@ TEST(OutputFileTest, FailuresLeaveNoTemporaryAndNameTheFile) {
     EXPECT_FALSE(WriteOutputFile(dir.Path() / "a", "x", error));
     EXPECT_TRUE(fs::is_directory(dir.Path() / "folder"));
     EXPECT_TRUE(NoTemporaries(dir.Path()));
+
+    // An output written piece by piece that fails half-way leaves the old file whole, and says why.
+    const fs::path file = dir.Path() / "report.json";
+    std::ofstream(file) << "old";
+    auto halfWay = [](const engine::ByteSink& sink, std::string& why) {
+        if (!sink("new, first half")) return false;
+        why = "the second half was lost";
+        return false;
+    };
+    EXPECT_FALSE(WriteOutputFile(file, halfWay, error));
+    EXPECT_NE(error.find(file.string() + ": cannot be written (the second half was lost)"), std::string::npos)
+        << error;
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_TRUE(NoTemporaries(dir.Path()));
+    auto pieces = [](const engine::ByteSink& sink, std::string&) { return sink("new, ") && sink("whole"); };
+    ASSERT_TRUE(WriteOutputFile(file, pieces, error)) << error;
+    EXPECT_EQ(ReadAll(file), "new, whole");
 }

@@ -121,6 +121,49 @@ TEST(BrokenAssetsTest, ATroopWithNoModelFileStillFightsDiesAndTheGameIsLost) {
     EXPECT_FALSE(panels[0]["win"].get<bool>());
 }
 
+// Every game of a batch meets the same broken assets: the batch says each line once, naming the first
+// game (by seed) that said it, in the order that game said them, whichever game finished first.
+TEST(BrokenAssetsTest, ABatchSaysWhatEveryGameSaidOnce) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    fs::remove(assets / "Models" / "PlayerMelee1.json");
+    fs::remove(assets / "Sounds" / "plop1.wav");
+    auto run = RunSkerry("--headless --autoplay --games 4 --jobs 4 --seed 5 --assets " + assets.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t model = run.output.find("PlayerMelee1.json");
+    const size_t sound = run.output.find("plop1");
+    ASSERT_NE(model, std::string::npos) << run.output;
+    ASSERT_NE(sound, std::string::npos) << run.output;
+    EXPECT_EQ(Count(run.output, "PlayerMelee1.json"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "plop1"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "(first said by the game with seed 5)"), 2u) << run.output;
+    EXPECT_LT(model, sound) << "the model is missed first, as the game starts";
+}
+
+// A game that says more than a pipe holds (every model, sound and effect missing, under a folder with
+// a long name, so each line is long) still comes back to the batch with its result and its lines. The
+// timeout only turns a hang into a failure.
+TEST(BrokenAssetsTest, ABatchGameThatSaysMoreThanAPipeHoldsComesBack) {
+    TempDir dir;
+    fs::path deep = dir.Path();
+    for (int i = 0; i < 14; ++i) deep /= std::string(250, 'd');
+    fs::path assets = deep / "assets";
+    skerry_test::ShareAssets(SKERRY_TEST_ASSETS, assets);
+    for (const char* folder : {"Models", "Sounds", "Effects"})
+        for (const auto& e : fs::directory_iterator(assets / folder)) fs::remove(e.path());
+    const fs::path out = dir.Path() / "batch.json";
+    auto run = RunSkerry("--headless --autoplay --games 2 --jobs 2 --seed 1 --assets " + assets.string() +
+                             " --out " + out.string(),
+                         {}, "timeout 120");
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    // Each game said this much, once over.
+    EXPECT_GT(run.output.size(), 65536u);
+    EXPECT_GT(Count(run.output, "(first said by the game with seed 1)"), 16u);
+    nlohmann::json batch = nlohmann::json::parse(ReadAll(out));
+    ASSERT_EQ(batch["games"].size(), 2u);
+    for (const auto& g : batch["games"]) EXPECT_NE(g["result"], "error") << g.dump();
+}
+
 TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAndTheGamePlays) {
     TempDir dir;
     fs::path assets = OwnAssets(dir);

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Runner.h"
+#include "game/RunState.h"
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
 
@@ -161,6 +163,32 @@ TEST(HeadlessRunTest, HelpAndVersion) {
     RunResult version = RunSkerry("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output.rfind("skerry ", 0), 0u);
+}
+
+// A long run keeps no event in memory: with a report they are written aside as they come, and the
+// report holds every one; with none they are not kept at all.
+TEST(HeadlessRunTest, ALongRunHoldsNoEventsInMemory) {
+    TempDir dir;
+    for (bool withReport : {true, false}) {
+        SCOPED_TRACE(withReport ? "with --out" : "without --out");
+        skerry::ResetRunState();
+        skerry_app::CommandLine options;
+        options.Headless = true;
+        options.Autoplay = true;
+        options.Seed = 2;
+        options.Seconds = 240;
+        options.Assets = SKERRY_TEST_ASSETS;
+        if (withReport) options.Out = (dir.Path() / "report.json").string();
+        skerry_app::Runner runner(options);
+        ASSERT_EQ(runner.Run(), 0);
+        const engine::Report& report = runner.GetEngine().GetReport();
+        EXPECT_GT(report.EventCount(), 500);
+        EXPECT_TRUE(report.Events().empty()) << report.Events().size() << " events held";
+        if (withReport) {
+            auto written = nlohmann::json::parse(ReadAll(options.Out));
+            EXPECT_EQ(static_cast<long>(written["events"].size()), report.EventCount());
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "managers/GameManager.h"
 #include "util/Atlas.h"
 
+#include <gtest/gtest.h>
+
 namespace skerry_test {
 
 using namespace skerry;
@@ -46,17 +48,21 @@ Agent* FightHarness::Add(AgentType type, bool isPlayer, engine::Vec3 pos) {
 void FightHarness::HandOutNext(Agent* troop) {
     AgentManager* m = AgentManager::s_Instance.Get();
     PoolAgent* pool = m->Pool.Get();
-    // Unlisted troops fill every free object ahead of `troop`, as if the pool had handed them out.
-    for (;;) {
-        Agent* next = nullptr;
+    auto firstFree = [pool]() -> Agent* {
         for (auto& r : pool->poolObjects)
-            if (Agent* a = r.Get(); a && !a->Object().ActiveInHierarchy()) {
-                next = a;
-                break;
-            }
+            if (Agent* a = r.Get(); a && !a->Object().ActiveInHierarchy()) return a;
+        return nullptr;
+    };
+    // Unlisted troops fill every free object ahead of `troop`, as if the pool had handed them out. Each
+    // spawn takes one of the objects there are now, so past that many `troop` would never come next.
+    const size_t most = pool->poolObjects.size();
+    for (size_t spawned = 0; spawned <= most; ++spawned) {
+        Agent* next = firstFree();
         if (!next || next == troop) return;
-        m->Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {2.4f, 0, -3}, false, false, false);
+        if (spawned < most)
+            m->Spawn(*AgentData::Find(AgentType::PlayerMelee1), true, {2.4f, 0, -3}, false, false, false);
     }
+    ADD_FAILURE() << "the troop pool did not come to the chosen troop in " << most << " spawns";
 }
 
 void FightHarness::StartFight() {
