@@ -62,7 +62,8 @@ TEST_F(DeadEndWatchTest, EachWayOfHavingNoMoveLeftLosesTheGameWithItsReason) {
     };
     const Case cases[] = {
         {"No land left to buy", [](GameManager& gm) { gm.CloseShop(); }},
-        {"Not enough coins", [](GameManager& gm) { GameManager::s_Player->SoftCoins = CheapestPrice(gm) - 1; }},
+        {"Not enough coins",
+         [](GameManager& gm) { GameManager::s_Player->SoftCoins = CheapestPrice(gm) - 1; }},
         {"No room for the pieces",
          [](GameManager& gm) {
              for (skerry::Tile* t : gm.Map->Object().GetComponentsInChildren<skerry::Tile>())
