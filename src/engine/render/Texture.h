@@ -47,7 +47,8 @@ private:
     Texture(std::filesystem::path file, int width, int height);
 
     mutable SDL_Surface* _surface;
-    std::filesystem::path _file;  // where undecoded pixels are read from
+    mutable unsigned char* _pixels = nullptr;  // malloc'd memory _surface points at, when decoded here
+    std::filesystem::path _file;               // where undecoded pixels are read from
     mutable bool _failed = false;
     int _width;
     int _height;
