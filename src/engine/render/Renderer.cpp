@@ -463,6 +463,7 @@ Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& 
     d.source = texture;
     // Pixels that cannot be decoded were reported by the texture; the sprite draws nothing.
     if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(_sdl, pixels);
+    if (_releasePixels) texture->ReleasePixels();
     return &(_textures[texture->Id()] = d);
 }
 
@@ -482,6 +483,7 @@ SDL_Texture* Renderer::WhiteShape(DeviceTexture& d, const Texture& texture) {
     }
     d.white = Upload(_sdl, s);
     SDL_FreeSurface(s);
+    if (_releasePixels) texture.ReleasePixels();
     return d.white;
 }
 

@@ -47,6 +47,10 @@ public:
     // targets): only a frame with a capture waiting renders, so a headless run pays for drawing only
     // in the frames it photographs.
     void SetDrawEveryFrame(bool every) { _everyFrame = every; }
+    // True: a texture's decoded pixels are let go once copied into this renderer's texture (a
+    // flash effect's white shape decodes them again). For runs that draw now and then, where memory
+    // matters more than the decode; a window keeps them, so no flash waits for a decode.
+    void SetReleaseUploadedPixels(bool on) { _releasePixels = on; }
     // Builds the draw list from the scenes as they are and draws it into the target. Runs from the
     // draw phase; may also be called between frames. Never inside a frame hook.
     void Render();
@@ -116,6 +120,7 @@ private:
     Engine& _engine;
     SDL_Renderer* _sdl;
     bool _everyFrame = false;
+    bool _releasePixels = false;
     bool _rendered = false;
     long _renders = 0;
     std::vector<std::filesystem::path> _captures;

@@ -323,6 +323,14 @@ SDL_Surface* Texture::Surface() const {
     return _surface;
 }
 
+void Texture::ReleasePixels() const {
+    if (_file.empty() || !_surface) return;
+    SDL_FreeSurface(_surface);
+    _surface = nullptr;
+    std::free(_pixels);
+    _pixels = nullptr;
+}
+
 std::shared_ptr<Texture> Texture::LoadAsset(Assets& assets, const std::string& path, std::string& error) {
     std::filesystem::path file = assets.Resolve(path, {"", ".png"}, error);
     if (file.empty()) return nullptr;

@@ -41,6 +41,10 @@ public:
     SDL_Surface* Surface() const;
     // True once the pixels are in memory.
     bool Decoded() const { return _surface != nullptr; }
+    // Frees the decoded pixels of a texture read from a file; the next Surface() decodes them again.
+    // Does nothing to a texture made from pixels, which has no file to decode. Invalidates every
+    // pointer Surface() gave.
+    void ReleasePixels() const;
 
 private:
     explicit Texture(SDL_Surface* surface);
