@@ -166,7 +166,12 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
     uint32_t w = 0;
     uint32_t h = 0;
     int channels = 0;
-    std::vector<unsigned char> packed;
+    // The compressed stream: the one IDAT chunk where it lies, or several joined (sized first, so
+    // the copy never grows by doubling).
+    std::vector<unsigned char> joined;
+    const unsigned char* packed = nullptr;
+    size_t packedSize = 0;
+    int idats = 0;
     while (true) {
         if (data.size() < at || data.size() - at < 12) {
             why = "the file is cut short";
@@ -192,7 +197,8 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
             if (!plain || w < 1 || h < 1 || w > 32768 || h > 32768) return nullptr;
             channels = body[9] == 6 ? 4 : 3;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            packed.insert(packed.end(), body, body + length);
+            if (++idats == 1) packed = body;
+            packedSize += length;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
         } else if (!(type[0] & 0x20) || std::memcmp(type, "tRNS", 4) == 0 ||
@@ -205,6 +211,13 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
         at += 12 + length;
     }
     if (channels == 0) return nullptr;
+    if (idats > 1) {
+        joined.reserve(packedSize);
+        for (size_t c = 8; c < at; c += 12 + BigEndian(&data[c]))
+            if (std::memcmp(&data[c + 4], "IDAT", 4) == 0)
+                joined.insert(joined.end(), &data[c + 8], &data[c + 8] + BigEndian(&data[c]));
+        packed = joined.data();
+    }
     const size_t inBytes = size_t{w} * static_cast<size_t>(channels);
     const size_t outBytes = size_t{w} * 4;
     const size_t filtered = (inBytes + 1) * h;
@@ -220,8 +233,7 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
         return nullptr;
     }
     unsigned char* raw = owned + (bufferBytes - filtered);
-    libdeflate_result r =
-        libdeflate_zlib_decompress(inflater, packed.data(), packed.size(), raw, filtered, nullptr);
+    libdeflate_result r = libdeflate_zlib_decompress(inflater, packed, packedSize, raw, filtered, nullptr);
     libdeflate_free_decompressor(inflater);
     if (r != LIBDEFLATE_SUCCESS) {
         std::free(owned);
@@ -293,10 +305,13 @@ SDL_Surface* Texture::Surface() const {
     if (_surface || _failed) return _surface;
     std::string why;
     {
+        std::error_code failed;
+        auto size = std::filesystem::file_size(_file, failed);
         std::ifstream in(_file, std::ios::binary);
-        std::vector<unsigned char> data;
-        if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in || in.eof())
+        std::vector<unsigned char> data(failed ? 0 : size);
+        if (in && !data.empty())
+            in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        if (!failed && in)
             _surface = DecodePng(data, _pixels, why);
         else
             why = "cannot be read";
