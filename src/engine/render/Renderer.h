@@ -21,6 +21,7 @@ namespace engine {
 
 class Engine;
 class Fonts;
+class PngRows;
 
 // A rectangle of logical screen pixels (x0, y0 the top-left corner, x1, y1 the bottom-right).
 struct ScreenBox {
@@ -129,7 +130,8 @@ private:
     std::vector<DrawPass> _passes;
     Rgba _background;
     bool _partial = false;
-    SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
+    SDL_Texture* _frame = nullptr;       // the picture as last drawn, with partial redraws
+    std::unique_ptr<PngRows> _shotRows;  // made at the first picture taken
     int _frameW = 0, _frameH = 0;
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
     // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present.

@@ -80,6 +80,46 @@ TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
     }
 }
 
+TEST(PngFileTest, RowsKeptFromALargerPictureEncodeTheTopLeftPartOfTheNext) {
+    // The room of a 30 x 20 picture, then a 9 x 7 one read into it as a renderer does (rows as far
+    // apart as the room is wide), then a 50 x 60 one that needs more room.
+    engine::PngRows rows;
+    const struct { int roomW, roomH, w, h; } pictures[] = {{30, 20, 30, 20}, {30, 20, 9, 7}, {50, 60, 50, 60}};
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(std::to_string(p.w) + " x " + std::to_string(p.h));
+        ASSERT_TRUE(rows.Resize(p.roomW, p.roomH));
+        for (int y = 0; y < p.roomH; ++y)
+            for (int x = 0; x < p.roomW; ++x) {
+                uint32_t v = Noise(x + p.w, y);
+                std::memcpy(rows.Pixels() + static_cast<ptrdiff_t>(y) * rows.Pitch() + 4 * x, &v, 4);
+            }
+        std::string png;
+        std::string error;
+        ASSERT_TRUE(rows.Encode(p.w, p.h, png, error)) << error;
+        SDL_Surface* loaded = IMG_LoadPNG_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())));
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(out->w, p.w);
+        ASSERT_EQ(out->h, p.h);
+        int wrong = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                uint32_t v = Noise(x + p.w, y);
+                wrong += std::memcmp(static_cast<const uint8_t*>(out->pixels) +
+                                         static_cast<ptrdiff_t>(y) * out->pitch + 4 * x,
+                                     &v, 4) != 0;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels that differ";
+        SDL_FreeSurface(out);
+    }
+    std::string png;
+    std::string error;
+    EXPECT_FALSE(rows.Encode(51, 60, png, error));
+    EXPECT_EQ(error, "the picture is larger than the room for its rows");
+}
+
 TEST(PngFileTest, OnlyRgbaPicturesAreEncoded) {
     SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(rgb, nullptr);
