@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <libdeflate.h>
-#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -40,6 +38,17 @@ Texture::~Texture() {
 
 namespace {
 
+// The whole file, read at its size in one go; false when it cannot be read.
+bool ReadWhole(const std::filesystem::path& file, std::vector<unsigned char>& data) {
+    std::error_code failed;
+    auto size = std::filesystem::file_size(file, failed);
+    if (failed) return false;
+    std::ifstream in(file, std::ios::binary);
+    data.resize(size);
+    if (in && size) in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
+    return static_cast<bool>(in);
+}
+
 uint32_t BigEndian(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
@@ -57,7 +66,7 @@ std::string CheckPng(const std::vector<unsigned char>& data, int& width, int& he
         uint32_t length = BigEndian(&data[at]);
         if (length > data.size() - at - 12) return "the file is cut short";
         const unsigned char* type = &data[at + 4];
-        uint32_t crc = static_cast<uint32_t>(crc32(0, type, length + 4));
+        uint32_t crc = libdeflate_crc32(0, type, length + 4);
         if (crc != BigEndian(&data[at + 8 + length])) return "a damaged chunk (its checksum does not match)";
         bool ihdr = std::memcmp(type, "IHDR", 4) == 0;
         if (first != ihdr) return first ? "no IHDR header chunk" : "a second IHDR chunk";
@@ -285,10 +294,8 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
 }  // namespace
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> data;
-    if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    if (!ReadWhole(file, data)) {
         error = file.string() + ": not a readable picture (cannot be read)";
         return nullptr;
     }
@@ -305,13 +312,8 @@ SDL_Surface* Texture::Surface() const {
     if (_surface || _failed) return _surface;
     std::string why;
     {
-        std::error_code failed;
-        auto size = std::filesystem::file_size(_file, failed);
-        std::ifstream in(_file, std::ios::binary);
-        std::vector<unsigned char> data(failed ? 0 : size);
-        if (in && !data.empty())
-            in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!failed && in)
+        std::vector<unsigned char> data;
+        if (ReadWhole(_file, data))
             _surface = DecodePng(data, _pixels, why);
         else
             why = "cannot be read";

@@ -84,7 +84,9 @@ TEST(PngFileTest, RowsKeptFromALargerPictureEncodeTheTopLeftPartOfTheNext) {
     // The room of a 30 x 20 picture, then a 9 x 7 one read into it as a renderer does (rows as far
     // apart as the room is wide), then a 50 x 60 one that needs more room.
     engine::PngRows rows;
-    const struct { int roomW, roomH, w, h; } pictures[] = {{30, 20, 30, 20}, {30, 20, 9, 7}, {50, 60, 50, 60}};
+    const struct {
+        int roomW, roomH, w, h;
+    } pictures[] = {{30, 20, 30, 20}, {30, 20, 9, 7}, {50, 60, 50, 60}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(std::to_string(p.w) + " x " + std::to_string(p.h));
         ASSERT_TRUE(rows.Resize(p.roomW, p.roomH));

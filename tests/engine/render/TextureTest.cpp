@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <libdeflate.h>
 
-#include <zlib.h>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -126,8 +126,7 @@ TEST_F(TextureTest, DamagedPixelDataWithGoodChecksumsDrawsNothing) {
     size_t length = 0;
     for (size_t i = idat - 4; i < idat; ++i) length = length << 8 | static_cast<uint8_t>(bytes[i]);
     bytes[idat + 4 + length / 2] = static_cast<char>(bytes[idat + 4 + length / 2] ^ 0x10);
-    uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(&bytes[idat]), static_cast<uInt>(length + 4)));
+    uint32_t crc = libdeflate_crc32(0, &bytes[idat], length + 4);
     for (int i = 0; i < 4; ++i)
         bytes[idat + 4 + length + static_cast<size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
     std::ofstream(file, std::ios::binary) << bytes;
