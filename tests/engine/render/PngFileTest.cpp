@@ -62,7 +62,8 @@ TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
         ASSERT_TRUE(engine::EncodePng(*in, png, error)) << error;
         SDL_FreeSurface(in);
 
-        SDL_Surface* loaded = IMG_LoadPNG_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())));
+        SDL_Surface* loaded =
+            IMG_LoadTyped_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1, "PNG");
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
@@ -98,7 +99,8 @@ TEST(PngFileTest, RowsKeptFromALargerPictureEncodeTheTopLeftPartOfTheNext) {
         std::string png;
         std::string error;
         ASSERT_TRUE(rows.Encode(p.w, p.h, png, error)) << error;
-        SDL_Surface* loaded = IMG_LoadPNG_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())));
+        SDL_Surface* loaded =
+            IMG_LoadTyped_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1, "PNG");
         ASSERT_NE(loaded, nullptr) << IMG_GetError();
         SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
