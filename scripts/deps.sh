@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev
   libcairo2-dev librecast-dev libopenal-dev libsndfile1-dev
-  nlohmann-json3-dev libstb-dev libpng-dev zlib1g-dev
+  nlohmann-json3-dev libstb-dev libpng-dev zlib1g-dev libdeflate-dev
   libgtest-dev libbenchmark-dev libtweeny-dev
   fonts-dejavu-core
   xvfb xdotool

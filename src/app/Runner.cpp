@@ -499,6 +499,7 @@ int Runner::RunHeadless() {
         }
         _renderer = std::make_unique<engine::Renderer>(*_engine, _offscreen->Sdl(),
                                                        std::vector{engine::InterfaceDrawPass(*_engine)});
+        _renderer->SetReleaseUploadedPixels(true);
     }
     bool picturesOk = true;
     PerformDueActions();

@@ -463,6 +463,7 @@ Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& 
     d.source = texture;
     // Pixels that cannot be decoded were reported by the texture; the sprite draws nothing.
     if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(_sdl, pixels);
+    if (_releasePixels) texture->ReleasePixels();
     return &(_textures[texture->Id()] = d);
 }
 
@@ -482,6 +483,7 @@ SDL_Texture* Renderer::WhiteShape(DeviceTexture& d, const Texture& texture) {
     }
     d.white = Upload(_sdl, s);
     SDL_FreeSurface(s);
+    if (_releasePixels) texture.ReleasePixels();
     return d.white;
 }
 
@@ -543,8 +545,9 @@ bool Renderer::SavePng(const std::filesystem::path& file, std::string& error) {
         error = file.string() + ": nothing to capture (" + SDL_GetError() + ")";
         return false;
     }
-    // Only the letterboxed view is read, at the target's own resolution; the buffer is as large as
-    // the whole output so SDL's rounding of the view's size can never overrun it.
+    // Only the letterboxed view is read, at the target's own resolution, straight into the rows the
+    // PNG is made from (kept for the next picture); they are as large as the whole output so SDL's
+    // rounding of the view's size can never overrun them.
     SDL_Rect view;
     SDL_RenderGetViewport(_sdl, &view);
     float sx = 1;
@@ -552,24 +555,19 @@ bool Renderer::SavePng(const std::filesystem::path& file, std::string& error) {
     SDL_RenderGetScale(_sdl, &sx, &sy);
     int w = std::clamp(static_cast<int>(std::floor(static_cast<float>(view.w) * sx)), 1, ow);
     int h = std::clamp(static_cast<int>(std::floor(static_cast<float>(view.h) * sy)), 1, oh);
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* s = whole ? SDL_CreateRGBSurfaceWithFormatFrom(whole->pixels, w, h, 32, whole->pitch,
-                                                                SDL_PIXELFORMAT_RGBA32)
-                           : nullptr;
-    if (!s) {
-        if (whole) SDL_FreeSurface(whole);
+    if (!_shotRows) _shotRows = std::make_unique<PngRows>();
+    if (!_shotRows->Resize(ow, oh)) {
         error = file.string() + ": out of memory for the picture";
         return false;
     }
-    bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, whole->pixels, whole->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, _shotRows->Pixels(),
+                                   _shotRows->Pitch()) == 0;
     if (!ok) error = file.string() + ": the frame cannot be read back (" + SDL_GetError() + ")";
     std::string png;
-    if (std::string why; ok && !EncodePng(*s, png, why)) {
+    if (std::string why; ok && !_shotRows->Encode(w, h, png, why)) {
         ok = false;
         error = file.string() + ": cannot be written (" + why + ")";
     }
-    SDL_FreeSurface(s);
-    SDL_FreeSurface(whole);
     return ok && WriteOutputFile(file, png, error);
 }
 

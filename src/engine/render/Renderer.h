@@ -21,6 +21,7 @@ namespace engine {
 
 class Engine;
 class Fonts;
+class PngRows;
 
 // A rectangle of logical screen pixels (x0, y0 the top-left corner, x1, y1 the bottom-right).
 struct ScreenBox {
@@ -47,6 +48,10 @@ public:
     // targets): only a frame with a capture waiting renders, so a headless run pays for drawing only
     // in the frames it photographs.
     void SetDrawEveryFrame(bool every) { _everyFrame = every; }
+    // True: a texture's decoded pixels are let go once copied into this renderer's texture (a
+    // flash effect's white shape decodes them again). For runs that draw now and then, where memory
+    // matters more than the decode; a window keeps them, so no flash waits for a decode.
+    void SetReleaseUploadedPixels(bool on) { _releasePixels = on; }
     // Builds the draw list from the scenes as they are and draws it into the target. Runs from the
     // draw phase; may also be called between frames. Never inside a frame hook.
     void Render();
@@ -116,6 +121,7 @@ private:
     Engine& _engine;
     SDL_Renderer* _sdl;
     bool _everyFrame = false;
+    bool _releasePixels = false;
     bool _rendered = false;
     long _renders = 0;
     std::vector<std::filesystem::path> _captures;
@@ -124,7 +130,8 @@ private:
     std::vector<DrawPass> _passes;
     Rgba _background;
     bool _partial = false;
-    SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
+    SDL_Texture* _frame = nullptr;       // the picture as last drawn, with partial redraws
+    std::unique_ptr<PngRows> _shotRows;  // made at the first picture taken
     int _frameW = 0, _frameH = 0;
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
     // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present.

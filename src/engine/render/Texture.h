@@ -41,13 +41,18 @@ public:
     SDL_Surface* Surface() const;
     // True once the pixels are in memory.
     bool Decoded() const { return _surface != nullptr; }
+    // Frees the decoded pixels of a texture read from a file; the next Surface() decodes them again.
+    // Does nothing to a texture made from pixels, which has no file to decode. Invalidates every
+    // pointer Surface() gave.
+    void ReleasePixels() const;
 
 private:
     explicit Texture(SDL_Surface* surface);
     Texture(std::filesystem::path file, int width, int height);
 
     mutable SDL_Surface* _surface;
-    std::filesystem::path _file;  // where undecoded pixels are read from
+    mutable unsigned char* _pixels = nullptr;  // malloc'd memory _surface points at, when decoded here
+    std::filesystem::path _file;               // where undecoded pixels are read from
     mutable bool _failed = false;
     int _width;
     int _height;

@@ -5,12 +5,15 @@
 #include <SDL_image.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/SceneObject.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/render/ShaderParams.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/InterfacePass.h"
 
 namespace {
@@ -72,6 +75,35 @@ TEST_F(RendererTest, UnwritableCaptureIsReportedWithTheFileName) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(RendererTest, LettingUploadedPixelsGoDrawsTheSamePictureFlashesIncluded) {
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(red, nullptr);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    auto file = _dir.Path() / "red.png";
+    ASSERT_EQ(IMG_SavePNG(red, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(red);
+    for (bool release : {false, true}) {
+        SCOPED_TRACE(release ? "let go" : "kept");
+        Fresh();
+        std::string error;
+        std::shared_ptr<const Texture> texture = Texture::FromFile(file, error);
+        ASSERT_TRUE(texture) << error;
+        auto sprite = std::make_shared<Sprite>("red", texture, IntRect{0, 0, 20, 20}, Vec2{0.5f, 0.5f}, 100);
+        _renderer->SetReleaseUploadedPixels(release);
+        MakeCamera();
+        AddSprite({1, 0, 2}, sprite);
+        Draw();
+        EXPECT_TRUE(Near(Pixel(370, 280), k_Red));
+        EXPECT_EQ(texture->Decoded(), !release);
+        // The flash's white shape is made later, from pixels decoded again when they were let go.
+        AddSprite({-1, 0, 2}, sprite).OwnMaterial().SetFloat(k_HitEffectBlend, 1);
+        Draw();
+        EXPECT_TRUE(Near(Pixel(370, 280), k_Red));
+        EXPECT_TRUE(Near(Pixel(170, 280), {255, 255, 255, 255}));
+        EXPECT_EQ(texture->Decoded(), !release);
+    }
 }
 
 TEST_F(RendererTest, ClearsToTheMainCamerasBackgroundOrBlack) {
