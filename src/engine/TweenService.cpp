@@ -87,12 +87,13 @@ template <class T, class... Args>
 T& TweenService::Add(Args&&... args) {
     TweenPool::Ptr tween = _pool.Make<T>(std::forward<Args>(args)...);
     T& ref = static_cast<T&>(*tween);
+    _tweens.push_back(std::move(tween));
+    // Should the states fail to grow, they stay where they were: only the new tween goes.
     const Tween::State* before = _states.data();
-    _states.push_back(*ref._state);
     try {
-        _tweens.push_back(std::move(tween));
+        _states.push_back(*ref._state);
     } catch (...) {
-        _states.pop_back();
+        _tweens.pop_back();
         throw;
     }
     if (_states.data() != before)
