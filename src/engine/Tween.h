@@ -247,8 +247,9 @@ private:
 template <class T>
 class FieldTween final : public Tween {
 public:
-    FieldTween(T* value, T end, float duration)
-        : Tween(Kind::RgbaField, duration), _value(value), _end(end) {}
+    FieldTween(T* value, T end, float duration) : Tween(Kind::RgbaField, duration), _value(value), _end(end) {
+        static_assert(std::is_same_v<T, Rgba>, "a value held in place is a float or a colour");
+    }
 
 private:
     friend class Tween;
