@@ -9,32 +9,25 @@
 
 namespace engine {
 
-namespace {
-// Fixed steps of 1/30 s summed in floats fall a hair short of round times; an end "now" must not slip.
-constexpr float k_timeEpsilon = 1e-4f;
-// Relative room around a loop's bounds, against the rounding of a product and a quotient of floats.
-constexpr float k_loopMargin = 1e-5f;
-}  // namespace
-
 Tween& Tween::SetLoops(int loops, LoopType type) {
-    _loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
-    _loopType = type;
+    _state->loops = loops == 0 ? 1 : (loops < 0 ? -1 : loops);
+    _state->yoyo = type == LoopType::Yoyo;
     return *this;
 }
 
 Tween& Tween::SetOwner(const Tracked* owner) {
-    _owner = owner;
-    _owned = owner != nullptr;
+    _state->owner = owner;
+    _state->owned = owner != nullptr;
     return *this;
 }
 
 float Tween::FullDuration() const {
-    if (_loops < 0) return std::numeric_limits<float>::infinity();
-    return Duration() * static_cast<float>(_loops);
+    if (_state->loops < 0) return std::numeric_limits<float>::infinity();
+    return Duration() * static_cast<float>(_state->loops);
 }
 
 void Tween::Startup() {
-    switch (_kind) {
+    switch (_state->kind) {
         case Kind::Float:
             return static_cast<ValueTween<float>*>(this)->Start();
         case Kind::Int:
@@ -59,7 +52,7 @@ void Tween::Startup() {
 }
 
 void Tween::Render(float time, bool forward) {
-    switch (_kind) {
+    switch (_state->kind) {
         case Kind::Float:
             return static_cast<ValueTween<float>*>(this)->Show(time);
         case Kind::Int:
@@ -84,7 +77,7 @@ void Tween::Render(float time, bool forward) {
 }
 
 Callbacks& Tween::Calls() {
-    switch (_kind) {
+    switch (_state->kind) {
         case Kind::Float:
             return static_cast<ValueTween<float>*>(this)->_calls;
         case Kind::Int:
@@ -110,91 +103,85 @@ Callbacks& Tween::Calls() {
 }
 
 void Tween::OnLoopRestart() {
-    if (_kind == Kind::Sequence) static_cast<Sequence*>(this)->Restart();
+    if (_state->kind == Kind::Sequence) static_cast<Sequence*>(this)->Restart();
 }
 
+// Startup, Render and the callbacks may run code that makes tweens, which moves the state: it is read
+// through `_state` again after each of them.
+
 void Tween::Kill(bool complete) {
-    if (_complete || _killed) return;
+    if (!_state->Playing()) return;
     if (complete && OwnerAlive()) {
-        if (!_started) {
-            _started = true;
+        if (!_state->started) {
+            _state->started = true;
             Startup();
         }
         Goto(FullDuration() == std::numeric_limits<float>::infinity() ? Duration() : FullDuration());
-        if (!_complete) Complete();
+        if (!_state->complete) Complete();
     }
-    _killed = true;
+    _state->killed = true;
     ++s_kills;
 }
 
 bool Tween::Advance(float dt) {
-    if (_complete || _killed) return false;
+    if (!_state->Playing()) return false;
     if (!OwnerAlive()) {
-        _killed = true;
+        _state->killed = true;
         return false;
     }
-    _elapsed += dt;
-    if (_elapsed + k_timeEpsilon < _delay) return true;
-    if (!_started) {
-        _started = true;
+    _state->elapsed += dt;
+    if (_state->elapsed + k_TweenTimeEpsilon < _state->delay) return true;
+    if (!_state->started) {
+        _state->started = true;
         Startup();
     }
-    float t = std::max(0.0f, _elapsed - _delay);
-    // Most steps stay inside the loop played last and short of the end: one render, and the loop's
-    // number is checked against its bounds with a margin instead of divided out. The margin is far
-    // wider than a float's rounding, so this path picks the loop Goto would; near a bound Goto decides.
-    float d = _duration;
-    float tt = t + k_timeEpsilon;
-    if (d > 0 && (_loops < 0 || tt < d * static_cast<float>(_loops))) {
-        float lo = static_cast<float>(_lastLoop) * d;
-        if (tt > lo * (1 + k_loopMargin) && tt < (lo + d) * (1 - k_loopMargin)) {
-            float local = std::max(0.0f, t - lo);
-            bool backwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
-            Render(backwards ? d - local : local, !backwards);
-            if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
-            return !_complete && !_killed;
-        }
+    float t = std::max(0.0f, _state->elapsed - _state->delay);
+    // Most steps stay inside the loop played last and short of the end: one render.
+    if (float time; _state->InLastLoop(t, time)) {
+        Render(time, !(_state->yoyo && _state->lastLoop % 2 == 1));
+        if (_state->hasOnUpdate && OwnerAlive()) Calls().onUpdate();
+        return _state->Playing();
     }
     Goto(t);
-    return !_complete && !_killed;
+    return _state->Playing();
 }
 
 void Tween::Goto(float t) {
-    if (!_started) {
-        _started = true;
+    if (!_state->started) {
+        _state->started = true;
         Startup();
     }
     float d = Duration();
     float full = FullDuration();
-    if (t + k_timeEpsilon >= full) {
+    if (t + k_TweenTimeEpsilon >= full) {
         // Land exactly on the end: the last loop's end, or its start for a yoyo ending backwards.
-        int last = _loops - 1;
-        bool backwards = _loopType == LoopType::Yoyo && (last % 2 == 1);
-        if (last != _lastLoop) {
-            _lastLoop = last;
+        int last = _state->loops - 1;
+        bool backwards = _state->yoyo && (last % 2 == 1);
+        if (last != _state->lastLoop) {
+            _state->lastLoop = last;
             OnLoopRestart();
         }
         Render(backwards ? 0.0f : d, !backwards);
-        if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
+        if (_state->hasOnUpdate && OwnerAlive()) Calls().onUpdate();
         Complete();
         return;
     }
-    int loop = d > 0 ? static_cast<int>(std::floor((t + k_timeEpsilon) / d)) : 0;
+    int loop = d > 0 ? static_cast<int>(std::floor((t + k_TweenTimeEpsilon) / d)) : 0;
     float local = std::max(0.0f, t - static_cast<float>(loop) * d);
-    if (loop != _lastLoop) {
+    if (loop != _state->lastLoop) {
         // Finish the loop we left so nothing stops short of its end, then start the new one.
-        bool prevBackwards = _loopType == LoopType::Yoyo && (_lastLoop % 2 == 1);
+        bool prevBackwards = _state->yoyo && (_state->lastLoop % 2 == 1);
         Render(prevBackwards ? 0.0f : d, !prevBackwards);
-        _lastLoop = loop;
+        _state->lastLoop = loop;
         OnLoopRestart();
     }
-    bool backwards = _loopType == LoopType::Yoyo && (loop % 2 == 1);
+    bool backwards = _state->yoyo && (loop % 2 == 1);
     Render(backwards ? d - local : local, !backwards);
-    if (_hasOnUpdate && OwnerAlive()) Calls().onUpdate();
+    if (_state->hasOnUpdate && OwnerAlive()) Calls().onUpdate();
 }
 
 void Tween::Complete() {
-    _complete = true;
+    _state->complete = true;
     if (Callbacks& calls = Calls(); calls.onComplete && OwnerAlive()) {
         auto fn = calls.onComplete;  // the callback may kill or replace this tween
         fn();
@@ -305,24 +292,24 @@ void TweenPool::Give(void* block) {
 // ---- Sequence
 
 void Sequence::Add(float start, Tween& tween) {
-    if (&tween == this || tween._inSequence) return;
+    if (&tween == this || tween._state->inSequence) return;
     TweenPool::Ptr owned;
     if (TweenService* service = TweenService::Current()) owned = service->Take(tween);
     if (!owned) return;
-    owned->_inSequence = true;
+    owned->_state->inSequence = true;
     _lastStart = start;
-    _duration = std::max(_duration, start + owned->FullDuration());
+    _state->duration = std::max(_state->duration, start + owned->FullDuration());
     _elements.push_back({start, std::move(owned), {}, false});
 }
 
 void Sequence::AddCallback(float start, std::function<void()> fn) {
     _lastStart = start;
-    _duration = std::max(_duration, start);
+    _state->duration = std::max(_state->duration, start);
     _elements.push_back({start, nullptr, std::move(fn), false});
 }
 
 Sequence& Sequence::Append(Tween& tween) {
-    Add(_duration, tween);
+    Add(_state->duration, tween);
     return *this;
 }
 Sequence& Sequence::Join(Tween& tween) {
@@ -334,12 +321,12 @@ Sequence& Sequence::Insert(float time, Tween& tween) {
     return *this;
 }
 Sequence& Sequence::AppendInterval(float seconds) {
-    _lastStart = _duration;
-    _duration += std::max(0.0f, seconds);
+    _lastStart = _state->duration;
+    _state->duration += std::max(0.0f, seconds);
     return *this;
 }
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
-    AddCallback(_duration, std::move(fn));
+    AddCallback(_state->duration, std::move(fn));
     return *this;
 }
 Sequence& Sequence::JoinCallback(std::function<void()> fn) {
@@ -374,7 +361,7 @@ void Sequence::Show(float time, bool forward) {
             continue;
         }
         Tween& t = *e.tween;
-        if (t._killed) continue;
+        if (t._state->killed) continue;
         float local = time - e.start;
         if (local >= t.FullDuration()) {
             e.done = true;

@@ -1,6 +1,7 @@
 // Tweens: values animated over time, and sequences of them on one timeline.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,19 +37,19 @@ public:
     ~Tween() override = default;
 
     Tween& SetEase(Ease ease) {
-        _ease = ease;
+        _state->ease = ease;
         return *this;
     }
     // `loops` plays of the timeline (-1: forever); Yoyo plays every second loop backwards.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     // Seconds before the tween starts (its start values are taken when the delay has passed).
     Tween& SetDelay(float seconds) {
-        _delay = seconds < 0 ? 0 : seconds;
+        _state->delay = seconds < 0 ? 0 : seconds;
         return *this;
     }
     // Counts real time instead of game time, so it plays at time scale 0.
     Tween& SetUnscaled(bool unscaled) {
-        _unscaled = unscaled;
+        _state->unscaled = unscaled;
         return *this;
     }
     Tween& OnComplete(std::function<void()> fn) {
@@ -57,21 +58,21 @@ public:
     }
     // Runs after every step that changed the tween's values.
     Tween& OnUpdate(std::function<void()> fn) {
-        _hasOnUpdate = static_cast<bool>(fn);
+        _state->hasOnUpdate = static_cast<bool>(fn);
         Calls().onUpdate = std::move(fn);
         return *this;
     }
     // Binds the tween to an object: when it is destroyed the tween dies silently, no callback runs.
     Tween& SetOwner(const Tracked* owner);
 
-    Ease GetEase() const { return _ease; }
+    Ease GetEase() const { return _state->ease; }
     // Seconds of one loop.
-    float Duration() const { return _duration; }
+    float Duration() const { return _state->duration; }
     // Seconds of all loops (infinite for endless loops), without the delay.
     float FullDuration() const;
     // True from creation until it completes or is killed (also during its delay).
-    bool IsPlaying() const { return !_complete && !_killed; }
-    bool IsComplete() const { return _complete; }
+    bool IsPlaying() const { return _state->Playing(); }
+    bool IsComplete() const { return _state->complete; }
     // Stops the tween. With `complete` it first jumps to its end and runs its completion callback.
     void Kill(bool complete = false);
 
@@ -89,11 +90,58 @@ protected:
         Rotate,
         Sequence
     };
-    Tween(Kind kind, float duration) : _duration(duration < 0 ? 0 : duration), _kind(kind) {}
-    bool OwnerAlive() const { return !_owned || static_cast<bool>(_owner); }
-    float EasedProgress(float time) const { return Evaluate(_ease, _duration > 0 ? time / _duration : 1.0f); }
 
-    float _duration;
+    // What a step reads and writes, apart from a kind's own data (the float kinds' values are here
+    // too). The service keeps the states of its top-level tweens side by side in one array and steps
+    // the float kinds there without reaching their blocks; a tween in a sequence keeps its state in
+    // itself. 64 bytes: one cache line.
+    struct State {
+        float elapsed = 0;
+        float delay = 0;
+        float duration = 0;
+        float start = 0;  // a float kind's start and end
+        float end = 0;
+        int loops = 1;
+        int lastLoop = 0;
+        Ease ease = Ease::OutQuad;
+        Ref<Tracked> owner;
+        float* value = nullptr;  // a float held in place
+        Kind kind = Kind::Float;
+        bool yoyo = false;
+        bool unscaled = false;
+        bool owned = false;
+        bool started = false;
+        bool complete = false;
+        bool killed = false;
+        bool inSequence = false;
+        bool hasOnUpdate = false;  // a step tests this, not the function far off in the block
+
+        bool Playing() const { return !complete && !killed; }
+        bool OwnerAlive() const { return !owned || static_cast<bool>(owner); }
+        float EasedProgress(float time) const {
+            return Evaluate(ease, duration > 0 ? time / duration : 1.0f);
+        }
+        float FloatAt(float time) const { return start + (end - start) * EasedProgress(time); }
+        // For a started tween `t` seconds past its delay, still inside the loop it played last and short
+        // of its end: the time into that loop to show (backwards in a yoyo's odd loops), and true.
+        // Otherwise false, and Goto decides. The loop's number is checked against its bounds with a
+        // margin instead of divided out; the margin is far wider than a float's rounding, so this picks
+        // the loop Goto would.
+        bool InLastLoop(float t, float& time) const;
+    };
+    static_assert(sizeof(State) <= 64, "a tween's state outgrew its cache line");
+
+    Tween(Kind kind, float duration) {
+        _ownState.kind = kind;
+        _ownState.duration = duration < 0 ? 0 : duration;
+    }
+    bool OwnerAlive() const { return _state->OwnerAlive(); }
+    float EasedProgress(float time) const { return _state->EasedProgress(time); }
+
+    // Where the state is now: the service's array or `_ownState`. It moves when the array grows or is
+    // swept, so a caller reads it again after anything that may run a callback.
+    State* _state = &_ownState;
+    State _ownState;  // the state while no service holds it (in a sequence, or before the service has it)
 
 private:
     friend class TweenService;
@@ -116,27 +164,25 @@ private:
     // Kills so far, of every tween: the service sweeps ended tweens only after a pass in which one ended.
     inline static std::uint32_t s_kills = 0;
 
-    // The callbacks, which every kind holds as its last member: a step's data (these fields and the
-    // kind's own) then fills the first two cache lines of a block, without the callbacks between.
+    // The callbacks, which every kind holds as its last member.
     Callbacks& Calls();
-
-    // What a step reads, in one cache line.
-    Ease _ease = Ease::OutQuad;
-    int _loops = 1;
-    LoopType _loopType = LoopType::Restart;
-    float _delay = 0;
-    float _elapsed = 0;
-    int _lastLoop = 0;
-    Ref<Tracked> _owner;
-    Kind _kind;
-    bool _unscaled = false;
-    bool _owned = false;
-    bool _started = false;
-    bool _complete = false;
-    bool _killed = false;
-    bool _inSequence = false;
-    bool _hasOnUpdate = false;  // a step tests this, not the function far off in the block
 };
+
+// Fixed steps of 1/30 s summed in floats fall a hair short of round times; an end "now" must not slip.
+inline constexpr float k_TweenTimeEpsilon = 1e-4f;
+
+inline bool Tween::State::InLastLoop(float t, float& time) const {
+    // Relative room around a loop's bounds, against the rounding of a product and a quotient of floats.
+    constexpr float k_loopMargin = 1e-5f;
+    float d = duration;
+    float tt = t + k_TweenTimeEpsilon;
+    if (!(d > 0 && (loops < 0 || tt < d * static_cast<float>(loops)))) return false;
+    float lo = static_cast<float>(lastLoop) * d;
+    if (!(tt > lo * (1 + k_loopMargin) && tt < (lo + d) * (1 - k_loopMargin))) return false;
+    float local = std::max(0.0f, t - lo);
+    time = yoyo && (lastLoop % 2 == 1) ? d - local : local;
+    return true;
+}
 
 // A tween of one value through a getter and a setter, from the value at its start to `end`.
 template <class T>
@@ -148,7 +194,6 @@ public:
 private:
     friend class Tween;
     static constexpr Kind KindOf() {
-        if constexpr (std::is_same_v<T, float>) return Kind::Float;
         if constexpr (std::is_same_v<T, int>) return Kind::Int;
         if constexpr (std::is_same_v<T, Vec3>) return Kind::Vec3;
         if constexpr (std::is_same_v<T, Rgba>) return Kind::Rgba;
@@ -167,36 +212,73 @@ private:
 };
 
 template <>
-inline float ValueTween<float>::Lerp(const float& a, const float& b, float p) {
-    return a + (b - a) * p;
-}
-template <>
 inline int ValueTween<int>::Lerp(const int& a, const int& b, float p) {
     // Truncates towards the start value, as a counting label expects (never shows the end early).
     return a + static_cast<int>((static_cast<float>(b) - static_cast<float>(a)) * p);
 }
+
+// A float through a getter and a setter: its start and end live in the state, so the service's step
+// reads the block only for the setter.
+template <>
+class ValueTween<float> final : public Tween {
+public:
+    ValueTween(std::function<float()> getter, std::function<void(float)> setter, float end, float duration)
+        : Tween(Kind::Float, duration), _setter(std::move(setter)), _getter(std::move(getter)) {
+        _ownState.end = end;
+    }
+
+private:
+    friend class Tween;
+    friend class TweenService;
+    void Start() {
+        float v = _getter();  // may make tweens, which moves the state
+        _state->start = v;
+    }
+    void Show(float time) {
+        if (OwnerAlive()) _setter(_state->FloatAt(time));
+    }
+    std::function<void(float)> _setter;  // first: the one cache line of the block a step reads
+    std::function<float()> _getter;
+    Callbacks _calls;  // last, out of a step's way
+};
+
 // A tween of a value held in place (a float or a colour field), written straight to it: no getter or
 // setter to call. The value must live as long as the tween's owner, or the tween when it has none.
 template <class T>
 class FieldTween final : public Tween {
 public:
-    FieldTween(T* value, T end, float duration) : Tween(KindOf(), duration), _value(value), _end(end) {}
+    FieldTween(T* value, T end, float duration) : Tween(Kind::RgbaField, duration), _value(value), _end(end) {
+        static_assert(std::is_same_v<T, Rgba>, "a value held in place is a float or a colour");
+    }
 
 private:
     friend class Tween;
-    static constexpr Kind KindOf() { return std::is_same_v<T, float> ? Kind::FloatField : Kind::RgbaField; }
     void Start() { _start = *_value; }
     void Show(float time) {
-        if (!OwnerAlive()) return;
-        float p = EasedProgress(time);
-        if constexpr (std::is_same_v<T, float>)
-            *_value = _start + (_end - _start) * p;
-        else
-            *_value = T::Lerp(_start, _end, p);
+        if (OwnerAlive()) *_value = T::Lerp(_start, _end, EasedProgress(time));
     }
     T* _value;
     T _end;
     T _start{};
+    Callbacks _calls;  // last, out of a step's way
+};
+
+// A float held in place: the pointer, start and end all live in the state, so the service steps it
+// without reaching the block at all.
+template <>
+class FieldTween<float> final : public Tween {
+public:
+    FieldTween(float* value, float end, float duration) : Tween(Kind::FloatField, duration) {
+        _ownState.value = value;
+        _ownState.end = end;
+    }
+
+private:
+    friend class Tween;
+    void Start() { _state->start = *_state->value; }
+    void Show(float time) {
+        if (OwnerAlive()) *_state->value = _state->FloatAt(time);
+    }
     Callbacks _calls;  // last, out of a step's way
 };
 
@@ -264,7 +346,7 @@ private:
 // back are handed out again first, so the live tweens stay packed in the same chunks.
 class TweenPool {
 public:
-    static constexpr std::size_t k_BlockSize = 224;  // the largest kind, a colour tween
+    static constexpr std::size_t k_BlockSize = 256;  // the largest kind, a colour tween
     // Gives a tween's block back to its pool (its destructor runs first).
     struct Return {
         TweenPool* pool = nullptr;

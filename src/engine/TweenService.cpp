@@ -79,6 +79,7 @@ TweenService* TweenService::Current() {
 void TweenService::SetCapacity(int tweens, int sequences) {
     _capacity = std::max(0, tweens) + std::max(0, sequences);
     _tweens.reserve(static_cast<size_t>(_capacity));
+    _states.reserve(static_cast<size_t>(_capacity));
     _pool.Reserve(static_cast<size_t>(_capacity));
 }
 
@@ -87,12 +88,35 @@ T& TweenService::Add(Args&&... args) {
     TweenPool::Ptr tween = _pool.Make<T>(std::forward<Args>(args)...);
     T& ref = static_cast<T&>(*tween);
     _tweens.push_back(std::move(tween));
+    // Should the states fail to grow, they stay where they were: only the new tween goes.
+    const Tween::State* before = _states.data();
+    try {
+        _states.push_back(*ref._state);
+    } catch (...) {
+        _tweens.pop_back();
+        throw;
+    }
+    if (_states.data() != before)
+        PointAtStates();
+    else
+        ref._state = &_states.back();
     return ref;
 }
 
+void TweenService::PointAtStates() {
+    for (size_t i = 0; i < _tweens.size(); ++i)
+        if (_tweens[i]) _tweens[i]->_state = &_states[i];
+}
+
 TweenPool::Ptr TweenService::Take(Tween& tween) {
-    for (auto& t : _tweens)
-        if (t.get() == &tween) return std::move(t);
+    for (size_t i = 0; i < _tweens.size(); ++i) {
+        if (_tweens[i].get() != &tween) continue;
+        // From now on the tween keeps its own state, and the service's copy is left for the sweep.
+        tween._ownState = _states[i];
+        tween._state = &tween._ownState;
+        _states[i].killed = true;
+        return std::move(_tweens[i]);
+    }
     return nullptr;
 }
 
@@ -218,7 +242,7 @@ int TweenService::KillAll(const Tracked* owner, bool complete) {
     Ref<Tracked> target(owner);
     for (size_t i = 0; i < _tweens.size(); ++i) {
         Tween* t = _tweens[i].get();
-        if (t && t->IsPlaying() && t->_owned && t->_owner == target) {
+        if (t && t->IsPlaying() && t->_state->owned && t->_state->owner == target) {
             t->Kill(complete);
             ++n;
         }
@@ -227,8 +251,10 @@ int TweenService::KillAll(const Tracked* owner, bool complete) {
 }
 
 int TweenService::ActiveCount() const {
-    return static_cast<int>(
-        std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return t && t->IsPlaying(); }));
+    int n = 0;
+    for (size_t i = 0; i < _tweens.size(); ++i)
+        if (_tweens[i] && _states[i].Playing()) ++n;
+    return n;
 }
 
 void TweenService::Update(float scaledDelta, float unscaledDelta) {
@@ -237,20 +263,54 @@ void TweenService::Update(float scaledDelta, float unscaledDelta) {
     std::uint32_t kills = Tween::s_kills;
     bool ended = false;
     for (size_t i = 0; i < count; ++i) {
-        Tween* t = _tweens[i].get();
-        if (!t) {
+        // A callback may make tweens, which moves the states: `s` is not used after one runs.
+        Tween::State& s = _states[i];
+        if (!s.Playing()) {
             ended = true;
             continue;
         }
-        if (!t->Advance(t->_unscaled ? unscaledDelta : scaledDelta)) ended = true;
+        float dt = s.unscaled ? unscaledDelta : scaledDelta;
+        // A started tween inside the loop it played last, with no update callback, is stepped here as
+        // Advance would step it: floats on their state alone, other kinds by one render.
+        if (s.started && !s.hasOnUpdate && s.OwnerAlive()) {
+            float elapsed = s.elapsed + dt;
+            float time;
+            if (elapsed + k_TweenTimeEpsilon >= s.delay &&
+                s.InLastLoop(std::max(0.0f, elapsed - s.delay), time)) {
+                s.elapsed = elapsed;
+                if (s.kind == Tween::Kind::FloatField)
+                    *s.value = s.FloatAt(time);
+                else if (s.kind == Tween::Kind::Float)
+                    static_cast<ValueTween<float>&>(*_tweens[i])._setter(s.FloatAt(time));
+                else
+                    _tweens[i]->Render(time, !(s.yoyo && s.lastLoop % 2 == 1));
+                continue;
+            }
+        }
+        if (!_tweens[i]->Advance(dt)) ended = true;
     }
     // Something to sweep only when a tween ended or was killed in the pass, or tweens were made in it.
-    if (ended || Tween::s_kills != kills || _tweens.size() != count)
-        std::erase_if(_tweens, [](const TweenPool::Ptr& t) { return !t || !t->IsPlaying(); });
+    if (ended || Tween::s_kills != kills || _tweens.size() != count) Sweep();
+}
+
+void TweenService::Sweep() {
+    size_t kept = 0;
+    for (size_t i = 0; i < _tweens.size(); ++i) {
+        if (!_tweens[i] || !_states[i].Playing()) continue;
+        if (kept != i) {
+            _tweens[kept] = std::move(_tweens[i]);  // destroys an ended tween left there
+            _states[kept] = _states[i];
+            _tweens[kept]->_state = &_states[kept];
+        }
+        ++kept;
+    }
+    _tweens.erase(_tweens.begin() + static_cast<std::ptrdiff_t>(kept), _tweens.end());
+    _states.erase(_states.begin() + static_cast<std::ptrdiff_t>(kept), _states.end());
 }
 
 void TweenService::Clear() {
     _tweens.clear();
+    _states.clear();
 }
 
 }  // namespace engine

@@ -87,9 +87,15 @@ private:
     T& Add(Args&&... args);
     // Hands a top-level tween over to a sequence.
     TweenPool::Ptr Take(Tween& tween);
+    // Points every tween at its state again, after the states moved.
+    void PointAtStates();
+    // Removes the tweens that ended or were taken, keeping the order of the rest.
+    void Sweep();
 
     TweenPool _pool;                      // before _tweens: it outlives every tween
-    std::vector<TweenPool::Ptr> _tweens;  // creation order; null where taken or removed
+    std::vector<TweenPool::Ptr> _tweens;  // creation order; null where taken
+    // The state of _tweens[i] at i, stepped in one pass (a taken tween's reads as killed).
+    std::vector<Tween::State> _states;
     int _capacity = 0;
     Random& _random;
     TweenService* _previous = nullptr;

@@ -45,6 +45,57 @@ TEST_F(TweenKindsTest, AStepInsideALoopShowsWhatTheFullTimelineWould) {
     }
 }
 
+// The service steps a started tween inside its loop by itself: a float field on its state alone, a float
+// through its setter, any other kind by one render; a tween with an update callback always goes the
+// general way. All four must show the same floats every frame, through delays, owners, unscaled time
+// and a change of time scale.
+TEST_F(TweenKindsTest, TheServicesOwnStepShowsWhatTheGeneralStepWould) {
+    struct Case {
+        float duration;
+        int loops;
+        LoopType type;
+        Ease ease;
+        float delay;
+        bool owned;
+        bool unscaled;
+    };
+    const Case cases[] = {
+        {0.1f, 6, LoopType::Yoyo, Ease::OutQuad, 0, false, false},
+        {0.2f, 5, LoopType::Yoyo, Ease::InOutSine, 0.15f, true, false},
+        {1.0f / 3, 4, LoopType::Restart, Ease::OutBack, 0.05f, false, true},
+        {0.15f, 7, LoopType::Yoyo, Ease::InBack, 0.1f, true, true},
+        {0.37f, 3, LoopType::Restart, Ease::Linear, 0, true, false},
+    };
+    TweenService& tw = E().Tweens();
+    SceneObject& owner = E().CreateObject("owner");
+    for (const Case& c : cases) {
+        float field = 0.5f;
+        float viaSetter = 0.5f;
+        float curve = 0.5f;
+        float general = 0.5f;
+        const Tracked* o = c.owned ? &owner : nullptr;
+        auto setUp = [&](Tween& t) {
+            t.SetEase(c.ease).SetLoops(c.loops, c.type).SetDelay(c.delay).SetUnscaled(c.unscaled);
+        };
+        setUp(tw.To(o, &field, 3.0f, c.duration));
+        setUp(tw.To(
+            o, [&] { return viaSetter; }, [&](float v) { viaSetter = v; }, 3.0f, c.duration));
+        setUp(tw.Curve(
+            o, {}, [&](float k) { curve = 0.5f + (3.0f - 0.5f) * k; }, c.duration));
+        setUp(tw.To(o, &general, 3.0f, c.duration).OnUpdate([] {}));
+        int frames = static_cast<int>((c.delay + c.duration * static_cast<float>(c.loops)) * 30 * 2) + 3;
+        for (int f = 0; f < frames; ++f) {
+            E().GetTime().SetTimeScale(f < 10 ? 1.0f : 0.5f);
+            Step();
+            ASSERT_EQ(field, general) << "duration " << c.duration << ", frame " << f;
+            ASSERT_EQ(viaSetter, general) << "duration " << c.duration << ", frame " << f;
+            ASSERT_EQ(curve, general) << "duration " << c.duration << ", frame " << f;
+        }
+        EXPECT_EQ(field, c.type == LoopType::Yoyo && c.loops % 2 == 0 ? 0.5f : 3.0f);
+        EXPECT_EQ(tw.ActiveCount(), 0);
+    }
+}
+
 TEST_F(TweenKindsTest, ValuesHeldInPlaceEndExactlyAndStopWithTheirOwner) {
     SceneObject& owner = E().CreateObject("owner");
     float alpha = 1;
@@ -54,6 +105,12 @@ TEST_F(TweenKindsTest, ValuesHeldInPlaceEndExactlyAndStopWithTheirOwner) {
     TweenService& tw = E().Tweens();
     tw.To(nullptr, &color, Rgba{1, 0.5f, 0.25f, 0}, 0.3f).OnComplete([&] { ++done; });
     tw.To(&owner, &alpha, 0.0f, 1.0f).OnUpdate([&] { ++updates; }).OnComplete([&] { ++done; });
+    // Without an update callback the service steps these by itself; the owner binds them just the same.
+    float beta = 1;
+    float gamma = 1;
+    tw.To(&owner, &beta, 0.0f, 1.0f);
+    tw.To(
+        &owner, [&] { return gamma; }, [&](float v) { gamma = v; }, 0.0f, 1.0f);
     Step(5);
     EXPECT_LT(alpha, 1.0f);
     EXPECT_GT(alpha, 0.0f);
@@ -65,9 +122,15 @@ TEST_F(TweenKindsTest, ValuesHeldInPlaceEndExactlyAndStopWithTheirOwner) {
     owner.Destroy();
     Step();
     float left = alpha;
+    float betaLeft = beta;
+    float gammaLeft = gamma;
     int updatesLeft = updates;
     Step(30);
     EXPECT_EQ(alpha, left);
+    EXPECT_EQ(beta, betaLeft);
+    EXPECT_EQ(gamma, gammaLeft);
+    EXPECT_LT(beta, 1.0f);
+    EXPECT_EQ(gamma, beta);
     EXPECT_LT(alpha, 1.0f);
     EXPECT_EQ(updates, updatesLeft);
     EXPECT_EQ(done, 1);

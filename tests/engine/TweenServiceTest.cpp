@@ -73,6 +73,50 @@ TEST_F(TweenServiceTest, KillAllEndsOnlyTheOwnersTweens) {
     EXPECT_EQ(log.size(), 2u);  // killed without completing: no call back
 }
 
+// The service keeps the states of its tweens in one array, which grows, is swept, and hands a state over
+// with its tween to a sequence. A tween must act on its own state after each move: reached through a
+// Ref, from a sequence, and from its own callbacks while they make tweens in the middle of a pass.
+TEST_F(TweenServiceTest, ATweenActsOnItsOwnStateWhereverTheServiceMovesIt) {
+    TweenService& tweens = E().Tweens();
+    constexpr float step = 1.0f / 30.0f;
+    std::vector<float> sink(900, 0.0f);
+    size_t made = 0;
+    auto makeMany = [&] {
+        for (int i = 0; i < 300 && made < sink.size(); ++i, ++made)
+            tweens.To(nullptr, &sink[made], 1.0f, 1.0f);
+    };
+    float a = 0;
+    float b = 0;
+    float c = 0;
+    Tween& first = tweens.To(nullptr, &b, 1.0f, 1.0f);
+    Ref<Tween> moved(&tweens.To(nullptr, &a, 1.0f, 1.0f));
+    Ref<Tween> later(&tweens.To(nullptr, &c, 1.0f, 10 * step));
+    first.Kill();
+    Step();  // the sweep moves the other two down
+    ASSERT_TRUE(moved);
+    moved->Kill();
+    const float aKilledAt = a;
+    makeMany();  // the array grows
+    Sequence& sequence = tweens.NewSequence();
+    sequence.Append(*later);
+    Step(5);
+    EXPECT_EQ(a, aKilledAt);
+    EXPECT_GT(c, 0.0f);
+    EXPECT_LT(c, 1.0f);
+    EXPECT_TRUE(later->IsPlaying());
+
+    int done = 0;
+    float d = 0;
+    tweens.To(nullptr, &d, 1.0f, 2 * step).OnUpdate(makeMany).OnComplete([&] { ++done; });
+    Step(8);
+    EXPECT_EQ(made, sink.size());
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(d, 1.0f);
+    EXPECT_EQ(c, 1.0f);
+    EXPECT_FALSE(later);
+    EXPECT_EQ(tweens.ActiveCount(), static_cast<int>(sink.size()));
+}
+
 // The path of a shake, sampled every frame, in an engine of `seed`.
 std::vector<Vec3> ShakePath(uint64_t seed) {
     TempDir dir;
