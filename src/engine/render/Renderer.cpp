@@ -14,6 +14,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SubBufferPresenter.h"
 #include "engine/render/WorldPass.h"
 
 namespace engine {
@@ -80,8 +81,8 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     // for captures, where a kept picture would serve once.
     _partial = SDL_RenderGetWindow(target) != nullptr;
     SDL_RendererInfo info{};
-    _targetKeeps =
-        SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
+    _targetKeeps = SubBufferPresenter::Of(target) || (SDL_GetRendererInfo(target, &info) == 0 && info.name &&
+                                                      std::string(info.name) == "software");
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -215,6 +216,7 @@ void Renderer::Paint(bool wholeTarget) {
         SDL_RenderClear(_sdl);
         for (const DrawCommand& c : _commands) Draw(c);
         _drawn = static_cast<int>(_commands.size());
+        if (SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl)) presenter->NoteWhole();
     }
     DropUnused();
     _rendered = true;
@@ -364,7 +366,8 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_SetRenderTarget(_sdl, nullptr);
     // A window's surface is made again when the window changes size or mode: it starts empty.
     SDL_Window* window = SDL_RenderGetWindow(_sdl);
-    const void* surface = _targetKeeps && window ? SDL_GetWindowSurface(window) : nullptr;
+    SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl);
+    const void* surface = _targetKeeps && window && !presenter ? SDL_GetWindowSurface(window) : nullptr;
     bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
     _targetSurface = surface;
     // Target pixels of the changed places, from the letterbox's placement of the logical view.
@@ -395,6 +398,10 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
     else
         for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
+    if (presenter && wholeCopy)
+        presenter->NoteWhole();
+    else if (presenter)
+        for (const SDL_Rect& r : copies) presenter->NoteChanged(r);
     SDL_RenderSetLogicalSize(_sdl, lw, lh);
     _last = std::move(now);
     _lastBackground = _background;

@@ -127,7 +127,8 @@ private:
     SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
     int _frameW = 0, _frameH = 0;
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
-    // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present.
+    // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present,
+    // unless the window presents without swaps (SubBufferPresenter), which is then told what changed.
     bool _targetKeeps = false;
     const void* _targetSurface = nullptr;               // the window's surface the last copy went to
     std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box

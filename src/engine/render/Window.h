@@ -12,6 +12,7 @@ union SDL_Event;
 namespace engine {
 
 class Settings;
+class SubBufferPresenter;
 
 // Where the window sits, how big it is and whether it fills the display, as kept in the settings
 // between runs. Sizes and positions are the window's own (screen) pixels.
@@ -79,11 +80,12 @@ public:
     const std::string& IconError() const { return _iconError; }
 
 private:
-    Window(SDL_Window* window, SDL_Renderer* renderer) : _window(window), _renderer(renderer) {}
+    Window(SDL_Window* window, SDL_Renderer* renderer);
     void NoteWindowedPlacement();
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;
+    std::unique_ptr<SubBufferPresenter> _presenter;  // null: presented by a swap or SDL's own way
     bool _needsRedraw = true;
     bool _shown = true;
     WindowPlacement _windowed;  // the last placement while not fullscreen
