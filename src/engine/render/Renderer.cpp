@@ -343,17 +343,28 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         _drawn = static_cast<int>(_commands.size());
         ++_fullRedraws;
     } else if (!damage.empty()) {
+        // At a scale that is not whole, the pixels a clip rectangle lets through may lie a pixel
+        // inside or outside the logical rectangle (OpenGL's scissor rounds its own way). So the clip
+        // reaches this far past the damage, and the fill and the commands drawn again this far past
+        // the clip, which keeps them in: a damaged pixel left out would keep the old picture, and one
+        // let through but not filled would get its translucent sprites blended twice.
+        float scaleX = 1;
+        float scaleY = 1;
+        SDL_RenderGetScale(_sdl, &scaleX, &scaleY);
+        const int reach = 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
         for (const Box& d : damage) {
             // Whole pixels around the damage; every command that may touch them is drawn again, in order.
-            SDL_Rect clip{static_cast<int>(std::floor(d.x0)), static_cast<int>(std::floor(d.y0)), 0, 0};
-            clip.w = static_cast<int>(std::ceil(d.x1)) - clip.x;
-            clip.h = static_cast<int>(std::ceil(d.y1)) - clip.y;
-            Box cover{static_cast<float>(clip.x), static_cast<float>(clip.y),
-                      static_cast<float>(clip.x + clip.w), static_cast<float>(clip.y + clip.h)};
+            SDL_Rect clip{static_cast<int>(std::floor(d.x0)) - reach,
+                          static_cast<int>(std::floor(d.y0)) - reach, 0, 0};
+            clip.w = static_cast<int>(std::ceil(d.x1)) + reach - clip.x;
+            clip.h = static_cast<int>(std::ceil(d.y1)) + reach - clip.y;
+            const SDL_Rect fill{clip.x - reach, clip.y - reach, clip.w + 2 * reach, clip.h + 2 * reach};
+            Box cover{static_cast<float>(fill.x), static_cast<float>(fill.y),
+                      static_cast<float>(fill.x + fill.w), static_cast<float>(fill.y + fill.h)};
             SDL_RenderSetClipRect(_sdl, &clip);
             SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
-            SDL_RenderFillRect(_sdl, &clip);
+            SDL_RenderFillRect(_sdl, &fill);
             for (size_t i = 0; i < _commands.size(); ++i)
                 if (now[i].second.Overlaps(cover)) {
                     Draw(_commands[i]);
@@ -368,7 +379,8 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_Window* window = SDL_RenderGetWindow(_sdl);
     SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl);
     const void* surface = _targetKeeps && window && !presenter ? SDL_GetWindowSurface(window) : nullptr;
-    bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
+    bool wholeCopy =
+        full || wholeTarget || !_targetKeeps || surface != _targetSurface || (presenter && presenter->Lost());
     _targetSurface = surface;
     // Target pixels of the changed places, from the letterbox's placement of the logical view.
     std::vector<SDL_Rect> copies;

@@ -36,35 +36,41 @@ public:
     // Notes a changed place of the back buffer, in the renderer's output pixels from the top-left
     // corner. The next Present sends only the noted places; one with none noted sends everything.
     void NoteChanged(const SDL_Rect& place);
-    // The next Present sends the whole back buffer (a whole redraw, an uncovered or resized window).
-    void NoteWhole() { _whole = true; }
-    // Runs SDL's queued drawing and copies the noted places of the back buffer to the window.
+    // The whole back buffer was drawn: it holds the picture again, and the next Present sends it all.
+    void NoteWhole() {
+        _whole = true;
+        _lost = false;
+    }
+    // The next Present sends everything (the window was uncovered).
+    void SendWhole() { _whole = true; }
+    // True after a swap left the back buffer undefined, until NoteWhole: the picture must be put in whole.
+    bool Lost() const { return _lost; }
+    // Runs SDL's queued drawing and copies the noted places of the back buffer to the window. When
+    // the window's size changed, or the display refused a copy (a size that changed again in between),
+    // it swaps instead, so that GL takes the new size, and the back buffer is Lost.
     void Present();
-    // Presents since creation that sent only some places, and those that sent all.
+    // Presents since creation that sent only some places, those that sent all, and swaps.
     long PartialPresents() const { return _partialPresents; }
     long WholePresents() const { return _wholePresents; }
+    long Swaps() const { return _swaps; }
 
 private:
-    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
-    SubBufferPresenter(SDL_Window* window, SDL_Renderer* renderer, void* context, void* display,
-                       unsigned long drawable, CopySubBuffer copy)
-        : _window(window),
-          _renderer(renderer),
-          _context(context),
-          _display(display),
-          _drawable(drawable),
-          _copy(copy) {}
+    struct Calls;
+    SubBufferPresenter(SDL_Window* window, SDL_Renderer* renderer, void* context, const Calls& calls);
+    void Swap();
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;
     void* _context;  // the renderer's SDL_GLContext
-    void* _display;
-    unsigned long _drawable;
-    CopySubBuffer _copy;
+    std::unique_ptr<Calls> _calls;
     std::vector<SDL_Rect> _places;
+    int _width = 0;  // the output's size at the last present
+    int _height = 0;
     bool _whole = true;
+    bool _lost = false;
     long _partialPresents = 0;
     long _wholePresents = 0;
+    long _swaps = 0;
 };
 
 }  // namespace engine

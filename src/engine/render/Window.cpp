@@ -213,12 +213,16 @@ bool Window::HandleEvent(const SDL_Event& ev) {
 void Window::Present() {
     if (_presenter) {
         // An uncovered or resized window lost what it showed.
-        if (_needsRedraw) _presenter->NoteWhole();
+        if (_needsRedraw) _presenter->SendWhole();
         _presenter->Present();
     } else {
         SDL_RenderPresent(_renderer);
     }
     _needsRedraw = false;
+}
+
+bool Window::NeedsRedraw() const {
+    return _needsRedraw || (_presenter && _presenter->Lost());
 }
 
 bool Window::IsFullscreen() const {

@@ -66,8 +66,9 @@ public:
     bool HandleEvent(const SDL_Event& event);
     // False while the window is minimised or hidden: nothing drawn there would be seen.
     bool Shown() const { return _shown; }
-    // True when the window was uncovered or resized since the last Present, so it must be drawn again.
-    bool NeedsRedraw() const { return _needsRedraw; }
+    // True when the window was uncovered or resized since the last Present, or its back buffer was
+    // lost, so it must be drawn again.
+    bool NeedsRedraw() const;
     // Shows what has been drawn.
     void Present();
 
