@@ -152,15 +152,15 @@ Box Union(const Box& a, const Box& b) {
 
 constexpr float k_all = 1e9f;
 
-// The logical rectangle a command may touch, with a margin for rounding.
-Box BoxOf(const DrawCommand& c) {
+// The logical rectangle a command may touch, with a margin for rounding: its own rectangle, or for a
+// text `drawn`, the rectangle its picture is drawn in (text may run past its own).
+Box BoxOf(const DrawCommand& c, const LocalRect* drawn = nullptr) {
     constexpr float k_margin = 3;
-    // Text may run past its rectangle: it is taken to touch everything.
-    if (c.Type == DrawCommand::Kind::Text) return {-k_all, -k_all, k_all, k_all};
-    Vec2 corners[4] = {c.ToScreen.Apply({c.Rect.X, c.Rect.Y}),
-                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y}),
-                       c.ToScreen.Apply({c.Rect.X, c.Rect.Y + c.Rect.H}),
-                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y + c.Rect.H})};
+    // Text whose picture is not known is taken to touch everything.
+    if (c.Type == DrawCommand::Kind::Text && !drawn) return {-k_all, -k_all, k_all, k_all};
+    const LocalRect& r = drawn ? *drawn : c.Rect;
+    Vec2 corners[4] = {c.ToScreen.Apply({r.X, r.Y}), c.ToScreen.Apply({r.X + r.W, r.Y}),
+                       c.ToScreen.Apply({r.X, r.Y + r.H}), c.ToScreen.Apply({r.X + r.W, r.Y + r.H})};
     Box b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const Vec2& p : corners) {
         b.x0 = std::min(b.x0, p.x);
@@ -252,7 +252,11 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     }
     std::vector<std::pair<uint64_t, Box>> now;
     now.reserve(_commands.size());
-    for (const DrawCommand& c : _commands) now.emplace_back(c.Hash(), BoxOf(c));
+    for (const DrawCommand& c : _commands) {
+        LocalRect drawn;
+        bool text = c.Type == DrawCommand::Kind::Text;
+        now.emplace_back(c.Hash(), BoxOf(c, text && PlaceText(c, drawn) ? &drawn : nullptr));
+    }
 
     std::vector<Box> damage;
     if (!full) {
@@ -453,7 +457,7 @@ void Renderer::Draw(const DrawCommand& c) {
     }
 }
 
-void Renderer::DrawText(const DrawCommand& c) {
+const Renderer::TextTexture* Renderer::PlaceText(const DrawCommand& c, LocalRect& drawn) {
     float sx = 1;
     float sy = 1;
     SDL_RenderGetScale(_sdl, &sx, &sy);
@@ -462,16 +466,24 @@ void Renderer::DrawText(const DrawCommand& c) {
     int pixelSize = std::max(1, static_cast<int>(std::lround(c.FontSize * scale)));
     int align = static_cast<int>(c.Align) % 3;
     const TextTexture* t = Text(c.Text, pixelSize, align);
-    if (!t) return;
+    if (!t) return nullptr;
     float w = static_cast<float>(t->w) / scale;
     float h = static_cast<float>(t->h) / scale;
     int row = static_cast<int>(c.Align) / 3;
     const LocalRect& r = c.Rect;
     float x = align == 0 ? r.X : align == 1 ? r.X + (r.W - w) / 2 : r.X + r.W - w;
     float y = row == 0 ? r.Y : row == 1 ? r.Y + (r.H - h) / 2 : r.Y + r.H - h;
-    Vec2 o = c.ToScreen.Apply({x, y});
+    drawn = {x, y, w, h};
+    return t;
+}
+
+void Renderer::DrawText(const DrawCommand& c) {
+    LocalRect d;
+    const TextTexture* t = PlaceText(c, d);
+    if (!t) return;
+    Vec2 o = c.ToScreen.Apply({d.X, d.Y});
     SDL_Rect src{0, 0, t->w, t->h};
-    DrawQuad(_sdl, t->texture, src, o, c.ToScreen.ApplyVector({w, 0}), c.ToScreen.ApplyVector({0, h}),
+    DrawQuad(_sdl, t->texture, src, o, c.ToScreen.ApplyVector({d.W, 0}), c.ToScreen.ApplyVector({0, d.H}),
              c.Color.r, c.Color.g, c.Color.b, c.Color.a, SDL_BLENDMODE_BLEND);
 }
 

@@ -108,6 +108,9 @@ private:
     void PaintIntoFrame(bool wholeTarget);
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
+    // The text's picture at the target's scale, and in `drawn` where it goes in the command's own
+    // units; null when the text has no picture.
+    const TextTexture* PlaceText(const DrawCommand& c, LocalRect& drawn);
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
     SDL_Texture* WhiteShape(DeviceTexture& d, const Texture& texture);
     const TextTexture* Text(const std::string& text, int pixelSize, int align);
