@@ -118,6 +118,7 @@ void Renderer::DrawPhase() {
 
 void Renderer::SetPartialRedraw(bool on) {
     _partial = on;
+    if (!on) _keptInTarget = false;
     if (!on && _frame) {
         SDL_DestroyTexture(_frame);
         _frame = nullptr;
@@ -198,7 +199,7 @@ bool Renderer::Unchanged() const {
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(_sdl, &ow, &oh);
-    if (!_frame || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
+    if ((!_frame && !_keptInTarget) || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
         _commands.size() != _last.size())
         return false;
     for (size_t i = 0; i < _commands.size(); ++i)
@@ -227,7 +228,18 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     int oh = 0;
     SDL_GetRendererOutputSize(_sdl, &ow, &oh);
     bool full = !(_background == _lastBackground);
-    if (!_frame || ow != _frameW || oh != _frameH) {
+    // A window presented without swaps keeps the picture in its own back buffer: drawn there
+    // straight, with nothing to copy (and on software GL no second target to switch to and from).
+    SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl);
+    const bool direct = presenter != nullptr;
+    if (direct) {
+        if (_frame) SDL_DestroyTexture(_frame);
+        _frame = nullptr;
+        if (!_keptInTarget || ow != _frameW || oh != _frameH || presenter->Lost()) full = true;
+        _keptInTarget = true;
+        _frameW = ow;
+        _frameH = oh;
+    } else if (!_frame || ow != _frameW || oh != _frameH) {
         if (_frame) SDL_DestroyTexture(_frame);
         // In the target's own pixel format, the software renderer blends into the kept picture exactly
         // as into the target (off-screen targets are RGBA).
@@ -381,10 +393,8 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_SetRenderTarget(_sdl, nullptr);
     // A window's surface is made again when the window changes size or mode: it starts empty.
     SDL_Window* window = SDL_RenderGetWindow(_sdl);
-    SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl);
-    const void* surface = _targetKeeps && window && !presenter ? SDL_GetWindowSurface(window) : nullptr;
-    bool wholeCopy =
-        full || wholeTarget || !_targetKeeps || surface != _targetSurface || (presenter && presenter->Lost());
+    const void* surface = _targetKeeps && window && !direct ? SDL_GetWindowSurface(window) : nullptr;
+    bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
     _targetSurface = surface;
     // Target pixels of the changed places, from the letterbox's placement of the logical view.
     std::vector<SDL_Rect> copies;
@@ -408,17 +418,22 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
             if (x1 > x0 && y1 > y0) copies.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    // Pixel for pixel onto the target, past the letterbox's scale.
-    SDL_RenderSetLogicalSize(_sdl, 0, 0);
-    if (wholeCopy)
-        SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
-    else
-        for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
-    if (presenter && wholeCopy)
-        presenter->NoteWhole();
-    else if (presenter)
+    if (direct) {
+        // `full` drew the whole back buffer; otherwise only the copies' places changed on it.
+        if (full)
+            presenter->NoteWhole();
+        else if (wholeCopy)
+            presenter->SendWhole();
         for (const SDL_Rect& r : copies) presenter->NoteChanged(r);
-    SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    } else {
+        // Pixel for pixel onto the target, past the letterbox's scale.
+        SDL_RenderSetLogicalSize(_sdl, 0, 0);
+        if (wholeCopy)
+            SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+        else
+            for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
+        SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    }
     _last = std::move(now);
     _lastBackground = _background;
 }

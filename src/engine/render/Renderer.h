@@ -129,6 +129,7 @@ private:
     bool _partial = false;
     SDL_Texture* _frame = nullptr;  // the picture as last drawn, with partial redraws
     int _frameW = 0, _frameH = 0;
+    bool _keptInTarget = false;  // the picture is kept in the target itself, with no texture (see Paint)
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
     // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present,
     // unless the window presents without swaps (SubBufferPresenter), which is then told what changed.
