@@ -81,8 +81,9 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     // for captures, where a kept picture would serve once.
     _partial = SDL_RenderGetWindow(target) != nullptr;
     SDL_RendererInfo info{};
-    _targetKeeps = SubBufferPresenter::Of(target) || (SDL_GetRendererInfo(target, &info) == 0 && info.name &&
-                                                      std::string(info.name) == "software");
+    _softwareTarget =
+        SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
+    _targetKeeps = _softwareTarget || SubBufferPresenter::Of(target);
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -364,10 +365,14 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         // reaches this far past the damage, and the fill and the commands drawn again this far past
         // the clip, which keeps them in: a damaged pixel left out would keep the old picture, and one
         // let through but not filled would get its translucent sprites blended twice.
+        // SDL's software renderer clips exactly where the fill goes.
         float scaleX = 1;
         float scaleY = 1;
         SDL_RenderGetScale(_sdl, &scaleX, &scaleY);
-        const int reach = 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
+        const int reach =
+            _softwareTarget
+                ? 0
+                : 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
         for (const Box& d : damage) {
             // Whole pixels around the damage; every command that may touch them is drawn again, in order.
             SDL_Rect clip{static_cast<int>(std::floor(d.x0)) - reach,

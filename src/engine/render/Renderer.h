@@ -53,8 +53,10 @@ public:
     // True (the default for a window's renderer): the picture is kept in a texture of the target's
     // size, and each frame draws again only the places where a command appeared, went, changed or
     // changed places with another (every command touching such a place, in order, clipped to it);
-    // the texture is then copied to the target. A draw phase whose list is unchanged draws nothing.
-    // The picture is the same as a whole redraw, pixel for pixel.
+    // the texture is then copied to the target (a window presented without swaps, see
+    // SubBufferPresenter, keeps the picture in its back buffer and is drawn there straight). A draw
+    // phase whose list is unchanged draws nothing. The picture is the same as a whole redraw, pixel
+    // for pixel.
     void SetPartialRedraw(bool on);
     // Renders that drew the whole picture, and those that drew only what changed (a render that
     // found nothing changed counts as neither).
@@ -134,6 +136,7 @@ private:
     // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present,
     // unless the window presents without swaps (SubBufferPresenter), which is then told what changed.
     bool _targetKeeps = false;
+    bool _softwareTarget = false;                       // drawn by SDL's software renderer
     const void* _targetSurface = nullptr;               // the window's surface the last copy went to
     std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
     Rgba _lastBackground{-1, -1, -1, -1};

@@ -18,8 +18,9 @@ namespace engine {
 bool DrawsOnSoftwareGl(SDL_Renderer* renderer);
 
 // A swap leaves the back buffer undefined, so a swapped window must be drawn and sent whole every
-// frame. This presenter never swaps: the back buffer keeps the picture, the renderer copies only the
-// changed places into it, and only those are copied to the window (GLX_MESA_copy_sub_buffer).
+// frame. This presenter swaps only when the window's size changes: the back buffer keeps the picture,
+// the renderer draws only the changed places into it, and only those are copied to the window
+// (GLX_MESA_copy_sub_buffer). Only a GL on the processor gains; a GPU's driver keeps its swaps.
 class SubBufferPresenter {
 public:
     // Null unless `renderer` (of `window`) is SDL's OpenGL renderer on software GL under X and the GL
