@@ -57,6 +57,22 @@ protected:
         EXPECT_TRUE(SDL_GetWindowWMInfo(w.Handle(), &info)) << SDL_GetError();
         return info;
     }
+    // The whole output of `r` (letterbox bars included, not only the logical view), or nothing.
+    static std::vector<uint32_t> BackBuffer(SDL_Renderer* r) {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        int lw = 0;
+        int lh = 0;
+        SDL_RenderGetLogicalSize(r, &lw, &lh);
+        SDL_RenderSetLogicalSize(r, 0, 0);
+        SDL_RenderSetViewport(r, nullptr);
+        int read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 4 * w);
+        SDL_RenderSetLogicalSize(r, lw, lh);
+        if (read != 0) pixels.clear();
+        return pixels;
+    }
     // Pixels where what `shown` shows on the display differs from `reference`'s back buffer, or -1
     // when either cannot be read.
     static int Differences(engine::Window& shown, engine::Window& reference) {
@@ -71,17 +87,8 @@ protected:
         int rh = 0;
         SDL_GetRendererOutputSize(reference.Sdl(), &rw, &rh);
         if (w != rw || h != rh || w < 1 || h < 1) return -1;
-        std::vector<uint32_t> back(static_cast<size_t>(w) * static_cast<size_t>(h));
-        // The whole output, letterbox bars included, not only the logical view.
-        int lw = 0;
-        int lh = 0;
-        SDL_RenderGetLogicalSize(reference.Sdl(), &lw, &lh);
-        SDL_RenderSetLogicalSize(reference.Sdl(), 0, 0);
-        SDL_RenderSetViewport(reference.Sdl(), nullptr);
-        int read =
-            SDL_RenderReadPixels(reference.Sdl(), nullptr, SDL_PIXELFORMAT_ARGB8888, back.data(), 4 * w);
-        SDL_RenderSetLogicalSize(reference.Sdl(), lw, lh);
-        if (read != 0) return -1;
+        std::vector<uint32_t> back = BackBuffer(reference.Sdl());
+        if (back.empty()) return -1;
         XImage* image = XGetImage(d, x.info.x11.window, 0, 0, static_cast<unsigned>(w),
                                   static_cast<unsigned>(h), AllPlanes, ZPixmap);
         if (!image) return -1;
@@ -175,6 +182,55 @@ TEST_F(SubBufferPresenterTest, TheWindowShowsAWholeRedrawWhileOnlyChangedPlacesA
     runs(20);
     EXPECT_GE(presenter->Swaps(), swaps + 1);
     check("resized", 6);
+}
+
+// Where a GL window swaps (a GPU's), the kept picture is a texture copied whole onto the back buffer
+// every frame: at a scale that is not whole, its clipped redraws match a whole redraw too.
+TEST_F(SubBufferPresenterTest, ASwappedGlWindowsKeptPictureMatchesAWholeRedraw) {
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    skerry_test::ScopedEnv gl("SDL_RENDER_DRIVER", "opengl");
+    engine::Screen::SetSize(540, 960);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Made by SDL alone: no presenter, so the renderer keeps its picture in a texture.
+    SDL_Window* windows[2] = {
+        SDL_CreateWindow("Skerry swapped GL", 0, 0, 600, 800, SDL_WINDOW_OPENGL),
+        SDL_CreateWindow("Skerry swapped GL reference", 640, 0, 600, 800, SDL_WINDOW_OPENGL)};
+    SDL_Renderer* sdl[2] = {windows[0] ? SDL_CreateRenderer(windows[0], -1, 0) : nullptr,
+                            windows[1] ? SDL_CreateRenderer(windows[1], -1, 0) : nullptr};
+    if (sdl[0] && sdl[1]) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdl[0], &info);
+        EXPECT_STREQ(info.name, "opengl");
+        EXPECT_EQ(SubBufferPresenter::Of(sdl[0]), nullptr);
+        BuildScene();
+        Renderer partial(E(), sdl[0], {});
+        partial.SetDrawEveryFrame(true);
+        for (int frame = 0; frame < 8; ++frame) {
+            Move(frame);
+            SDL_PumpEvents();
+            Step();
+            Renderer whole(E(), sdl[1], {});
+            whole.Render();
+            std::vector<uint32_t> a = BackBuffer(sdl[0]);
+            std::vector<uint32_t> b = BackBuffer(sdl[1]);
+            ASSERT_EQ(a.size(), b.size());
+            ASSERT_FALSE(a.empty());
+            int n = 0;
+            for (size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xffffff) != (b[i] & 0xffffff);
+            EXPECT_EQ(n, 0) << "frame " << frame;
+            SDL_RenderPresent(sdl[0]);
+            SDL_RenderPresent(sdl[1]);
+        }
+        EXPECT_EQ(partial.FullRedraws(), 1);
+        EXPECT_EQ(partial.PartialRedraws(), 7);
+    } else {
+        ADD_FAILURE() << "no GL window: " << SDL_GetError();
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (sdl[i]) SDL_DestroyRenderer(sdl[i]);
+        if (windows[i]) SDL_DestroyWindow(windows[i]);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
