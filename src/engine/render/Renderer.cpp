@@ -83,7 +83,6 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     SDL_RendererInfo info{};
     _softwareTarget =
         SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
-    _targetKeeps = _softwareTarget || SubBufferPresenter::Of(target);
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
@@ -241,6 +240,7 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         _frameW = ow;
         _frameH = oh;
     } else if (!_frame || ow != _frameW || oh != _frameH) {
+        _keptInTarget = false;
         if (_frame) SDL_DestroyTexture(_frame);
         // In the target's own pixel format, the software renderer blends into the kept picture exactly
         // as into the target (off-screen targets are RGBA).
@@ -398,8 +398,9 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_SetRenderTarget(_sdl, nullptr);
     // A window's surface is made again when the window changes size or mode: it starts empty.
     SDL_Window* window = SDL_RenderGetWindow(_sdl);
-    const void* surface = _targetKeeps && window && !direct ? SDL_GetWindowSurface(window) : nullptr;
-    bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
+    const bool targetKeeps = _softwareTarget || direct;
+    const void* surface = _softwareTarget && window ? SDL_GetWindowSurface(window) : nullptr;
+    bool wholeCopy = full || wholeTarget || !targetKeeps || surface != _targetSurface;
     _targetSurface = surface;
     // Target pixels of the changed places, from the letterbox's placement of the logical view.
     std::vector<SDL_Rect> copies;

@@ -135,8 +135,7 @@ private:
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
     // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present,
     // unless the window presents without swaps (SubBufferPresenter), which is then told what changed.
-    bool _targetKeeps = false;
-    bool _softwareTarget = false;                       // drawn by SDL's software renderer
+    bool _softwareTarget = false;
     const void* _targetSurface = nullptr;               // the window's surface the last copy went to
     std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
     Rgba _lastBackground{-1, -1, -1, -1};

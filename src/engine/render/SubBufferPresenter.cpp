@@ -189,6 +189,7 @@ void SubBufferPresenter::Present() {
     _places.clear();
     _whole = false;
     // The window changed size between SDL's last word on it and GL's: a swap shows it whole.
+    _refusals = s_refused ? _refusals + 1 : 0;
     if (s_refused) Swap();
 }
 

@@ -50,6 +50,9 @@ public:
     // the window's size changed, or the display refused a copy (a size that changed again in between),
     // it swaps instead, so that GL takes the new size, and the back buffer is Lost.
     void Present();
+    // False once the display refused copies again and again although GL had swapped in between (a
+    // GL that never takes the window's new size): the window must be presented by swaps from then on.
+    bool Active() const { return _refusals < k_refusalsToGiveUp; }
     // Presents since creation that sent only some places, those that sent all, and swaps.
     long PartialPresents() const { return _partialPresents; }
     long WholePresents() const { return _wholePresents; }
@@ -67,8 +70,10 @@ private:
     std::vector<SDL_Rect> _places;
     int _width = 0;  // the output's size at the last present
     int _height = 0;
+    static constexpr int k_refusalsToGiveUp = 3;
     bool _whole = true;
     bool _lost = false;
+    int _refusals = 0;  // copies refused in a row
     long _partialPresents = 0;
     long _wholePresents = 0;
     long _swaps = 0;

@@ -215,6 +215,12 @@ void Window::Present() {
         // An uncovered or resized window lost what it showed.
         if (_needsRedraw) _presenter->SendWhole();
         _presenter->Present();
+        if (!_presenter->Active()) {
+            // Swapped as any GL window from here on, after one whole picture.
+            _presenter.reset();
+            _needsRedraw = true;
+            return;
+        }
     } else {
         SDL_RenderPresent(_renderer);
     }
