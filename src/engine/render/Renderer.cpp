@@ -14,6 +14,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SubBufferPresenter.h"
 #include "engine/render/WorldPass.h"
 
 namespace engine {
@@ -80,7 +81,7 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     // for captures, where a kept picture would serve once.
     _partial = SDL_RenderGetWindow(target) != nullptr;
     SDL_RendererInfo info{};
-    _targetKeeps =
+    _softwareTarget =
         SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
     engine.AddSystem(FramePhase::Draw, this, [this] { DrawPhase(); });
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
@@ -117,6 +118,7 @@ void Renderer::DrawPhase() {
 
 void Renderer::SetPartialRedraw(bool on) {
     _partial = on;
+    if (!on) _keptInTarget = false;
     if (!on && _frame) {
         SDL_DestroyTexture(_frame);
         _frame = nullptr;
@@ -151,15 +153,15 @@ Box Union(const Box& a, const Box& b) {
 
 constexpr float k_all = 1e9f;
 
-// The logical rectangle a command may touch, with a margin for rounding.
-Box BoxOf(const DrawCommand& c) {
+// The logical rectangle a command may touch, with a margin for rounding: its own rectangle, or for a
+// text `drawn`, the rectangle its picture is drawn in (text may run past its own).
+Box BoxOf(const DrawCommand& c, const LocalRect* drawn = nullptr) {
     constexpr float k_margin = 3;
-    // Text may run past its rectangle: it is taken to touch everything.
-    if (c.Type == DrawCommand::Kind::Text) return {-k_all, -k_all, k_all, k_all};
-    Vec2 corners[4] = {c.ToScreen.Apply({c.Rect.X, c.Rect.Y}),
-                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y}),
-                       c.ToScreen.Apply({c.Rect.X, c.Rect.Y + c.Rect.H}),
-                       c.ToScreen.Apply({c.Rect.X + c.Rect.W, c.Rect.Y + c.Rect.H})};
+    // Text whose picture is not known is taken to touch everything.
+    if (c.Type == DrawCommand::Kind::Text && !drawn) return {-k_all, -k_all, k_all, k_all};
+    const LocalRect& r = drawn ? *drawn : c.Rect;
+    Vec2 corners[4] = {c.ToScreen.Apply({r.X, r.Y}), c.ToScreen.Apply({r.X + r.W, r.Y}),
+                       c.ToScreen.Apply({r.X, r.Y + r.H}), c.ToScreen.Apply({r.X + r.W, r.Y + r.H})};
     Box b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const Vec2& p : corners) {
         b.x0 = std::min(b.x0, p.x);
@@ -197,7 +199,7 @@ bool Renderer::Unchanged() const {
     int ow = 0;
     int oh = 0;
     SDL_GetRendererOutputSize(_sdl, &ow, &oh);
-    if (!_frame || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
+    if ((!_frame && !_keptInTarget) || ow != _frameW || oh != _frameH || !(_background == _lastBackground) ||
         _commands.size() != _last.size())
         return false;
     for (size_t i = 0; i < _commands.size(); ++i)
@@ -215,6 +217,7 @@ void Renderer::Paint(bool wholeTarget) {
         SDL_RenderClear(_sdl);
         for (const DrawCommand& c : _commands) Draw(c);
         _drawn = static_cast<int>(_commands.size());
+        if (SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl)) presenter->NoteWhole();
     }
     DropUnused();
     _rendered = true;
@@ -225,7 +228,19 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     int oh = 0;
     SDL_GetRendererOutputSize(_sdl, &ow, &oh);
     bool full = !(_background == _lastBackground);
-    if (!_frame || ow != _frameW || oh != _frameH) {
+    // A window presented without swaps keeps the picture in its own back buffer: drawn there
+    // straight, with nothing to copy (and on software GL no second target to switch to and from).
+    SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl);
+    const bool direct = presenter != nullptr;
+    if (direct) {
+        if (_frame) SDL_DestroyTexture(_frame);
+        _frame = nullptr;
+        if (!_keptInTarget || ow != _frameW || oh != _frameH || presenter->Lost()) full = true;
+        _keptInTarget = true;
+        _frameW = ow;
+        _frameH = oh;
+    } else if (!_frame || ow != _frameW || oh != _frameH) {
+        _keptInTarget = false;
         if (_frame) SDL_DestroyTexture(_frame);
         // In the target's own pixel format, the software renderer blends into the kept picture exactly
         // as into the target (off-screen targets are RGBA).
@@ -250,7 +265,11 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     }
     std::vector<std::pair<uint64_t, Box>> now;
     now.reserve(_commands.size());
-    for (const DrawCommand& c : _commands) now.emplace_back(c.Hash(), BoxOf(c));
+    for (const DrawCommand& c : _commands) {
+        LocalRect drawn;
+        bool text = c.Type == DrawCommand::Kind::Text;
+        now.emplace_back(c.Hash(), BoxOf(c, text && PlaceText(c, drawn) ? &drawn : nullptr));
+    }
 
     std::vector<Box> damage;
     if (!full) {
@@ -341,17 +360,32 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         _drawn = static_cast<int>(_commands.size());
         ++_fullRedraws;
     } else if (!damage.empty()) {
+        // At a scale that is not whole, the pixels a clip rectangle lets through may lie a pixel
+        // inside or outside the logical rectangle (OpenGL's scissor rounds its own way). So the clip
+        // reaches this far past the damage, and the fill and the commands drawn again this far past
+        // the clip, which keeps them in: a damaged pixel left out would keep the old picture, and one
+        // let through but not filled would get its translucent sprites blended twice.
+        // SDL's software renderer clips exactly where the fill goes.
+        float scaleX = 1;
+        float scaleY = 1;
+        SDL_RenderGetScale(_sdl, &scaleX, &scaleY);
+        const int reach =
+            _softwareTarget
+                ? 0
+                : 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
         for (const Box& d : damage) {
             // Whole pixels around the damage; every command that may touch them is drawn again, in order.
-            SDL_Rect clip{static_cast<int>(std::floor(d.x0)), static_cast<int>(std::floor(d.y0)), 0, 0};
-            clip.w = static_cast<int>(std::ceil(d.x1)) - clip.x;
-            clip.h = static_cast<int>(std::ceil(d.y1)) - clip.y;
-            Box cover{static_cast<float>(clip.x), static_cast<float>(clip.y),
-                      static_cast<float>(clip.x + clip.w), static_cast<float>(clip.y + clip.h)};
+            SDL_Rect clip{static_cast<int>(std::floor(d.x0)) - reach,
+                          static_cast<int>(std::floor(d.y0)) - reach, 0, 0};
+            clip.w = static_cast<int>(std::ceil(d.x1)) + reach - clip.x;
+            clip.h = static_cast<int>(std::ceil(d.y1)) + reach - clip.y;
+            const SDL_Rect fill{clip.x - reach, clip.y - reach, clip.w + 2 * reach, clip.h + 2 * reach};
+            Box cover{static_cast<float>(fill.x), static_cast<float>(fill.y),
+                      static_cast<float>(fill.x + fill.w), static_cast<float>(fill.y + fill.h)};
             SDL_RenderSetClipRect(_sdl, &clip);
             SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
-            SDL_RenderFillRect(_sdl, &clip);
+            SDL_RenderFillRect(_sdl, &fill);
             for (size_t i = 0; i < _commands.size(); ++i)
                 if (now[i].second.Overlaps(cover)) {
                     Draw(_commands[i]);
@@ -364,8 +398,9 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_SetRenderTarget(_sdl, nullptr);
     // A window's surface is made again when the window changes size or mode: it starts empty.
     SDL_Window* window = SDL_RenderGetWindow(_sdl);
-    const void* surface = _targetKeeps && window ? SDL_GetWindowSurface(window) : nullptr;
-    bool wholeCopy = full || wholeTarget || !_targetKeeps || surface != _targetSurface;
+    const bool targetKeeps = _softwareTarget || direct;
+    const void* surface = _softwareTarget && window ? SDL_GetWindowSurface(window) : nullptr;
+    bool wholeCopy = full || wholeTarget || !targetKeeps || surface != _targetSurface;
     _targetSurface = surface;
     // Target pixels of the changed places, from the letterbox's placement of the logical view.
     std::vector<SDL_Rect> copies;
@@ -389,13 +424,22 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
             if (x1 > x0 && y1 > y0) copies.push_back({x0, y0, x1 - x0, y1 - y0});
         }
     }
-    // Pixel for pixel onto the target, past the letterbox's scale.
-    SDL_RenderSetLogicalSize(_sdl, 0, 0);
-    if (wholeCopy)
-        SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
-    else
-        for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
-    SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    if (direct) {
+        // `full` drew the whole back buffer; otherwise only the copies' places changed on it.
+        if (full)
+            presenter->NoteWhole();
+        else if (wholeCopy)
+            presenter->SendWhole();
+        for (const SDL_Rect& r : copies) presenter->NoteChanged(r);
+    } else {
+        // Pixel for pixel onto the target, past the letterbox's scale.
+        SDL_RenderSetLogicalSize(_sdl, 0, 0);
+        if (wholeCopy)
+            SDL_RenderCopy(_sdl, _frame, nullptr, nullptr);
+        else
+            for (const SDL_Rect& r : copies) SDL_RenderCopy(_sdl, _frame, &r, &r);
+        SDL_RenderSetLogicalSize(_sdl, lw, lh);
+    }
     _last = std::move(now);
     _lastBackground = _background;
 }
@@ -434,7 +478,7 @@ void Renderer::Draw(const DrawCommand& c) {
     }
 }
 
-void Renderer::DrawText(const DrawCommand& c) {
+const Renderer::TextTexture* Renderer::PlaceText(const DrawCommand& c, LocalRect& drawn) {
     float sx = 1;
     float sy = 1;
     SDL_RenderGetScale(_sdl, &sx, &sy);
@@ -443,16 +487,24 @@ void Renderer::DrawText(const DrawCommand& c) {
     int pixelSize = std::max(1, static_cast<int>(std::lround(c.FontSize * scale)));
     int align = static_cast<int>(c.Align) % 3;
     const TextTexture* t = Text(c.Text, pixelSize, align);
-    if (!t) return;
+    if (!t) return nullptr;
     float w = static_cast<float>(t->w) / scale;
     float h = static_cast<float>(t->h) / scale;
     int row = static_cast<int>(c.Align) / 3;
     const LocalRect& r = c.Rect;
     float x = align == 0 ? r.X : align == 1 ? r.X + (r.W - w) / 2 : r.X + r.W - w;
     float y = row == 0 ? r.Y : row == 1 ? r.Y + (r.H - h) / 2 : r.Y + r.H - h;
-    Vec2 o = c.ToScreen.Apply({x, y});
+    drawn = {x, y, w, h};
+    return t;
+}
+
+void Renderer::DrawText(const DrawCommand& c) {
+    LocalRect d;
+    const TextTexture* t = PlaceText(c, d);
+    if (!t) return;
+    Vec2 o = c.ToScreen.Apply({d.X, d.Y});
     SDL_Rect src{0, 0, t->w, t->h};
-    DrawQuad(_sdl, t->texture, src, o, c.ToScreen.ApplyVector({w, 0}), c.ToScreen.ApplyVector({0, h}),
+    DrawQuad(_sdl, t->texture, src, o, c.ToScreen.ApplyVector({d.W, 0}), c.ToScreen.ApplyVector({0, d.H}),
              c.Color.r, c.Color.g, c.Color.b, c.Color.a, SDL_BLENDMODE_BLEND);
 }
 

@@ -58,8 +58,10 @@ public:
     // True (the default for a window's renderer): the picture is kept in a texture of the target's
     // size, and each frame draws again only the places where a command appeared, went, changed or
     // changed places with another (every command touching such a place, in order, clipped to it);
-    // the texture is then copied to the target. A draw phase whose list is unchanged draws nothing.
-    // The picture is the same as a whole redraw, pixel for pixel.
+    // the texture is then copied to the target (a window presented without swaps, see
+    // SubBufferPresenter, keeps the picture in its back buffer and is drawn there straight). A draw
+    // phase whose list is unchanged draws nothing. The picture is the same as a whole redraw, pixel
+    // for pixel.
     void SetPartialRedraw(bool on);
     // Renders that drew the whole picture, and those that drew only what changed (a render that
     // found nothing changed counts as neither).
@@ -113,6 +115,9 @@ private:
     void PaintIntoFrame(bool wholeTarget);
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
+    // The text's picture at the target's scale, and in `drawn` where it goes in the command's own
+    // units; null when the text has no picture.
+    const TextTexture* PlaceText(const DrawCommand& c, LocalRect& drawn);
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
     SDL_Texture* WhiteShape(DeviceTexture& d, const Texture& texture);
     const TextTexture* Text(const std::string& text, int pixelSize, int align);
@@ -133,9 +138,11 @@ private:
     SDL_Texture* _frame = nullptr;       // the picture as last drawn, with partial redraws
     std::unique_ptr<PngRows> _shotRows;  // made at the first picture taken
     int _frameW = 0, _frameH = 0;
+    bool _keptInTarget = false;  // the picture is kept in the target itself, with no texture (see Paint)
     // SDL's software renderer draws into memory of its own (the window's surface) that keeps the last
-    // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present.
-    bool _targetKeeps = false;
+    // picture, so only what changed is copied onto it; a GL back buffer is undefined after a present,
+    // unless the window presents without swaps (SubBufferPresenter), which is then told what changed.
+    bool _softwareTarget = false;
     const void* _targetSurface = nullptr;               // the window's surface the last copy went to
     std::vector<std::pair<uint64_t, ScreenBox>> _last;  // the last list: each command's hash and box
     Rgba _lastBackground{-1, -1, -1, -1};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Settings.h"
+#include "engine/render/SubBufferPresenter.h"
 
 namespace engine {
 
@@ -86,6 +87,17 @@ void FitOnDisplays(WindowPlacement& p) {
     p.Y = std::clamp(p.Y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - p.Height));
 }
 
+// SDL's software renderer, made as SDL_RENDER_DRIVER=software would make it (so it paces itself as
+// it would there); null if it cannot be made.
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string(info.name) == "software")
+            return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
@@ -116,10 +128,23 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // such as Wayland's, need the texture). A user's environment wins.
     const char* video = SDL_GetCurrentVideoDriver();
     if (video && std::string(video) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    std::unique_ptr<SubBufferPresenter> presenter;
     if (window) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
+        renderer = SDL_CreateRenderer(window, -1, flags);
+        // "Accelerated" OpenGL on a rasteriser that runs on the processor costs several times what
+        // SDL's own renderer does with X's images; a driver the user names is kept.
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (renderer && (!named || !*named) && video && std::string(video) == "x11" &&
+            DrawsOnSoftwareGl(renderer)) {
+            SDL_DestroyRenderer(renderer);
+            renderer = CreateSoftwareRenderer(window);
+            if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags);
+        }
         // A display without acceleration still gets a picture.
         if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        // Made while the renderer's context is current; null where a swap is the way to present.
+        if (renderer) presenter = SubBufferPresenter::Make(window, renderer);
     }
     if (!window || !renderer) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
@@ -131,6 +156,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // Pointer events arrive in logical pixels from here on: SDL maps them through the letterbox.
     SDL_RenderSetLogicalSize(renderer, width, height);
     std::unique_ptr<Window> w(new Window(window, renderer));
+    w->_presenter = std::move(presenter);
     if (icon.empty()) {
     } else if (SDL_Surface* picture = IMG_Load(icon.string().c_str())) {
         SDL_SetWindowIcon(window, picture);
@@ -147,7 +173,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     return w;
 }
 
+Window::Window(SDL_Window* window, SDL_Renderer* renderer) : _window(window), _renderer(renderer) {}
+
 Window::~Window() {
+    _presenter.reset();
     SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -182,8 +211,24 @@ bool Window::HandleEvent(const SDL_Event& ev) {
 }
 
 void Window::Present() {
-    SDL_RenderPresent(_renderer);
+    if (_presenter) {
+        // An uncovered or resized window lost what it showed.
+        if (_needsRedraw) _presenter->SendWhole();
+        _presenter->Present();
+        if (!_presenter->Active()) {
+            // Swapped as any GL window from here on, after one whole picture.
+            _presenter.reset();
+            _needsRedraw = true;
+            return;
+        }
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
     _needsRedraw = false;
+}
+
+bool Window::NeedsRedraw() const {
+    return _needsRedraw || (_presenter && _presenter->Lost());
 }
 
 bool Window::IsFullscreen() const {

@@ -12,6 +12,7 @@ union SDL_Event;
 namespace engine {
 
 class Settings;
+class SubBufferPresenter;
 
 // Where the window sits, how big it is and whether it fills the display, as kept in the settings
 // between runs. Sizes and positions are the window's own (screen) pixels.
@@ -65,8 +66,9 @@ public:
     bool HandleEvent(const SDL_Event& event);
     // False while the window is minimised or hidden: nothing drawn there would be seen.
     bool Shown() const { return _shown; }
-    // True when the window was uncovered or resized since the last Present, so it must be drawn again.
-    bool NeedsRedraw() const { return _needsRedraw; }
+    // True when the window was uncovered or resized since the last Present, or its back buffer was
+    // lost, so it must be drawn again.
+    bool NeedsRedraw() const;
     // Shows what has been drawn.
     void Present();
 
@@ -79,11 +81,12 @@ public:
     const std::string& IconError() const { return _iconError; }
 
 private:
-    Window(SDL_Window* window, SDL_Renderer* renderer) : _window(window), _renderer(renderer) {}
+    Window(SDL_Window* window, SDL_Renderer* renderer);
     void NoteWindowedPlacement();
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;
+    std::unique_ptr<SubBufferPresenter> _presenter;  // null: presented by a swap or SDL's own way
     bool _needsRedraw = true;
     bool _shown = true;
     WindowPlacement _windowed;  // the last placement while not fullscreen

@@ -14,7 +14,10 @@
 #include "engine/render/RenderFixture.h"
 #include "engine/render/ShaderParams.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/InterfacePass.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRect.h"
 
 namespace {
 
@@ -136,7 +139,8 @@ TEST_F(RendererTest, DrawOrderIsTheSameEveryFrame) {
 // a window's renderer draws again only around the two that move.
 class PartialRedrawTest : public RendererTest {
 public:  // the cases' functions reach in
-    void BuildScene() {
+    // `withCaption`: with a caption too, whose text runs far past its small rectangle, where the troop walks.
+    void BuildScene(bool withCaption = false) {
         MakeCamera().Background = {0.1f, 0.3f, 0.8f, 1};
         _islands.clear();
         _crest = &AddSprite({-1, 0, 0}, Solid(60, 20, {255, 255, 255, 200}), 1).Object();
@@ -147,6 +151,19 @@ public:  // the cases' functions reach in
                            Solid(90, 70, c), 5 + i));
         }
         _troop = &AddSprite({0, 0, 1}, Split(30, 50, {250, 220, 0, 160}, k_Red), 30).Object();
+        if (!withCaption) return;
+        SceneObject& canvas = E().CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        canvas.AddComponent<UiRect>();
+        SceneObject& caption = canvas.CreateChild("Caption");
+        auto& r = caption.AddComponent<UiRect>();
+        r.AnchorMin = r.AnchorMax = r.Pivot = {0, 0};
+        r.SizeDelta = {10, 10};
+        r.SetAnchoredPosition({250, 225});
+        _label = &caption.AddComponent<Label>();
+        _label->Text = "Island 12345";
+        _label->Align = TextAlign::MiddleLeft;
+        _label->Color = {1, 1, 1, 0.8f};
     }
     void Move(int frame) {
         _crest->SetLocalPosition({-1.0f + 0.07f * static_cast<float>(frame), 0, 0.2f});
@@ -176,6 +193,7 @@ public:  // the cases' functions reach in
 
     SceneObject* _crest = nullptr;
     SceneObject* _troop = nullptr;
+    Label* _label = nullptr;
     std::vector<SpriteRenderer*> _islands;
     std::function<void(int)> _change;
 };
@@ -217,7 +235,9 @@ TEST_F(PartialRedrawTest, WhatChangesIsDrawnAgainWhereItWasAndWhereItIs) {
          [](PartialRedrawTest& t, int f) { t._islands[5]->Object().SetActive(f % 2 == 0); }},
         {"two overlapping islands swap places in the order",
          [](PartialRedrawTest& t, int f) { t._islands[2]->SortOrder = f % 2 ? 20 : 7; }},
-        {"the troop moves over them", [](PartialRedrawTest& t, int f) { t.Move(f); }},
+        {"the troop moves over them and over the caption", [](PartialRedrawTest& t, int f) { t.Move(f); }},
+        {"the caption's text grows and shrinks",
+         [](PartialRedrawTest& t, int f) { t._label->Text = f % 2 ? "Island 1" : "Island 12345\nand more"; }},
         {"the camera turns the background",
          [](PartialRedrawTest&, int f) {
              Camera::Main()->Background = {0.1f, f % 2 ? 0.3f : 0.5f, 0.8f, 1};
@@ -226,7 +246,7 @@ TEST_F(PartialRedrawTest, WhatChangesIsDrawnAgainWhereItWasAndWhereItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
-        BuildScene();
+        BuildScene(true);
         _renderer->SetPartialRedraw(true);
         _renderer->SetDrawEveryFrame(true);
         std::string error;

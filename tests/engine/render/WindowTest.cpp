@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/SubBufferPresenter.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InterfacePass.h"
 #include "support/EngineFixture.h"
+#include "support/ScopedEnv.h"
 #include "support/WindowTests.h"
 
 namespace {
@@ -109,6 +112,30 @@ TEST_F(WindowTest, XdotoolDragReachesAPickableObject) {
     for (const auto& [what, where] : log.Calls)
         std::printf("  %s at (%.0f, %.0f)\n", what.c_str(), static_cast<double>(where.x),
                     static_cast<double>(where.y));
+}
+
+TEST_F(WindowTest, SoftwareGlGivesWayToSdlsOwnRendererUnlessTheUserNamesADriver) {
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    Screen::SetSize(540, 960);
+    // The renderer a window gets with SDL_RENDER_DRIVER set to `driver` (unset when null), and
+    // whether that renderer's GL runs on the processor.
+    auto open = [](const char* driver, bool& softwareGl) {
+        skerry_test::ScopedEnv env("SDL_RENDER_DRIVER",
+                                   driver ? std::optional<std::string>(driver) : std::nullopt);
+        std::string error;
+        auto window = Window::Open("Skerry renderer test", 540, 960, error);
+        if (!window) return "no window: " + error;
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(window->Sdl(), &info) != 0) return std::string(SDL_GetError());
+        softwareGl = DrawsOnSoftwareGl(window->Sdl());
+        return std::string(info.name);
+    };
+    bool softwareGl = false;
+    ASSERT_EQ(open("opengl", softwareGl), "opengl");
+    bool ignored = false;
+    EXPECT_EQ(open("software", ignored), "software");
+    // Xvfb's GL is Mesa's, on the processor; a display with a GPU keeps its GL.
+    EXPECT_EQ(open(nullptr, ignored), softwareGl ? "software" : "opengl");
 }
 
 }  // namespace
