@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -31,48 +32,6 @@ float Length(Vec2 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
-// Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
-// texture's rows) and `ey` (down its columns), as the nearest rotated, possibly mirrored, rectangle.
-void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey, float red,
-              float green, float blue, float alpha, SDL_BlendMode mode) {
-    float w = Length(ex);
-    float h = Length(ey);
-    if (w < 1e-3f || h < 1e-3f || alpha <= 0) return;
-    bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
-    Vec2 centre = o + (ex + ey) * 0.5f;
-    Vec2 across = mirrored ? Vec2{-ex.x, -ex.y} : ex;
-    double angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
-    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
-    SDL_SetTextureAlphaMod(texture, To8(alpha));
-    if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01) {
-        // Unturned quads snap their edges to whole pixels, so neighbours (the cells of one island) meet
-        // without a hairline gap from rounding each rectangle on its own.
-        int left = static_cast<int>(std::lround(dst.x));
-        int top = static_cast<int>(std::lround(dst.y));
-        SDL_Rect snapped{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
-                         static_cast<int>(std::lround(dst.y + dst.h)) - top};
-        bool flipX = mirrored != (std::fabs(angle) > 90.0);
-        bool flipY = std::fabs(angle) > 90.0;
-        SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
-                                                              (flipY ? SDL_FLIP_VERTICAL : 0));
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopy(r, texture, &src, &snapped);
-        else
-            SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
-    } else {
-        SDL_RenderCopyExF(r, texture, &src, &dst, angle, nullptr,
-                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    }
-}
-
-SDL_Texture* Upload(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
-}
-
 }  // namespace
 
 Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> passes)
@@ -87,12 +46,13 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
     SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
     if (white) {
         *static_cast<Uint32*>(white->pixels) = 0xffffffffu;
-        _plain = Upload(_sdl, white);
+        _plain = Upload(white);
         SDL_FreeSurface(white);
     }
 }
 
 Renderer::~Renderer() {
+    for (auto& [key, t] : _scaled) SDL_DestroyTexture(t.texture);
     if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
         if (d.normal) SDL_DestroyTexture(d.normal);
@@ -220,6 +180,7 @@ void Renderer::Paint(bool wholeTarget) {
         if (SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl)) presenter->NoteWhole();
     }
     DropUnused();
+    TrimScaled();
     _rendered = true;
 }
 
@@ -365,13 +326,14 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
         // reaches this far past the damage, and the fill and the commands drawn again this far past
         // the clip, which keeps them in: a damaged pixel left out would keep the old picture, and one
         // let through but not filled would get its translucent sprites blended twice.
-        // SDL's software renderer clips exactly where the fill goes.
+        // SDL's software renderer rounds a clip's far edges on their own, up to a pixel short of the
+        // scaled rectangle (a damaged row left out): a pixel's reach keeps them in.
         float scaleX = 1;
         float scaleY = 1;
         SDL_RenderGetScale(_sdl, &scaleX, &scaleY);
         const int reach =
             _softwareTarget
-                ? 0
+                ? 1
                 : 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
         for (const Box& d : damage) {
             // Whole pixels around the damage; every command that may touch them is drawn again, in order.
@@ -444,6 +406,59 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     _lastBackground = _background;
 }
 
+// Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
+// texture's rows) and `ey` (down its columns), as the nearest rotated, possibly mirrored, rectangle.
+void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey, float red,
+                        float green, float blue, float alpha, int blend) {
+    SDL_Renderer* r = _sdl;
+    const auto mode = static_cast<SDL_BlendMode>(blend);
+    float w = Length(ex);
+    float h = Length(ey);
+    if (w < 1e-3f || h < 1e-3f || alpha <= 0) return;
+    bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
+    Vec2 centre = o + (ex + ey) * 0.5f;
+    Vec2 across = mirrored ? Vec2{-ex.x, -ex.y} : ex;
+    double angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
+    SDL_SetTextureAlphaMod(texture, To8(alpha));
+    if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01) {
+        // Unturned quads snap their edges to whole pixels, so neighbours (the cells of one island) meet
+        // without a hairline gap from rounding each rectangle on its own.
+        int left = static_cast<int>(std::lround(dst.x));
+        int top = static_cast<int>(std::lround(dst.y));
+        SDL_Rect snapped{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
+                         static_cast<int>(std::lround(dst.y + dst.h)) - top};
+        bool flipX = mirrored != (std::fabs(angle) > 90.0);
+        bool flipY = std::fabs(angle) > 90.0;
+        SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
+                                                              (flipY ? SDL_FLIP_VERTICAL : 0));
+        if (SDL_Texture* scaled = _softwareTarget ? Scaled(texture, src, snapped, flip) : nullptr) {
+            SDL_SetTextureBlendMode(scaled, mode);
+            SDL_SetTextureColorMod(scaled, To8(red), To8(green), To8(blue));
+            SDL_SetTextureAlphaMod(scaled, To8(alpha));
+            SDL_RenderCopy(r, scaled, nullptr, &snapped);
+        } else if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopy(r, texture, &src, &snapped);
+        else
+            SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
+    } else if (float sx = 1, sy = 1;
+               _softwareTarget && (SDL_RenderGetScale(r, &sx, &sy), sx != 1 || sy != 1)) {
+        // At a letterbox's scale SDL turns the picture at the logical size and stretches the result
+        // onto the target, clipped, which samples it afresh in each clipped place; turned at the
+        // target's own pixels, it is copied 1:1.
+        SDL_FRect pixels{dst.x * sx, dst.y * sy, dst.w * sx, dst.h * sy};
+        SDL_RenderSetScale(r, 1, 1);
+        SDL_RenderCopyExF(r, texture, &src, &pixels, angle, nullptr,
+                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderSetScale(r, sx, sy);
+    } else {
+        SDL_RenderCopyExF(r, texture, &src, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+}
+
 void Renderer::Draw(const DrawCommand& c) {
     if (c.Type == DrawCommand::Kind::Text) {
         DrawText(c);
@@ -463,18 +478,18 @@ void Renderer::Draw(const DrawCommand& c) {
     }
     if (!texture) return;
     const Rgba& k = c.Color;
-    DrawQuad(_sdl, texture, src, o, ex, ey, k.r, k.g, k.b, k.a, SDL_BLENDMODE_BLEND);
+    DrawQuad(texture, src, o, ex, ey, k.r, k.g, k.b, k.a, SDL_BLENDMODE_BLEND);
 
     if (c.HitBlend <= 0 && c.Brightness <= 0) return;
     SDL_Texture* white = device ? WhiteShape(*device, *c.Tex) : _plain;
     if (!white) return;
     // Hit flash: the sprite's shape in white laid over it, so at 1 the sprite is white.
     if (c.HitBlend > 0)
-        DrawQuad(_sdl, white, src, o, ex, ey, 1, 1, 1, k.a * std::min(c.HitBlend, 1.0f), SDL_BLENDMODE_BLEND);
+        DrawQuad(white, src, o, ex, ey, 1, 1, 1, k.a * std::min(c.HitBlend, 1.0f), SDL_BLENDMODE_BLEND);
     // Brightness: white light added inside the sprite's shape, which saturates to white at 1.
     if (c.Brightness > 0) {
         float b = std::min(c.Brightness, 1.0f);
-        DrawQuad(_sdl, white, src, o, ex, ey, b, b, b, k.a, SDL_BLENDMODE_ADD);
+        DrawQuad(white, src, o, ex, ey, b, b, b, k.a, SDL_BLENDMODE_ADD);
     }
 }
 
@@ -504,8 +519,123 @@ void Renderer::DrawText(const DrawCommand& c) {
     if (!t) return;
     Vec2 o = c.ToScreen.Apply({d.X, d.Y});
     SDL_Rect src{0, 0, t->w, t->h};
-    DrawQuad(_sdl, t->texture, src, o, c.ToScreen.ApplyVector({d.W, 0}), c.ToScreen.ApplyVector({0, d.H}),
+    DrawQuad(t->texture, src, o, c.ToScreen.ApplyVector({d.W, 0}), c.ToScreen.ApplyVector({0, d.H}),
              c.Color.r, c.Color.g, c.Color.b, c.Color.a, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* Renderer::Upload(SDL_Surface* s) {
+    SDL_Texture* t = nullptr;
+    if (_softwareTarget && s->format->BytesPerPixel == 4) {
+        // Streaming, so that its pixels can be read for the stretched copies (see Scaled).
+        t = SDL_CreateTexture(_sdl, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(_sdl, s);
+    if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* Renderer::Scaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, int flip) {
+    // The target pixels SDL gives the copy: the rectangle at the letterbox's scale, each edge cut down.
+    float sx = 1;
+    float sy = 1;
+    SDL_RenderGetScale(_sdl, &sx, &sy);
+    const int outW = static_cast<int>(static_cast<float>(dst.w) * sx);
+    const int outH = static_cast<int>(static_cast<float>(dst.h) * sy);
+    if (outW < 1 || outH < 1 || (outW == src.w && outH == src.h && flip == SDL_FLIP_NONE)) return nullptr;
+    ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip};
+    if (auto it = _scaled.find(key); it != _scaled.end()) {
+        it->second.lastUsed = _renders;
+        return it->second.texture;
+    }
+    Uint32 format = 0;
+    int access = 0;
+    int tw = 0;
+    int th = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_BYTESPERPIXEL(format) != 4 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+        return nullptr;
+    SDL_Texture* out = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
+    if (!out) return nullptr;
+    void* inPixels = nullptr;
+    void* outPixels = nullptr;
+    int inPitch = 0;
+    int outPitch = 0;
+    bool ok = false;
+    if (SDL_LockTexture(texture, nullptr, &inPixels, &inPitch) == 0) {
+        if (SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0) {
+            SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, format);
+            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(outPixels, outW, outH, 32, outPitch, format);
+            SDL_Rect from = src;
+            // SDL's own stretch, the one its whole copy makes before blending: the sampling of a pixel
+            // depends on the copy alone, so a clipped copy and a whole one agree.
+            ok = in && to && SDL_SoftStretchLinear(in, &from, to, nullptr) == 0;
+            if (ok && (flip & SDL_FLIP_HORIZONTAL))
+                for (int y = 0; y < outH; ++y) {
+                    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) +
+                                                            static_cast<ptrdiff_t>(y) * outPitch);
+                    std::reverse(row, row + outW);
+                }
+            if (ok && (flip & SDL_FLIP_VERTICAL))
+                for (int y = 0; y < outH / 2; ++y)
+                    std::swap_ranges(
+                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch,
+                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch +
+                            static_cast<ptrdiff_t>(outW) * 4,
+                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(outH - 1 - y) * outPitch);
+            if (in) SDL_FreeSurface(in);
+            if (to) SDL_FreeSurface(to);
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(texture);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(out);
+        return nullptr;
+    }
+    ScaledTexture& kept = _scaled[key];
+    kept.texture = out;
+    kept.lastUsed = _renders;
+    kept.bytes = static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4;
+    _scaledBytes += kept.bytes;
+    return out;
+}
+
+void Renderer::Forget(SDL_Texture* texture) {
+    auto it = _scaled.lower_bound(
+        ScaledKey{texture, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+    while (it != _scaled.end() && it->first.texture == texture) {
+        SDL_DestroyTexture(it->second.texture);
+        _scaledBytes -= it->second.bytes;
+        it = _scaled.erase(it);
+    }
+    SDL_DestroyTexture(texture);
+}
+
+void Renderer::TrimScaled() {
+    // Up to a few screens of stretched copies are kept; past that, those unused longest go, never one
+    // of this render's.
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(_sdl, &ow, &oh);
+    const size_t budget =
+        std::max<size_t>(16u << 20, static_cast<size_t>(ow) * static_cast<size_t>(oh) * 4 * 6);
+    if (_scaledBytes <= budget) return;
+    std::vector<std::map<ScaledKey, ScaledTexture>::iterator> old;
+    for (auto it = _scaled.begin(); it != _scaled.end(); ++it)
+        if (it->second.lastUsed < _renders) old.push_back(it);
+    std::sort(old.begin(), old.end(),
+              [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (auto& it : old) {
+        if (_scaledBytes <= budget) break;
+        SDL_DestroyTexture(it->second.texture);
+        _scaledBytes -= it->second.bytes;
+        _scaled.erase(it);
+    }
 }
 
 Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& texture) {
@@ -514,7 +644,7 @@ Renderer::DeviceTexture* Renderer::Device(const std::shared_ptr<const Texture>& 
     DeviceTexture d;
     d.source = texture;
     // Pixels that cannot be decoded were reported by the texture; the sprite draws nothing.
-    if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(_sdl, pixels);
+    if (SDL_Surface* pixels = texture->Surface()) d.normal = Upload(pixels);
     if (_releasePixels) texture->ReleasePixels();
     return &(_textures[texture->Id()] = d);
 }
@@ -533,7 +663,7 @@ SDL_Texture* Renderer::WhiteShape(DeviceTexture& d, const Texture& texture) {
             out[4 * x + 3] = in[4 * x + 3];
         }
     }
-    d.white = Upload(_sdl, s);
+    d.white = Upload(s);
     SDL_FreeSurface(s);
     if (_releasePixels) texture.ReleasePixels();
     return d.white;
@@ -559,7 +689,7 @@ const Renderer::TextTexture* Renderer::Text(const std::string& text, int pixelSi
         // Rendered in white; the label's colour tints it when drawn, so one texture serves every colour.
         if (SDL_Surface* s =
                 TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-            t.texture = Upload(_sdl, s);
+            t.texture = Upload(s);
             t.w = s->w;
             t.h = s->h;
             SDL_FreeSurface(s);
@@ -573,7 +703,7 @@ const Renderer::TextTexture* Renderer::Text(const std::string& text, int pixelSi
 void Renderer::DropUnused() {
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (it->second.lastUsed + k_textKeepRenders < _renders) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) Forget(it->second.texture);
             it = _texts.erase(it);
         } else {
             ++it;
@@ -581,8 +711,8 @@ void Renderer::DropUnused() {
     }
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.source.expired()) {
-            if (it->second.normal) SDL_DestroyTexture(it->second.normal);
-            if (it->second.white) SDL_DestroyTexture(it->second.white);
+            if (it->second.normal) Forget(it->second.normal);
+            if (it->second.white) Forget(it->second.white);
             it = _textures.erase(it);
         } else {
             ++it;

@@ -14,6 +14,7 @@
 #include "engine/render/DrawCommand.h"
 #include "engine/render/DrawPass.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -100,6 +101,20 @@ private:
             return std::tie(pixelSize, align, text) < std::tie(o.pixelSize, o.align, o.text);
         }
     };
+    // A texture's rectangle stretched to the target pixels it covers, for the software renderer.
+    struct ScaledKey {
+        SDL_Texture* texture;
+        int x, y, w, h, outW, outH, flip;
+        bool operator<(const ScaledKey& o) const {
+            return std::tie(texture, x, y, w, h, outW, outH, flip) <
+                   std::tie(o.texture, o.x, o.y, o.w, o.h, o.outW, o.outH, o.flip);
+        }
+    };
+    struct ScaledTexture {
+        SDL_Texture* texture = nullptr;
+        long lastUsed = 0;
+        size_t bytes = 0;
+    };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -118,6 +133,18 @@ private:
     // The text's picture at the target's scale, and in `drawn` where it goes in the command's own
     // units; null when the text has no picture.
     const TextTexture* PlaceText(const DrawCommand& c, LocalRect& drawn);
+    // Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
+    // texture's rows) and `ey` (down its columns), as the nearest rotated, possibly mirrored, rectangle;
+    // `mode` is an SDL_BlendMode.
+    void DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey, float red, float green,
+                  float blue, float alpha, int mode);
+    // `src` of `texture` stretched (and flipped) to the target pixels `dst` covers, drawn 1:1 on the
+    // software renderer; null where SDL's own copy is right (no stretch) or the pixels cannot be read.
+    SDL_Texture* Scaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, int flip);
+    SDL_Texture* Upload(SDL_Surface* s);
+    // Destroys `texture` and its stretched copies.
+    void Forget(SDL_Texture* texture);
+    void TrimScaled();
     DeviceTexture* Device(const std::shared_ptr<const Texture>& texture);
     SDL_Texture* WhiteShape(DeviceTexture& d, const Texture& texture);
     const TextTexture* Text(const std::string& text, int pixelSize, int align);
@@ -152,6 +179,8 @@ private:
     std::map<uint64_t, DeviceTexture> _textures;
     SDL_Texture* _plain = nullptr;  // 1 × 1 white, for untextured quads
     std::map<TextKey, TextTexture> _texts;
+    std::map<ScaledKey, ScaledTexture> _scaled;
+    size_t _scaledBytes = 0;
     std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };

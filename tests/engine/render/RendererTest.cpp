@@ -13,6 +13,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/ShaderParams.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InterfacePass.h"
@@ -218,6 +219,46 @@ TEST_F(PartialRedrawTest, PartlyRedrawnFramesMatchWholeOnesAtAnyTargetSize) {
         // The crest, the troop and the islands under them; never all of them.
         EXPECT_LT(renderer.CommandsDrawn(), 10);
         EXPECT_GE(renderer.CommandsDrawn(), 2);
+    }
+}
+
+TEST_F(PartialRedrawTest, StretchedPicturesCutByAChangedPlaceAreSampledAsInAWholeRedraw) {
+    // A fine check, stretched by a scale that is not whole (filtered at every square's edge), as it is,
+    // mirrored and turned; a crest moves across them, so clipped places cut them anywhere.
+    constexpr int k_side = 24;
+    std::vector<uint8_t> px(static_cast<size_t>(k_side * k_side * 4));
+    for (int y = 0; y < k_side; ++y)
+        for (int x = 0; x < k_side; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * k_side + x) * 4)];
+            bool dark = (x / 3 + y / 3) % 2 == 0;
+            p[0] = dark ? 20 : 240;
+            p[1] = static_cast<uint8_t>(10 * x);
+            p[2] = static_cast<uint8_t>(10 * y);
+            p[3] = static_cast<uint8_t>(x % 5 == 0 ? 140 : 255);
+        }
+    auto check = std::make_shared<Sprite>("check", Texture::FromPixels(k_side, k_side, px),
+                                          IntRect{0, 0, k_side, k_side}, Vec2{0.5f, 0.5f}, 9.3f);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{700, 1100}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Fresh();
+        MakeCamera().Background = {0.1f, 0.3f, 0.8f, 1};
+        AddSprite({-1.4f, 0, 0}, check, 1);
+        AddSprite({1.4f, 0, 0}, check, 1).Object().SetLocalScale({-1, 1, 1});
+        AddSprite({0, 0, 2.5f}, check, 1).Object().SetLocalRotation(Quat::Euler({0, 30, 0}));
+        SceneObject& crest = AddSprite({-3, 0, 0}, Solid(30, 20, {255, 255, 255, 180}), 2).Object();
+        std::string error;
+        auto partial = OffscreenTarget::Create(w, h, error);
+        auto whole = OffscreenTarget::Create(w, h, error);
+        ASSERT_TRUE(partial && whole) << error;
+        Renderer renderer(E(), partial->Sdl(), {InterfaceDrawPass(E())});
+        renderer.SetPartialRedraw(true);
+        renderer.SetDrawEveryFrame(true);
+        _change = [&](int frame) {
+            crest.SetLocalPosition(
+                {-3.0f + 0.23f * static_cast<float>(frame), 0, 0.37f * static_cast<float>(frame % 7) - 1});
+        };
+        Compare(*partial, renderer, *whole, 24);
+        EXPECT_GE(renderer.PartialRedraws(), 20);
     }
 }
 

@@ -1,0 +1,69 @@
+// The first map as a window draws it, changed places only, against a whole redraw of every frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/InterfacePass.h"
+#include "support/EngineFixture.h"
+#include "support/GameEngine.h"
+
+using namespace engine;
+
+namespace {
+
+// Pixels whose colour differs (the frame's own alpha is never seen), and the largest difference.
+std::pair<long, int> Differences(const OffscreenTarget& a, const OffscreenTarget& b) {
+    long n = 0;
+    int most = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            Rgba8 p = a.PixelAt(x, y);
+            Rgba8 q = b.PixelAt(x, y);
+            int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            if (d > 0) ++n;
+            most = std::max(most, d);
+        }
+    return {n, most};
+}
+
+// Every sprite of the map is stretched from its atlas to the screen, and the sea's crests cut the
+// islands, the troops and the interface into clipped places; at the window's own size and at a
+// letterboxed one whose scale is not a whole number.
+TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel) {
+    constexpr int k_frames = 150;
+    constexpr int k_every = 30;
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{756, 1344}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        skerry_test::TempDir dir;
+        auto engine = skerry_test::MakeGameEngine(dir.Path(), 3);
+        std::string error;
+        auto partial = OffscreenTarget::Create(w, h, error);
+        auto whole = OffscreenTarget::Create(w, h, error);
+        ASSERT_TRUE(partial && whole) << error;
+        Renderer kept(*engine, partial->Sdl(), {InterfaceDrawPass(*engine)});
+        Renderer plain(*engine, whole->Sdl(), {InterfaceDrawPass(*engine)});
+        kept.SetPartialRedraw(true);
+        for (int frame = 1; frame <= k_frames; ++frame) {
+            engine->Frame();
+            kept.Render();
+            plain.Render();
+            if (frame % k_every != 0) continue;
+            auto [n, most] = Differences(*partial, *whole);
+            ASSERT_EQ(n, 0) << "frame " << frame << ", by up to " << most;
+        }
+        // The sea moved all along, and only its places were drawn again.
+        EXPECT_GT(kept.PartialRedraws(), k_frames / 2);
+        EXPECT_LT(kept.FullRedraws(), 5);
+        engine.reset();
+        skerry_test::ResetGameStatics();
+    }
+}
+
+}  // namespace
