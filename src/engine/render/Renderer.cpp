@@ -424,12 +424,18 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
     SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
     SDL_SetTextureAlphaMod(texture, To8(alpha));
     if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01) {
-        // Unturned quads snap their edges to whole pixels, so neighbours (the cells of one island) meet
-        // without a hairline gap from rounding each rectangle on its own.
-        int left = static_cast<int>(std::lround(dst.x));
-        int top = static_cast<int>(std::lround(dst.y));
-        SDL_Rect snapped{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
-                         static_cast<int>(std::lround(dst.y + dst.h)) - top};
+        // Unturned quads snap their edges to the target's whole pixels, so neighbours (the cells of one
+        // island) meet without a hairline gap: at a letterbox's scale SDL would scale a rectangle's place
+        // and its size each on its own.
+        float sx = 1;
+        float sy = 1;
+        SDL_RenderGetScale(r, &sx, &sy);
+        const bool letterboxed = sx != 1 || sy != 1;
+        int left = static_cast<int>(std::lround(dst.x * sx));
+        int top = static_cast<int>(std::lround(dst.y * sy));
+        SDL_Rect snapped{left, top, static_cast<int>(std::lround((dst.x + dst.w) * sx)) - left,
+                         static_cast<int>(std::lround((dst.y + dst.h) * sy)) - top};
+        if (letterboxed) SDL_RenderSetScale(r, 1, 1);
         bool flipX = mirrored != (std::fabs(angle) > 90.0);
         bool flipY = std::fabs(angle) > 90.0;
         SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
@@ -443,6 +449,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
             SDL_RenderCopy(r, texture, &src, &snapped);
         else
             SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
+        if (letterboxed) SDL_RenderSetScale(r, sx, sy);
     } else if (float sx = 1, sy = 1;
                _softwareTarget && (SDL_RenderGetScale(r, &sx, &sy), sx != 1 || sy != 1)) {
         // At a letterbox's scale SDL turns the picture at the logical size and stretches the result

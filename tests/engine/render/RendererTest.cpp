@@ -110,6 +110,30 @@ TEST_F(RendererTest, LettingUploadedPixelsGoDrawsTheSamePictureFlashesIncluded) 
     }
 }
 
+TEST_F(RendererTest, NeighbouringSpritesMeetWithoutAHairlineAtALetterboxScale) {
+    // Cells 33 pixels wide side by side, drawn at 1.4 and 1.3 times: no column of the sea between them.
+    for (auto [w, h] : {std::pair{756, 1344}, std::pair{702, 1248}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        Fresh();
+        MakeCamera().Background = {0, 0, 1, 1};
+        for (int i = 0; i < 8; ++i)
+            AddSprite({-1.3f + 0.33f * static_cast<float>(i), 0, 0}, Solid(33, 40, k_Red));
+        std::string error;
+        auto target = OffscreenTarget::Create(w, h, error);
+        ASSERT_TRUE(target) << error;
+        Renderer renderer(E(), target->Sdl(), {InterfaceDrawPass(E())});
+        renderer.Render();
+        const float scale = static_cast<float>(w) / 540.0f;
+        const int y = static_cast<int>(480 * scale);
+        // From inside the first cell to inside the last.
+        const int from = static_cast<int>((270 - 130 - 10) * scale);
+        const int to = static_cast<int>((270 - 130 + 0.33f * 700 + 10) * scale);
+        int seams = 0;
+        for (int x = from; x <= to; ++x) seams += Near(target->PixelAt(x, y), k_Red) ? 0 : 1;
+        EXPECT_EQ(seams, 0) << "columns " << from << " to " << to;
+    }
+}
+
 TEST_F(RendererTest, ClearsToTheMainCamerasBackgroundOrBlack) {
     Draw();
     EXPECT_TRUE(Near(Pixel(5, 5), k_Black));
