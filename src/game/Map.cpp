@@ -66,8 +66,7 @@ Tile* Map::TileAt(engine::Vec2i coords) const {
 
 // ---- placement
 
-bool Map::Fits(engine::Vec2i coords, const Piece& piece) const {
-    std::vector<Tile*> cells = piece.Cells();
+bool Map::Fits(engine::Vec2i coords, const std::vector<Tile*>& cells) const {
     if (cells.empty()) return false;
     bool touches = false;
     for (const Tile* t : cells) {
@@ -85,10 +84,12 @@ bool Map::Fits(engine::Vec2i coords, const Piece& piece) const {
 }
 
 bool Map::FitsAnywhere(const Piece& piece) const {
+    // Asked every frame while the game waits on the player: the cells are listed once.
+    const std::vector<Tile*> cells = piece.Cells();
     // A piece's centre may lie one cell outside the map when its frame's edge row or column is empty.
     for (int x = -1; x <= k_mapSizeX; ++x)
         for (int y = -1; y <= k_mapSizeY; ++y)
-            if (Fits({x, y}, piece)) return true;
+            if (Fits({x, y}, cells)) return true;
     return false;
 }
 
@@ -103,7 +104,7 @@ bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
         checkedTiles.emplace_back(mt);
         mt->ShapeBackLike(*t);
     }
-    _ghostFits = Fits(coords, piece);
+    _ghostFits = Fits(coords, cells);
     for (auto& ref : checkedTiles)
         if (Tile* t = ref.Get())
             if (engine::SpriteRenderer* back = t->BackRenderer.Get()) {

@@ -54,9 +54,7 @@ public:
     // them beside land that is not an exit. Paints the ghost (dark: fits, red: does not) on the cells
     // looked at; a cell outside the map ends the test at once, with no ghost painted.
     bool CanAddPiece(engine::Vec2i coords, const Piece& piece);
-    // The same test with no ghost painted.
-    bool Fits(engine::Vec2i coords, const Piece& piece) const;
-    // Whether `piece` fits anywhere on the map.
+    // Whether `piece` fits anywhere on the map (the same test, with no ghost painted).
     bool FitsAnywhere(const Piece& piece) const;
     // Places `piece` if it fits: its cells become land with their drop animation, the squad is sent
     // there and the islands they touch are revealed. Returns whether it was placed.
@@ -70,6 +68,8 @@ public:
 
 private:
     void CollectTiles(bool setUp);
+    // The placement test of cells placed round `coords`.
+    bool Fits(engine::Vec2i coords, const std::vector<Tile*>& cells) const;
     // Turns every hidden tile reachable from (x, y) into land, depth first, and has each act 2.5 s later.
     void RevealNearby(int x, int y);
 

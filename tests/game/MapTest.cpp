@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "game/Map.h"
 #include "support/EngineFixture.h"
+#include "support/SeaMap.h"
 
 using namespace engine;
 using skerry::Map;
@@ -100,6 +101,30 @@ TEST(Grid3x3ReferenceTest, GetAtIsRowMajor) {
     EXPECT_EQ(grid.GetAt(2, 2), tiles[8]);
     grid.references[4].Reset();
     EXPECT_EQ(grid.GetAt(1, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class MapFitTest : public skerry_test::SeaMapTest {};
+
+TEST_F(MapFitTest, APieceFitsAnywhereEvenWhereItsCentreLiesOffTheMap) {
+    // Every cell hidden but the corner (5, 0), beside one cell of land; a one-cell piece whose cell sits
+    // above its centre fits there only with the centre on (5, -1), outside the map.
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (_map->TileAt({x, y})->Type == skerry::TileType::empty) Set(x, y, skerry::TileType::hidden);
+    Set(4, 0, skerry::TileType::land);
+    Set(5, 0, skerry::TileType::empty);
+    skerry::Piece& piece = Single();
+    ASSERT_EQ(piece.Cells().size(), 1u);
+    EXPECT_TRUE(_map->FitsAnywhere(piece));
+    piece.Cells()[0]->Coordinates = {0, 1};
+    EXPECT_TRUE(_map->FitsAnywhere(piece));
+    // No sea left: it fits nowhere.
+    Set(5, 0, skerry::TileType::hidden);
+    EXPECT_FALSE(_map->FitsAnywhere(piece));
 }
 
 }  // namespace
