@@ -30,16 +30,8 @@ int CheapestPrice(GameManager& gm) {
     return cheapest;
 }
 
-class DeadEndWatchTest : public ::testing::Test {
+class DeadEndWatchTest : public skerry_test::GameTest {
 protected:
-    void SetUp() override { _engine = skerry_test::MakeGameEngine(_dir.Path(), 3); }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
-    void StepSeconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
-    }
     void StepToExplore() {
         for (int i = 0; i < 300 && GameManager::s_GameState != GameState::Explore; ++i) _engine->Frame();
         ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
@@ -50,9 +42,6 @@ protected:
             if (e["kind"] == "deadEnd") out.push_back(e);
         return out;
     }
-
-    skerry_test::TempDir _dir;
-    std::unique_ptr<engine::Engine> _engine;
 };
 
 TEST_F(DeadEndWatchTest, EachWayOfHavingNoMoveLeftLosesTheGameWithItsReason) {

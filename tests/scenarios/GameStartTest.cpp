@@ -23,16 +23,8 @@ using skerry::GameManager;
 
 namespace {
 
-class GameStartTest : public ::testing::Test {
+class GameStartTest : public skerry_test::GameTest {
 protected:
-    void SetUp() override { _engine = skerry_test::MakeGameEngine(_dir.Path(), 3); }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
-    void StepSeconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
-    }
     // Real time of the n-th "state" event with this value, or -1.
     double StateTime(const std::string& value, int nth = 0) const {
         for (auto& e : _engine->GetReport().Events())
@@ -47,9 +39,6 @@ protected:
                 static_cast<int>(_engine->PersistentScene().Root(i)->GetComponentsInChildren<T>(true).size());
         return n;
     }
-
-    skerry_test::TempDir _dir;
-    std::unique_ptr<Engine> _engine;
 };
 
 TEST_F(GameStartTest, InitThenDockingThenExploreWithThirtyCoins) {

@@ -27,20 +27,16 @@ namespace {
 
 using Skulls = std::map<std::pair<int, int>, int>;
 
-class ProgressionTest : public ::testing::Test {
+class ProgressionTest : public skerry_test::GameTest {
 protected:
     void SetUp() override {
-        _engine = skerry_test::MakeGameEngine(_dir.Path(), 3);
+        GameTest::SetUp();
         _input = std::make_unique<Input>(*_engine);
         StepSeconds(4);  // the map is built and the shop has drawn
     }
     void TearDown() override {
         _input.reset();
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
-    void StepSeconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 30 + 0.5); ++i) _engine->Frame();
+        GameTest::TearDown();
     }
     GameOverPanel& Panel() { return *GameManager::s_Instance->GameOverPanel.Get(); }
     // Ends the game as the game does (state GameOver, then the panel) and presses the panel's button as
@@ -80,8 +76,6 @@ protected:
     }
     int StoredBest() { return Settings(_dir.Path()).GetInt(GameManager::k_BestRunKey, -1); }
 
-    skerry_test::TempDir _dir;
-    std::unique_ptr<Engine> _engine;
     std::unique_ptr<Input> _input;
 };
 

@@ -1,11 +1,14 @@
 // An engine on the game's real generated assets, started as a fresh run of the program would be.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
 #include "engine/Engine.h"
+#include "support/EngineFixture.h"
 
 namespace skerry_test {
 
@@ -16,5 +19,23 @@ std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& sett
                                                bool startGame = true);
 // skerry::ResetRunState, for a test to call once its engine is gone.
 void ResetGameStatics();
+
+// A test on a fresh game of seed 3 (settings in a folder of its own), its run-wide statics put back
+// when it ends.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { _engine = MakeGameEngine(_dir.Path(), 3); }
+    void TearDown() override {
+        _engine.reset();
+        ResetGameStatics();
+    }
+    // Runs whole frames of 1/30 s for `seconds`.
+    void StepSeconds(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 30 + 0.5); ++i) _engine->Frame();
+    }
+
+    TempDir _dir;
+    std::unique_ptr<engine::Engine> _engine;
+};
 
 }  // namespace skerry_test

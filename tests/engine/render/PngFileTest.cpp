@@ -29,6 +29,16 @@ uint32_t Noise(int x, int y) {
     return v ^ (v >> 15);
 }
 
+// `png` decoded by SDL_image into RGBA bytes, or null. The caller frees it.
+SDL_Surface* DecodeRgba(const std::string& png) {
+    SDL_Surface* loaded =
+        IMG_LoadTyped_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1, "PNG");
+    if (!loaded) return nullptr;
+    SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return out;
+}
+
 TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
     const std::vector<Picture> pictures = {
         {"one pixel", 1, 1, 0, [](int, int) { return 0x80402010u; }},
@@ -62,12 +72,8 @@ TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
         ASSERT_TRUE(engine::EncodePng(*in, png, error)) << error;
         SDL_FreeSurface(in);
 
-        SDL_Surface* loaded =
-            IMG_LoadTyped_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1, "PNG");
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_NE(out, nullptr);
+        SDL_Surface* out = DecodeRgba(png);
+        ASSERT_NE(out, nullptr) << IMG_GetError();
         ASSERT_EQ(out->w, p.w);
         ASSERT_EQ(out->h, p.h);
         int wrong = 0;
@@ -99,12 +105,8 @@ TEST(PngFileTest, RowsKeptFromALargerPictureEncodeTheTopLeftPartOfTheNext) {
         std::string png;
         std::string error;
         ASSERT_TRUE(rows.Encode(p.w, p.h, png, error)) << error;
-        SDL_Surface* loaded =
-            IMG_LoadTyped_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1, "PNG");
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        SDL_Surface* out = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_NE(out, nullptr);
+        SDL_Surface* out = DecodeRgba(png);
+        ASSERT_NE(out, nullptr) << IMG_GetError();
         ASSERT_EQ(out->w, p.w);
         ASSERT_EQ(out->h, p.h);
         int wrong = 0;
