@@ -87,6 +87,17 @@ void FitOnDisplays(WindowPlacement& p) {
     p.Y = std::clamp(p.Y, bounds.y, std::max(bounds.y, bounds.y + bounds.h - p.Height));
 }
 
+// Mesa's rasterisers read their thread count when GL starts, from LP_NUM_THREADS, and start one a
+// core without it. Nothing else reads it; a count of the user's own is kept.
+void ChooseSoftwareGlThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    long long largest = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+        if (SDL_Rect b{}; SDL_GetDisplayBounds(i, &b) == 0)
+            largest = std::max(largest, static_cast<long long>(b.w) * b.h);
+    setenv("LP_NUM_THREADS", std::to_string(SoftwareGlThreads(largest, SDL_GetCPUCount())).c_str(), 0);
+}
+
 // SDL's software renderer, made as SDL_RENDER_DRIVER=software would make it (so it paces itself as
 // it would there); null if it cannot be made.
 SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
@@ -100,6 +111,13 @@ SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
 
 }  // namespace
 
+int SoftwareGlThreads(long long displayPixels, int cores) {
+    constexpr long long k_fullHd = 1920LL * 1080;
+    const long long halves = (2 * std::max(0LL, displayPixels) + k_fullHd - 1) / k_fullHd;
+    const int most = std::max(1, cores);
+    return static_cast<int>(std::clamp<long long>(halves, std::min(2, most), most));
+}
+
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
                                      const WindowPlacement& placement, const std::filesystem::path& icon,
                                      std::string& error) {
@@ -111,6 +129,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    ChooseSoftwareGlThreads();
     WindowPlacement p = placement;
     if (p.Width <= 0 || p.Height <= 0) {
         p.Width = width;

@@ -37,6 +37,12 @@ struct WindowPlacement {
     void Save(Settings& settings) const;
 };
 
+// How many threads a rasteriser on the processor (Mesa's llvmpipe) should draw with when the largest
+// display has `displayPixels`, on a machine of `cores`: one for each half of a 1080p screen's pixels,
+// at least two, at most one a core. Each is woken for every frame, so an idle window pays for them
+// all; too few, and a fight filling a big screen falls behind.
+int SoftwareGlThreads(long long displayPixels, int cores);
+
 class Window {
 public:
     // The window never gets smaller than this (half the default view): the buttons stay usable.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -136,6 +138,58 @@ TEST_F(WindowTest, SoftwareGlGivesWayToSdlsOwnRendererUnlessTheUserNamesADriver)
     EXPECT_EQ(open("software", ignored), "software");
     // Xvfb's GL is Mesa's, on the processor; a display with a GPU keeps its GL.
     EXPECT_EQ(open(nullptr, ignored), softwareGl ? "software" : "opengl");
+}
+
+TEST(SoftwareGlThreadsTest, AFewForACommonScreenMoreForABigOneNeverMoreThanTheCores) {
+    struct Case {
+        long long pixels;
+        int cores;
+        int threads;
+    };
+    const Case cases[] = {
+        {1280LL * 1024, 16, 2}, {1920LL * 1080, 16, 2}, {1920LL * 1200, 16, 3}, {2560LL * 1600, 16, 4},
+        {3840LL * 2160, 16, 8}, {3840LL * 2160, 4, 4},  {1920LL * 1080, 1, 1},  {0, 16, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SoftwareGlThreads(c.pixels, c.cores), c.threads)
+            << c.pixels << " pixels, " << c.cores << " cores";
+}
+
+// The threads of this process that Mesa's llvmpipe draws with.
+int RasteriserThreads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("llvmpipe", 0) == 0) ++n;
+    }
+    return n;
+}
+
+TEST_F(WindowTest, GlOnTheProcessorDrawsWithAFewThreadsUnlessTheUserCountsThem) {
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    Screen::SetSize(540, 960);
+    skerry_test::ScopedEnv driver("SDL_RENDER_DRIVER", "opengl");
+    // The rasteriser threads a GL window starts with LP_NUM_THREADS set to `count` (unset when null).
+    auto threadsWith = [](const char* count, bool& llvmpipe) {
+        skerry_test::ScopedEnv env("LP_NUM_THREADS",
+                                   count ? std::optional<std::string>(count) : std::nullopt);
+        std::string error;
+        auto window = Window::Open("Skerry thread test", 540, 960, error);
+        EXPECT_TRUE(window) << error;
+        llvmpipe = window && DrawsOnSoftwareGl(window->Sdl());
+        return RasteriserThreads();
+    };
+    bool llvmpipe = false;
+    const int chosen = threadsWith(nullptr, llvmpipe);
+    if (!llvmpipe || chosen == 0) GTEST_SKIP() << "this display's GL is not Mesa's llvmpipe";
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    long long largest = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+        if (SDL_Rect b{}; SDL_GetDisplayBounds(i, &b) == 0) largest = std::max(largest, 1LL * b.w * b.h);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    EXPECT_EQ(chosen, SoftwareGlThreads(largest, SDL_GetCPUCount()));
+    EXPECT_EQ(threadsWith("3", llvmpipe), 3);
 }
 
 }  // namespace
