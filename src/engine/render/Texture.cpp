@@ -54,13 +54,15 @@ uint32_t BigEndian(const unsigned char* p) {
 }
 
 // Walks the chunks of a PNG file: the signature, IHDR first (giving the size), every chunk's CRC,
-// IEND last. Empty when whole, else the reason.
+// IEND last, and enough compressed pixel data to fill the picture. Empty when whole, else the reason.
 std::string CheckPng(const std::vector<unsigned char>& data, int& width, int& height) {
     static constexpr std::array<unsigned char, 8> k_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (data.size() < 8 || !std::equal(k_signature.begin(), k_signature.end(), data.begin()))
         return "not a PNG file";
     size_t at = 8;
     bool first = true;
+    uint64_t pixelBytes = 0;  // the fewest bytes the pixels can take, filters and interlacing aside
+    uint64_t packed = 0;
     while (true) {
         if (data.size() - at < 12) return "the file is cut short";
         uint32_t length = BigEndian(&data[at]);
@@ -77,10 +79,18 @@ std::string CheckPng(const std::vector<unsigned char>& data, int& width, int& he
             if (w < 1 || h < 1 || w > 32768 || h > 32768) return "a picture size out of range";
             width = static_cast<int>(w);
             height = static_cast<int>(h);
+            const unsigned char colour = type[13];
+            const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            pixelBytes = (uint64_t{w} * h * type[12] * channels + 7) / 8;
         }
+        if (std::memcmp(type, "IDAT", 4) == 0) packed += length;
         first = false;
         at += 12 + length;
-        if (std::memcmp(type, "IEND", 4) == 0) return "";
+        if (std::memcmp(type, "IEND", 4) != 0) continue;
+        // Deflate makes at most about 1,032 bytes of each byte it reads: a header asking for more than
+        // its data could ever fill is refused before a decoder takes the picture's memory.
+        if (pixelBytes / 1100 > packed + 1) return "the pixel data is cut short";
+        return "";
     }
 }
 
@@ -312,11 +322,18 @@ SDL_Surface* Texture::Surface() const {
     if (_surface || _failed) return _surface;
     std::string why;
     {
+        // Read again, the file is checked again: it may have changed since its header was read.
         std::vector<unsigned char> data;
-        if (ReadWhole(_file, data))
-            _surface = DecodePng(data, _pixels, why);
-        else
+        int width = 0;
+        int height = 0;
+        if (!ReadWhole(_file, data)) {
             why = "cannot be read";
+        } else {
+            why = CheckPng(data, width, height);
+            if (why.empty() && (width != _width || height != _height))
+                why = "its size differs from its header's";
+            if (why.empty()) _surface = DecodePng(data, _pixels, why);
+        }
     }
     if (!_surface && why.empty()) {
         SDL_Surface* loaded = IMG_Load(_file.string().c_str());

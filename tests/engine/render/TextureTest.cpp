@@ -145,4 +145,45 @@ TEST_F(TextureTest, DamagedPixelDataWithGoodChecksumsDrawsNothing) {
         << "said twice";
 }
 
+// One PNG chunk: its length, type, body and CRC.
+std::string Chunk(const char* type, const std::string& body) {
+    auto big = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    std::string c = std::string(type, 4) + body;
+    return big(static_cast<uint32_t>(body.size())) + c + big(libdeflate_crc32(0, c.data(), c.size()));
+}
+
+TEST_F(TextureTest, APictureTooBigForItsDataIsRefusedBeforeItsMemoryIsTaken) {
+    // 30,000 × 30,000 paletted pixels (SDL_image's to decode, which would take all 900 MB of them
+    // first) from sixteen bytes of compressed data, which could never fill them.
+    const std::string header{0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 3, 0, 0, 0};
+    const std::string huge = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+                             Chunk("PLTE", std::string(3, '\0')) + Chunk("IDAT", std::string(16, '\0')) +
+                             Chunk("IEND", "");
+    auto file = _dir.Path() / "huge.png";
+    std::ofstream(file, std::ios::binary) << huge;
+    std::string error;
+    EXPECT_EQ(Texture::FromFile(file, error), nullptr);
+    EXPECT_NE(error.find("huge.png: not a readable picture (the pixel data is cut short)"), std::string::npos)
+        << error;
+
+    // Put in place of a good picture after its header was read, it is checked again when decoded.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    auto changed = _dir.Path() / "changed.png";
+    ASSERT_EQ(IMG_SavePNG(s, changed.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    auto texture = Texture::FromFile(changed, error);
+    ASSERT_TRUE(texture) << error;
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << huge;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(texture->Surface(), nullptr);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("changed.png: not a readable picture (the pixel data is cut short)"),
+              std::string::npos)
+        << said;
+}
+
 }  // namespace
