@@ -31,6 +31,7 @@ int FuzzAtlasIndex(const uint8_t* data, size_t size);
 int FuzzScript(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
 int FuzzCommandLine(const uint8_t* data, size_t size);
+int FuzzPicture(const uint8_t* data, size_t size);
 
 // The name every harness gives its input in messages.
 inline constexpr const char* k_File = "fuzz.json";

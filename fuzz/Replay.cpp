@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         {"ModelAnimation", skerry_fuzz::FuzzModelAnimation}, {"ParticleEffect", skerry_fuzz::FuzzParticleEffect},
         {"AtlasIndex", skerry_fuzz::FuzzAtlasIndex},         {"Script", skerry_fuzz::FuzzScript},
         {"Settings", skerry_fuzz::FuzzSettings},             {"CommandLine", skerry_fuzz::FuzzCommandLine},
+        {"Picture", skerry_fuzz::FuzzPicture},
     };
     if (argc < 3 || !harnesses.count(argv[1])) {
         std::fprintf(stderr, "usage: skerry_fuzz_replay HARNESS FOLDER...\n");
