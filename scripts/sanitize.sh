@@ -9,7 +9,17 @@ jobs=${JOBS:-6}
 bash scripts/deps.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+# SDL unloads the GL libraries when a window closes, and what Mesa's globals still held then looks
+# leaked to LeakSanitizer (without a name: the library is gone). Loaded before the program, they stay
+# until the end; ahead of the sanitizer's runtime, which then must not insist on coming first.
+preload=""
+lib=/usr/lib/$(gcc -print-multiarch)
+for l in libglapi.so.0 libEGL_mesa.so.0 libGLX_mesa.so.0 dri/swrast_dri.so; do
+  [ -e "$lib/$l" ] && preload="$preload $lib/$l"
+done
+export LD_PRELOAD="${preload# }${LD_PRELOAD:+ $LD_PRELOAD}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:verify_asan_link_order=0:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export ALSOFT_DRIVERS=null
 ctest --preset asan -j "$jobs"
