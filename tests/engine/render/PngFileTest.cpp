@@ -39,6 +39,27 @@ SDL_Surface* DecodeRgba(const std::string& png) {
     return out;
 }
 
+// Whether `png` decodes through SDL_image to `w` × `h` RGBA pixels whose rows are the ones at `rows`,
+// `pitch` bytes apart.
+testing::AssertionResult DecodesTo(const std::string& png, int w, int h, const uint8_t* rows, size_t pitch) {
+    SDL_Surface* out = DecodeRgba(png);
+    if (!out) return testing::AssertionFailure() << "SDL_image cannot read it: " << IMG_GetError();
+    if (out->w != w || out->h != h) {
+        testing::AssertionResult wrongSize = testing::AssertionFailure()
+                                             << "decoded as " << out->w << " x " << out->h;
+        SDL_FreeSurface(out);
+        return wrongSize;
+    }
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        wrong +=
+            std::memcmp(static_cast<const uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch,
+                        rows + static_cast<size_t>(y) * pitch, static_cast<size_t>(w) * 4) != 0;
+    SDL_FreeSurface(out);
+    if (wrong) return testing::AssertionFailure() << wrong << " rows differ";
+    return testing::AssertionSuccess();
+}
+
 TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
     const std::vector<Picture> pictures = {
         {"one pixel", 1, 1, 0, [](int, int) { return 0x80402010u; }},
@@ -71,19 +92,7 @@ TEST(PngFileTest, PicturesDecodeToTheSamePixels) {
         std::string error;
         ASSERT_TRUE(engine::EncodePng(*in, png, error)) << error;
         SDL_FreeSurface(in);
-
-        SDL_Surface* out = DecodeRgba(png);
-        ASSERT_NE(out, nullptr) << IMG_GetError();
-        ASSERT_EQ(out->w, p.w);
-        ASSERT_EQ(out->h, p.h);
-        int wrong = 0;
-        for (int y = 0; y < p.h; ++y)
-            wrong +=
-                std::memcmp(static_cast<const uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch,
-                            &buffer[static_cast<size_t>(y) * static_cast<size_t>(pitch)],
-                            static_cast<size_t>(p.w) * 4) != 0;
-        EXPECT_EQ(wrong, 0) << "rows that differ";
-        SDL_FreeSurface(out);
+        EXPECT_TRUE(DecodesTo(png, p.w, p.h, buffer.data(), static_cast<size_t>(pitch)));
     }
 }
 
@@ -105,20 +114,14 @@ TEST(PngFileTest, RowsKeptFromALargerPictureEncodeTheTopLeftPartOfTheNext) {
         std::string png;
         std::string error;
         ASSERT_TRUE(rows.Encode(p.w, p.h, png, error)) << error;
-        SDL_Surface* out = DecodeRgba(png);
-        ASSERT_NE(out, nullptr) << IMG_GetError();
-        ASSERT_EQ(out->w, p.w);
-        ASSERT_EQ(out->h, p.h);
-        int wrong = 0;
+        // The top-left part of what was read in, row after row.
+        std::vector<uint8_t> expected(static_cast<size_t>(p.w * p.h) * 4);
         for (int y = 0; y < p.h; ++y)
             for (int x = 0; x < p.w; ++x) {
                 uint32_t v = Noise(x + p.w, y);
-                wrong += std::memcmp(static_cast<const uint8_t*>(out->pixels) +
-                                         static_cast<ptrdiff_t>(y) * out->pitch + 4 * x,
-                                     &v, 4) != 0;
+                std::memcpy(&expected[static_cast<size_t>(y * p.w + x) * 4], &v, 4);
             }
-        EXPECT_EQ(wrong, 0) << "pixels that differ";
-        SDL_FreeSurface(out);
+        EXPECT_TRUE(DecodesTo(png, p.w, p.h, expected.data(), static_cast<size_t>(p.w) * 4));
     }
     std::string png;
     std::string error;
