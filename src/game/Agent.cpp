@@ -259,6 +259,8 @@ void Agent::Die() {
     _state = TroopState::Die;
     IsActive = false;
     GetEngine().GetReport().LogEvent("death", {{"id", Object().Id()}});
+    // The pool hands this object out again later, maybe as a player's troop: it is the boss no more.
+    if (AgentManager* m = AgentManager::s_Instance.Get(); m && m->Boss.Get() == this) m->Boss.Reset();
     bool wasPlayer = IsPlayer;
     GetEngine().Delay(this, 0.5f, [this, wasPlayer] {
         engine::Vec3 at = Object().Position();

@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "game/Piece.h"
 #include "managers/AgentManager.h"
+#include "managers/GameManager.h"
 
 namespace skerry {
 
@@ -118,6 +119,7 @@ bool Map::AddPiece(engine::Vec2i coords, const Piece& piece) {
     ClearGhosts();
     if (!CanAddPiece(coords, piece)) return false;
     AgentManager* agents = AgentManager::s_Instance.Get();
+    if (GameManager* gm = GameManager::s_Instance.Get()) gm->CountPlacement();
     for (Tile* t : piece.Cells()) {
         engine::Vec2i m{coords.X + t->Coordinates.X, coords.Y + t->Coordinates.Y};
         Tile* mt = TileAt(m);
@@ -154,14 +156,26 @@ engine::Vec3 Map::GetPieceCentralPoint(engine::Vec2i coords, const Piece& piece)
 
 // ---- reveal
 
+bool Map::ExitRevealed() const {
+    for (const auto& column : Tiles)
+        for (const auto& ref : column)
+            if (const Tile* t = ref.Get())
+                if (t->Type == TileType::land &&
+                    (t->Contents == TileContents::exit_l || t->Contents == TileContents::exit_r))
+                    return true;
+    return false;
+}
+
 void Map::RevealNearby(int x, int y) {
     engine::Engine& e = GetEngine();
+    const GameManager* gm = GameManager::s_Instance.Get();
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (std::abs(dx) + std::abs(dy) != 1) continue;
             Tile* t = TileAt({x + dx, y + dy});
             if (!t || t->Type != TileType::hidden) continue;
             t->Type = TileType::land;
+            t->RevealedBy = gm ? gm->Placements() : 0;
             e.GetReport().LogEvent("reveal",
                                    {{"x", x + dx}, {"y", y + dy}, {"contents", ToString(t->Contents)}});
             e.Delay(t, 2.5f, [t] { t->Reveal(); });

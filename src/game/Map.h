@@ -65,6 +65,8 @@ public:
     engine::Vec3 GetPieceCentralPoint(engine::Vec2i coords, const Piece& piece) const;
     // Whether the last placement test found a fit (the colour of the ghost it painted).
     bool GhostFits() const { return _ghostFits; }
+    // An exit island has been reached (revealed, so its tile is land): the game is won once it acts.
+    bool ExitRevealed() const;
 
 private:
     void CollectTiles(bool setUp);

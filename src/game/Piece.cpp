@@ -171,6 +171,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     bool placed = map && map->AddPiece(coords, *this);
     LogPlace(coords, placed);
     if (placed) {
+        SetTroopsDown(*map, coords);
         Tutorial::PiecePlaced();
         gm->CloseShop();
         gm->AddSoftCoin(-Price);
@@ -184,6 +185,16 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     en.Tweens().Scale(Object(), 0.8f, 0.1f);
     TintCells(LandTint());
     if (map) map->ClearGhosts();
+}
+
+void Piece::SetTroopsDown(const skerry::Map& map, engine::Vec2i coords) {
+    const Tile* centre = map.TileAt(coords);
+    if (!centre) return;
+    // While dragged the piece is drawn a row above the finger and grown, and its waiting troops ride
+    // on it there; set down, each stands where its place lies on the land the piece became.
+    engine::Vec3 landing = centre->Object().Position();
+    for (auto& ref : SpawnPositions)
+        if (engine::SceneObject* spot = ref.Get()) spot->SetPosition(landing + spot->LocalPosition());
 }
 
 void Piece::LogPlace(engine::Vec2i coords, bool ok) {

@@ -64,6 +64,8 @@ private:
     // Where the pointer's ray meets the drag plane; false when it misses.
     bool PointerPoint(engine::Vec2 screen, engine::Vec3& hit) const;
     void TintCells(engine::Rgba color);
+    // Moves the waiting troops' places onto the map cells the piece landed on (centre at `coords`).
+    void SetTroopsDown(const skerry::Map& map, engine::Vec2i coords);
     void LogPlace(engine::Vec2i coords, bool ok);
 };
 

@@ -248,7 +248,7 @@ void Tile::ShrinkTroops() {
 }
 
 void Tile::StartFightSoon() {
-    GetEngine().Delay(this, 2.0f, [] {
+    GetEngine().Delay(this, 2.0f, [this] {
         // A game already won or lost stays decided: an exit revealed in the same placement has the
         // last word, whatever this fight does.
         GameManager* gm = GameManager::s_Instance.Get();
@@ -257,7 +257,7 @@ void Tile::StartFightSoon() {
             if (FightWidget* banner = gm ? gm->FightWidget.Get() : nullptr)
                 banner->Animate(FightWidget::k_FightStartHold, nullptr);
         }
-        if (gm) gm->Draw();
+        if (gm) gm->DrawForPlacement(RevealedBy);
     });
 }
 
@@ -270,6 +270,11 @@ void Tile::Reveal() {
     // Reached, the island is land like any other and shows its props.
     for (auto& ref : _props)
         if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(true);
+    // A decided game stays decided. Once the exit is reached the squad is on its way to the ship: an
+    // island revealed with it brings no enemies, no chest and no close-up that would send it elsewhere.
+    if (GameManager::s_GameState == GameState::GameOver) return;
+    bool isExit = Contents == TileContents::exit_r || Contents == TileContents::exit_l;
+    if (!isExit && gm && gm->Map && gm->Map->ExitRevealed()) return;
     switch (Contents) {
         case TileContents::enemies: {
             FocusCamera(0, -0.3f, 1);
@@ -321,7 +326,7 @@ void Tile::Reveal() {
                         if (Agent* a = ref.Get())
                             en.Delay(a, en.Rng().Range(0.0f, 0.2f), [a] { a->LevelUp(); });
                 en.Tweens().Scale(*chest, 0.0f, 0.2f).SetEase(engine::Ease::InBack);
-                if (GameManager* g = GameManager::s_Instance.Get()) g->Draw();
+                if (GameManager* g = GameManager::s_Instance.Get()) g->DrawForPlacement(RevealedBy);
                 en.Delay(this, 2.0f, [] {
                     if (GameManager* g = GameManager::s_Instance.Get()) g->ResetCamera();
                 });

@@ -67,6 +67,8 @@ public:
     // Acts on what the tile holds, 2.5 s after its island was revealed: enemies appear, the boss wakes,
     // a chest opens or an exit wins the game.
     void Reveal();
+    // The placement (GameManager::Placements) whose land revealed this tile; set by the map's reveal.
+    int32_t RevealedBy = 0;
 
     // Builds the standard tile under `o` (back layer, island with its shadow, props, chest, boss marker,
     // five skulls, landing effect, navigation modifier) and returns its Tile. Used by map and piece

@@ -103,6 +103,8 @@ Agent* AgentManager::Spawn(const AgentData& data, bool isPlayer, engine::Vec3 sp
 }
 
 void AgentManager::SetDestination(engine::Vec3 pos, bool movingToShip) {
+    // Boarding is the last walk of a won game; nothing sends the squad elsewhere after it.
+    if (!movingToShip && GameManager::s_GameState == GameState::GameOver) return;
     for (size_t i = 0; i < AgentsPlayer.size(); ++i)
         if (Agent* a = AgentsPlayer[i].Get()) a->SetDestination(pos, movingToShip, true);
 }

@@ -43,7 +43,7 @@ public:
     // Null when the pool hands out nothing.
     Agent* Spawn(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, bool addToAgents,
                  bool enableAgent, bool fromShip);
-    // Sends every listed player troop to `pos`.
+    // Sends every listed player troop to `pos`; once the game is decided, only to the ship.
     void SetDestination(engine::Vec3 pos, bool movingToShip);
     // Unloads the starting troops at `spawnPos`, one every 0.3 s.
     void SpawnFromShip(engine::Vec3 spawnPos);

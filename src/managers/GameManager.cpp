@@ -33,6 +33,10 @@ void GameManager::OnCreate() {
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
     s_MainCamera = engine::Camera::Main();
+    // A new game starts in Init, also after a Restart or a Retry: what read the last game's state until
+    // this one's start (the troop watch, seeing no troops yet) would end it before it begins. The start
+    // value of a game, as at the program's start, not a step of it: the game start reports its Init.
+    s_GameState = GameState::Init;
     // The map count is not reset here: it carries the run from one game to the next (RecordResult).
     if (engine::Label* label = CoinLabel.Get())
         if (engine::SceneObject* counter = label->Object().Parent()) counter->SetActive(false);
@@ -154,6 +158,14 @@ void GameManager::ExitGame() {
 
 void GameManager::SlideShop(float z) {
     if (engine::SceneObject* shop = ShopTransform.Get()) GetEngine().Tweens().MoveAxis(*shop, 2, z, 0.3f);
+}
+
+void GameManager::DrawForPlacement(int32_t placement) {
+    // One placement may reach several islands; the player sees one new pair for it, not a pair whose
+    // waiting troops are thrown away a moment later.
+    if (placement <= _drawnForPlacement || s_GameState == GameState::GameOver) return;
+    _drawnForPlacement = placement;
+    Draw();
 }
 
 void GameManager::CloseShop() {

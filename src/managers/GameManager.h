@@ -91,6 +91,13 @@ public:
     void Draw();
     // Slides the shop away (z −9 over 0.3 s).
     void CloseShop();
+    // Counts a piece placed: the islands it reveals belong to this placement (Placements()).
+    void CountPlacement() { ++_placements; }
+    int32_t Placements() const { return _placements; }
+    // The draw an island revealed by placement `placement` asks for when its fight starts or its chest
+    // opens: the first such call of a placement draws, later ones (a second island of the same
+    // placement) do nothing, and nothing draws once the game is decided.
+    void DrawForPlacement(int32_t placement);
     // The five troops of a placed spawn piece run together and vanish; 0.5 s later one new listed troop
     // of the first one's kind stands at their centre and follows the squad. `agents` must not be empty.
     void ActivateAgents(const std::vector<Agent*>& agents);
@@ -116,6 +123,8 @@ private:
 
     bool _shopOpen = false;
     std::string _loadedMap;
+    int32_t _placements = 0;
+    int32_t _drawnForPlacement = -1;
 };
 
 }  // namespace skerry

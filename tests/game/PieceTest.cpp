@@ -19,6 +19,7 @@
 #include "game/Piece.h"
 #include "game/PieceTemplate.h"
 #include "game/Tile.h"
+#include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
@@ -389,6 +390,54 @@ TEST_F(PiecePlacementTest, PlacingPaysRunsOnPlaceThenOnEntityEnterAndRemovesTheP
     Step(8);
     EXPECT_NEAR(GM().ShopTransform->Position().z, -9.0f, 1e-4f);
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(PiecePlacementTest, TheTroopsOfASpawnPieceStandOnItsLandHoweverLongTheDrag) {
+    // A person drags for a second or more: by then the piece is drawn a whole row above the finger,
+    // grown, with its waiting troops on it. Short drags leave it halfway there.
+    struct Case {
+        const char* piece;
+        Vec2i tile;
+        int heldFrames;
+    };
+    const Case cases[] = {{"Single", {4, 1}, 2}, {"CornerDownLeft", {1, 2}, 45}, {"Single", {1, 0}, 90}};
+    for (const Case& c : cases) {
+        std::string what = std::string(c.piece) + " at " + Str(c.tile) + " after " +
+                           std::to_string(c.heldFrames) + " frames";
+        std::string error;
+        auto piece =
+            _engine->GetAssets().Load<skerry::PieceTemplate>(std::string("Pieces/") + c.piece, error);
+        ASSERT_TRUE(piece) << error;
+        GM()._draws = {{piece->Template, piece->Template}};
+        GM()._drawIndex = 0;
+        GM().Draw();
+        Step();
+        Piece& p = Slot('A');
+        std::vector<Vec2i> cells;
+        for (Tile* t : p.Cells()) cells.push_back({c.tile.X + t->Coordinates.X, c.tile.Y + t->Coordinates.Y});
+        auto onLand = [&](Vec3 at) {
+            return std::any_of(cells.begin(), cells.end(), [&](Vec2i cell) {
+                Vec3 middle = TileWorld(cell);
+                return std::abs(at.x - middle.x) <= 0.5f && std::abs(at.z - middle.z) <= 0.5f;
+            });
+        };
+        std::vector<skerry::Agent*> waiting;
+        for (auto& spot : p.SpawnPositions)
+            for (skerry::Agent* a : spot->GetComponentsInChildren<skerry::Agent>()) waiting.push_back(a);
+        ASSERT_EQ(waiting.size(), 5u) << what;
+
+        Pointer(Input::Phase::Down, ScreenAt(p.Object().Position()));
+        Pointer(Input::Phase::Move, ScreenAt(c.tile));
+        Step(c.heldFrames);
+        Pointer(Input::Phase::Up, ScreenAt(c.tile));
+        ASSERT_EQ(TypeAt(c.tile), TileType::land) << what;
+        for (skerry::Agent* a : waiting) EXPECT_TRUE(onLand(a->Object().Position())) << what;
+        size_t squad = skerry::AgentManager::s_Instance->AgentsPlayer.size();
+        Step(20);  // the five run together and become one troop 0.5 s after the drop
+        auto& players = skerry::AgentManager::s_Instance->AgentsPlayer;
+        ASSERT_EQ(players.size(), squad + 1) << what;
+        EXPECT_TRUE(onLand(players.back()->Object().Position())) << what;
+    }
 }
 
 TEST_F(PiecePlacementTest, AFailedDropGoesBackToTheSlotSmallWithNoGhost) {

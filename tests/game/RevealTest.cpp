@@ -192,6 +192,28 @@ TEST_F(RevealTest, TheBossWakesWithTwoGuardsAndIsListedOnce) {
     Agents().ActivateBoss();
     EXPECT_EQ(std::count(Agents().Agents.begin(), Agents().Agents.end(), Agents().Boss), 1);
     EXPECT_EQ(std::count(Agents().AgentsOpp.begin(), Agents().AgentsOpp.end(), Agents().Boss), 1);
+    // Fallen, it is the boss no more: the pool hands its object out again, maybe to the player.
+    boss->TakeDamage(100000);
+    EXPECT_FALSE(Agents().Boss);
+    StepSeconds(1);
+    EXPECT_TRUE(_engine->StateSnapshot()["boss"].is_null());
+}
+
+TEST_F(RevealTest, OnePlacementThatReachesSeveralIslandsDrawsOnce) {
+    Set(2, 2, TileType::land);
+    Set(1, 3, TileType::hidden, TileContents::enemies, 0);
+    Set(2, 4, TileType::hidden, TileContents::enemies, 0);
+    Set(3, 3, TileType::hidden, TileContents::reward);
+    Set(4, 4, TileType::hidden, TileContents::enemies, 0);
+    size_t draws = Events("draw").size();
+    Place(2, 3);
+    ASSERT_EQ(Events("reveal").size(), 3u);
+    StepSeconds(2.5 + 2.5);  // both fights have started and the chest has opened
+    EXPECT_EQ(Events("draw").size(), draws + 1);
+    // The next placement has a draw of its own.
+    Place(3, 4);
+    StepSeconds(2.5 + 2.5);
+    EXPECT_EQ(Events("draw").size(), draws + 2);
 }
 
 TEST_F(RevealTest, AChestLevelsEveryFirstLevelTroopOnceRedrawsAndGivesNoCoins) {
@@ -239,15 +261,23 @@ TEST_F(RevealTest, AnExitBringsTheShipAtOnceAndWinsWhenItActs) {
     EXPECT_TRUE(Events("panel")[0]["win"].get<bool>());
 }
 
-// One drop that reveals an exit and an enemy island together: the exit decides the game, and the
-// enemies' fight, due 2 s after they act, must not reopen it.
-TEST_F(RevealTest, AWonGameStaysWonWhenAFightIsRevealedWithTheExit) {
-    Set(1, 3, TileType::hidden, TileContents::exit_l);
-    Set(3, 3, TileType::hidden, TileContents::enemies, 4);
+// One drop that reveals an exit and an enemy island together, in either order: the exit decides the
+// game, the enemy island brings nothing (no enemies, no new pair, no fight, no close-up that would call
+// the squad away), and the whole squad boards.
+class ExitWithAFightTest : public RevealTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ExitWithAFightTest, AWonGameStaysWonAndTheSquadBoards) {
+    bool exitFirst = GetParam();  // the flood reaches the left neighbour before the right one
+    Set(1, 3, TileType::hidden, exitFirst ? TileContents::exit_l : TileContents::enemies, 4);
+    Set(3, 3, TileType::hidden, exitFirst ? TileContents::enemies : TileContents::exit_r, 4);
     Set(2, 2, TileType::land);
     Place(2, 3);
     StepSeconds(2.6);
     EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
+    size_t squad = Agents().AgentsPlayer.size();
+    ASSERT_GE(squad, 2u);
+    // Nothing sends a squad on its way to the ship anywhere else.
+    Agents().SetDestination(_map->TileAt({2, 2})->Object().Position(), false);
     StepSeconds(8);
     EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
     bool combatAfterExit = false;
@@ -260,10 +290,19 @@ TEST_F(RevealTest, AWonGameStaysWonWhenAFightIsRevealedWithTheExit) {
     auto panels = Events("panel");
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_TRUE(panels[0]["win"].get<bool>());
-    // The rest of that reveal still happens: the enemies stand there and the shop is drawn again.
-    EXPECT_EQ(Agents().AgentsOpp.size(), 5u);
-    EXPECT_EQ(Events("draw").size(), 2u);
+    EXPECT_TRUE(Agents().AgentsOpp.empty());
+    for (const auto& e : Events("spawn"))
+        EXPECT_TRUE(e["isPlayer"].get<bool>() || !e["listed"].get<bool>()) << "an enemy came: " << e.dump();
+    EXPECT_EQ(Events("draw").size(), 1u);
+    // Boarded: each troop of the squad has shrunk away into the ship.
+    EXPECT_EQ(Agents().AgentsPlayer.size(), squad);
+    for (auto& a : Agents().AgentsPlayer) EXPECT_FALSE(a->Object().ActiveSelf()) << a->Object().Id();
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, ExitWithAFightTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "ExitFirst" : "FightFirst";
+                         });
 
 TEST_F(RevealTest, AFallenOrGoneTroopIsNotLevelledUp) {
     Agent* dying = Agents().AgentsPlayer[0].Get();

@@ -177,21 +177,49 @@ TEST(PauseMenuTest, TheKeyboardReachesEveryButtonAndTheFullscreenKeys) {
     EXPECT_EQ(resumed.report["final"]["paused"], false);
 }
 
+// The game's own events from the load of its scene on, with times from that load: what makes one game
+// the same as another.
+std::vector<std::string> GameFrom(const nlohmann::json& report, double sceneAt) {
+    std::vector<std::string> out;
+    for (const auto& e : report["events"]) {
+        double t = e["t"].get<double>();
+        if (t < sceneAt - 1e-6) continue;
+        std::string kind = e["kind"];
+        std::string what = kind == "state"   ? e["value"].get<std::string>()
+                           : kind == "spawn" ? e["type"].get<std::string>()
+                           : kind == "draw"  ? std::to_string(e["index"].get<int>())
+                           : kind == "panel" ? e["win"].dump()
+                                             : "";
+        if (kind == "state" || kind == "spawn" || kind == "draw" || kind == "panel")
+            out.push_back(std::to_string(static_cast<int>(std::lround((t - sceneAt) * 30))) + " " + kind +
+                          " " + what);
+    }
+    return out;
+}
+
 TEST(PauseMenuTest, RestartStartsANewGameAsRetryDoes) {
-    Outcome r = RunScript(Script(8, {{{"at", 4.6}, {"place", {{"slot", "A"}, {"tile", {4, 0}}}}},
-                                     {{"at", 5.0}, {"key", "Escape"}},
-                                     {{"at", 5.5}, {"press", "Restart"}}}));
+    Outcome r = RunScript(Script(20, {{{"at", 4.6}, {"place", {{"slot", "A"}, {"tile", {4, 0}}}}},
+                                      {{"at", 5.0}, {"key", "Escape"}},
+                                      {{"at", 5.5}, {"press", "Restart"}}}));
     std::vector<double> scenes;
     for (const auto& e : Events(r.report, "scene"))
         if (e["name"] == "1_Game") scenes.push_back(e["t"].get<double>());
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_GT(scenes[1], 5.5);
-    // A new game: unpaused, no menu, a full purse and the land it starts with.
+    // A new game: unpaused, no menu, a full purse and the land it starts with; not lost while it sets up.
     const nlohmann::json& final = r.report["final"];
     EXPECT_EQ(final["paused"], false);
     EXPECT_TRUE(final["menu"].is_null());
     EXPECT_EQ(final["coins"], 30);
+    EXPECT_EQ(final["gameState"], "Explore");
+    EXPECT_EQ(final["panel"]["open"], false);
     EXPECT_NEAR(final["gameTime"].get<double>(), final["t"].get<double>() - (5.5 - 5.0), 0.2);
+    // The same game, event for event, as the first game of a fresh run for as long.
+    double played = 20 - scenes[1];
+    Outcome fresh = RunScript(Script(1.1 + played, {}));
+    std::vector<std::string> restarted = GameFrom(r.report, scenes[1]);
+    EXPECT_GE(restarted.size(), 4u);
+    EXPECT_EQ(restarted, GameFrom(fresh.report, 1.1));
 }
 
 TEST(PauseMenuTest, PressReachesTheMenusButtonsAndNotTheOnesItCovers) {
