@@ -54,6 +54,15 @@ std::string CheckPoint(const nlohmann::json& p) {
     return "";
 }
 
+// A drag's "frames", if given: a whole number from 1 to k_maxDragFrames.
+std::string CheckFrames(const nlohmann::json& p) {
+    if (!p.contains("frames")) return "";
+    const auto& f = p["frames"];
+    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > k_maxDragFrames)
+        return "frames: must be a whole number from 1 to " + std::to_string(k_maxDragFrames);
+    return "";
+}
+
 std::string CheckDrag(const nlohmann::json& p) {
     if (!p.is_object()) return "must be an object {\"from\": [x, y], \"to\": [x, y], \"frames\": n}";
     for (auto& [key, value] : p.items())
@@ -63,19 +72,16 @@ std::string CheckDrag(const nlohmann::json& p) {
         if (!p.contains(key)) return std::string("needs \"") + key + "\": [x, y]";
         if (std::string why = CheckPoint(p[key]); !why.empty()) return std::string(key) + ": " + why;
     }
-    if (p.contains("frames")) {
-        const auto& f = p["frames"];
-        if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > k_maxDragFrames)
-            return "frames: must be a whole number from 1 to " + std::to_string(k_maxDragFrames);
-    }
-    return "";
+    return CheckFrames(p);
 }
 
-// {"slot": "A" or "B", "tile": [x, y]}: a tile of the map.
+// {"slot": "A" or "B", "tile": [x, y], "frames": n}: a tile of the map, and the drag's length if given.
 std::string CheckPlace(const nlohmann::json& p) {
-    if (!p.is_object()) return "must be an object {\"slot\": \"A\" or \"B\", \"tile\": [x, y]}";
+    if (!p.is_object())
+        return "must be an object {\"slot\": \"A\" or \"B\", \"tile\": [x, y], \"frames\": n}";
     for (auto& [key, value] : p.items())
-        if (key != "slot" && key != "tile") return "unknown field \"" + key + "\" (known: slot, tile)";
+        if (key != "slot" && key != "tile" && key != "frames")
+            return "unknown field \"" + key + "\" (known: slot, tile, frames)";
     if (!p.contains("slot") || !p["slot"].is_string() ||
         (p["slot"].get<std::string>() != "A" && p["slot"].get<std::string>() != "B"))
         return "slot: must be \"A\" (the spawn piece) or \"B\" (the clone piece)";
@@ -84,7 +90,7 @@ std::string CheckPlace(const nlohmann::json& p) {
         t[0].get<long long>() < 0 || t[0].get<long long>() > 5 || t[1].get<long long>() < 0 ||
         t[1].get<long long>() > 8)
         return "tile: must be [x, y], a column 0 to 5 and a row 0 to 8";
-    return "";
+    return CheckFrames(p);
 }
 
 std::string CheckCaption(const nlohmann::json& p) {
@@ -104,7 +110,7 @@ std::string CheckKey(const nlohmann::json& p) {
     return "";
 }
 
-// Frames a scripted placement takes to carry the piece from its slot to the tile.
+// Frames a scripted placement takes to carry the piece from its slot to the tile, unless it says.
 constexpr int k_placeFrames = 8;
 
 engine::Vec2 PointOf(const nlohmann::json& p) {
@@ -154,11 +160,12 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                 LogActionError(a, why);
                 return;
             }
+            const int frames = a.Payload.value("frames", k_placeFrames);
             long f = _engine->GetTime().FrameCount();
             PlanPointer(f, engine::Input::Phase::Down, from);
-            for (int i = 1; i <= k_placeFrames + 1; ++i) {
-                float t = std::min(1.0f, static_cast<float>(i) / k_placeFrames);
-                auto phase = i > k_placeFrames ? engine::Input::Phase::Up : engine::Input::Phase::Move;
+            for (int i = 1; i <= frames + 1; ++i) {
+                float t = std::min(1.0f, static_cast<float>(i) / static_cast<float>(frames));
+                auto phase = i > frames ? engine::Input::Phase::Up : engine::Input::Phase::Move;
                 PlanPointer(f + i, phase, from + (to - from) * t, [from, tile, t](engine::Vec2& out) {
                     engine::Vec2 end;
                     std::string ignored;

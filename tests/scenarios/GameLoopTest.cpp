@@ -206,6 +206,31 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     EXPECT_EQ(g.report["final"]["island"], "Island 1");
 }
 
+TEST(GameLoopTest, APlacementDragsForTheFramesItAsksFor) {
+    // Pressed in the frame of its "at", moved a step a frame for its frames, released in the frame
+    // after: the piece lands then, wherever the drag took its time.
+    struct Case {
+        const char* frames;  // the payload's "frames", or "" for the default
+        int dragFrames;
+    };
+    const Case cases[] = {
+        {"", 8}, {", \"frames\": 1", 1}, {", \"frames\": 30", 30}, {", \"frames\": 45", 45}};
+    const double at = 3.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragFrames);
+        Game g = Play(
+            std::string(
+                R"({"seed": 3, "seconds": 6, "actions": [{"at": 3.5, "place": {"slot": "A", "tile": [4, 0])") +
+            c.frames + "}}]}");
+        auto places = g.All("place");
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0]["ok"], true);
+        EXPECT_EQ(places[0]["tile"], nlohmann::json::array({4, 0}));
+        const long pressed = std::lround((at + k_gameStart) / k_frame);
+        EXPECT_EQ(places[0]["frame"].get<long>() - pressed, c.dragFrames + 1);
+    }
+}
+
 TEST(GameLoopTest, ScriptedInputThatCannotBeCarriedOutIsAnErrorEventNotACrash) {
     // Before the first draw the shop is empty; no panel is open, so there is no "Continue".
     Game g = Play(R"({"seconds": 1.5, "actions": [

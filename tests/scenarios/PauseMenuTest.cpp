@@ -177,6 +177,35 @@ TEST(PauseMenuTest, TheKeyboardReachesEveryButtonAndTheFullscreenKeys) {
     EXPECT_EQ(resumed.report["final"]["paused"], false);
 }
 
+TEST(PauseMenuTest, KeysTypedFasterThanTheFramesAllCountInTheOrderTyped) {
+    // Every key at one moment, as a quick typist's land between two frames: Escape opens the menu on
+    // Resume, each Tab moves the focus one button on (Resume, Restart, Fullscreen, Music, Effects,
+    // Quit), and Return presses the button reached. The last key counts in the frame after the others.
+    struct Case {
+        int tabs;
+        bool quits;       // the focus reached Quit
+        bool fullscreen;  // the focus reached Fullscreen
+    };
+    const Case cases[] = {{2, false, true}, {5, true, false}};
+    const double at = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        std::vector<nlohmann::json> actions = {{{"at", at}, {"key", "Escape"}}};
+        for (int i = 0; i < c.tabs; ++i) actions.push_back({{"at", at}, {"key", "Tab"}});
+        actions.push_back({{"at", at}, {"key", "Return"}});
+        Outcome r = RunScript(Script(6, actions));
+        const double keysDone = at + static_cast<double>(c.tabs + 2) * k_frame;
+        EXPECT_EQ(Events(r.report, "menu").size(), 1u);
+        EXPECT_EQ(Events(r.report, "fullscreen").size(), c.fullscreen ? 1u : 0u);
+        if (c.quits) {
+            EXPECT_NEAR(r.report["final"]["t"].get<double>(), keysDone, 1e-6);
+        } else {
+            EXPECT_EQ(r.report["final"]["menu"], "Pause");
+            EXPECT_EQ(r.report["final"]["fullscreen"], true);
+        }
+    }
+}
+
 // The game's own events from the load of its scene on, with times from that load: what makes one game
 // the same as another.
 std::vector<std::string> GameFrom(const nlohmann::json& report, double sceneAt) {

@@ -115,6 +115,14 @@ TEST(ScreenshotRunTest, PointerActionsWithWrongPayloadsAreRefused) {
          "actions[0].drag: frames: must be a whole number"},
         {R"("drag": {"from": [1, 2], "to": [3, 4], "frames": 2.5})", "frames: must be a whole number"},
         {R"("drag": {"from": [1, 2], "to": [3, 4], "speed": 2})", "unknown field \"speed\""},
+        {R"("place": {"slot": "A", "tile": [1, 2], "frames": 0})",
+         "actions[0].place: frames: must be a whole number from 1 to 600"},
+        {R"("place": {"slot": "A", "tile": [1, 2], "frames": 601})", "place: frames: must be a whole number"},
+        {R"("place": {"slot": "A", "tile": [1, 2], "frames": "30"})",
+         "place: frames: must be a whole number"},
+        {R"("place": {"slot": "A", "tile": [1, 2], "speed": 2})",
+         "place: unknown field \"speed\" (known: slot, tile, frames)"},
+        {R"("place": {"slot": "C", "tile": [1, 2], "frames": 30})", "place: slot: must be"},
     };
     for (const Case& c : cases) {
         auto script = dir.Path() / "bad.json";

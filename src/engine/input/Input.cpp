@@ -3,7 +3,6 @@
 
 #include <SDL_keyboard.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -115,10 +114,10 @@ void Input::QueueKey(Key key, int modifiers) {
 }
 
 bool Input::KeyPressedThisFrame(Key key, int modifiers) const {
-    return std::any_of(_keysThisFrame.begin(), _keysThisFrame.end(), [&](const KeyPress& k) {
-        bool altOk = (modifiers & Alt) || !(k.modifiers & Alt);
-        return k.key == key && (k.modifiers & modifiers) == modifiers && altOk;
-    });
+    if (!_keyThisFrame) return false;
+    const KeyPress& k = *_keyThisFrame;
+    bool altOk = (modifiers & Alt) || !(k.modifiers & Alt);
+    return k.key == key && (k.modifiers & modifiers) == modifiers && altOk;
 }
 
 Component* Input::PressedHandler() const {
@@ -148,8 +147,13 @@ SceneObject* Input::Pick(Vec2 screen) const {
 void Input::Dispatch() {
     _pressed = false;
     _released = false;
-    _keysThisFrame.swap(_keyQueue);
-    _keyQueue.clear();
+    // One press a frame: readers ask about keys one at a time, so two presses in one frame would
+    // count once, or in the order the reader happens to ask rather than the order typed.
+    _keyThisFrame.reset();
+    if (!_keyQueue.empty()) {
+        _keyThisFrame = _keyQueue.front();
+        _keyQueue.pop_front();
+    }
     _windowLeft = _windowLeftQueued;
     _windowLeftQueued = false;
     // Handlers may queue more (a test, a tool); those wait for the next frame.

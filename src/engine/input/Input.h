@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +66,13 @@ public:
     // A key with its modifiers from a name such as "Escape", "Shift+Tab" or "Alt+Return" (SDL's key
     // names, any case, after any of the prefixes "Shift+" and "Alt+"). False if the key has no name.
     static bool ParseChord(const std::string& name, Key& key, int& modifiers);
-    // Queues a key press (the window's keys and a script's "key" actions, through the same call); it
-    // counts in the input phase of the next frame, like the pointer's events.
+    // Queues a key press (the window's keys and a script's "key" actions, through the same call). Presses
+    // count one a frame, in the order they were queued: the first in the input phase of the next frame,
+    // each later one in the frame after the one before. So none is lost however quickly they come, and
+    // a reader of one frame never sees two presses whose order it cannot tell.
     void QueueKey(Key key, int modifiers = NoModifiers);
-    // `key` was pressed in this frame with at least `modifiers` held, and without Alt unless Alt is
-    // asked for (Alt+Return is not Return). Once per press, however many times it was queued.
+    // This frame's press (if any) is `key` with at least `modifiers` held, and without Alt unless Alt is
+    // asked for (Alt+Return is not Return). True in exactly one frame for each queued press.
     bool KeyPressedThisFrame(Key key, int modifiers = NoModifiers) const;
 
     // Queues the window's losing the player: focus gone, minimised or hidden. Counts in the next frame.
@@ -103,8 +107,8 @@ private:
         Key key;
         int modifiers;
     };
-    std::vector<KeyPress> _keyQueue;
-    std::vector<KeyPress> _keysThisFrame;
+    std::deque<KeyPress> _keyQueue;
+    std::optional<KeyPress> _keyThisFrame;
     bool _windowLeftQueued = false;
     bool _windowLeft = false;
     bool _mouseSeen = false;  // a mouse (not a finger) has moved or pressed

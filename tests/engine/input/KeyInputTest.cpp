@@ -1,4 +1,4 @@
-// Keys: SDL's names, the queue shared by the window and scripts, and one frame per press.
+// Keys: SDL's names, the queue shared by the window and scripts, and one press per frame, in order.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -88,6 +88,60 @@ TEST_F(KeyInputTest, AKeyCountsInTheNextFrameOnlyWhetherFromTheWindowOrQueued) {
     EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_ESCAPE));
 }
 
+// Notes, frame by frame, which of the listed keys counted ("-" for none), one name per frame.
+class KeyLog : public Component {
+public:
+    std::vector<std::string> Watched;
+    std::vector<std::string> Frames;
+
+protected:
+    void OnFrame() override {
+        std::string seen;
+        for (const std::string& name : Watched)
+            if (Input::Current()->KeyPressedThisFrame(Input::KeyFromName(name))) {
+                if (!seen.empty()) seen += "+";
+                seen += name;
+            }
+        Frames.push_back(seen.empty() ? "-" : seen);
+    }
+};
+
+TEST_F(KeyInputTest, QuickPressesAllCountOneAFrameInTheOrderTyped) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed;  // all queued before one frame
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"one key five times", {"Tab", "Tab", "Tab", "Tab", "Tab"}, {"Tab", "Tab", "Tab", "Tab", "Tab", "-"}},
+        {"mixed keys", {"Tab", "Return", "Tab", "Escape"}, {"Tab", "Return", "Tab", "Escape", "-"}},
+        {"a key again after another", {"Return", "Tab", "Return"}, {"Return", "Tab", "Return", "-"}},
+    };
+    auto& log = E().CreateObject("Log").AddComponent<KeyLog>();
+    log.Watched = {"Tab", "Return", "Escape"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Step();
+        log.Frames.clear();
+        for (const std::string& name : c.typed) {
+            SDL_Event e = KeyDown(Input::KeyFromName(name));
+            ASSERT_TRUE(FeedSdlEvent(*_input, e)) << name;
+        }
+        for (size_t i = 0; i < c.frames.size(); ++i) Step();
+        EXPECT_EQ(log.Frames, c.frames);
+    }
+    // Presses queued while earlier ones still wait go after them, from a script as from the window.
+    log.Frames.clear();
+    _input->QueueKey(SDLK_TAB);
+    _input->QueueKey(SDLK_TAB);
+    Step();
+    _input->QueueKey(SDLK_ESCAPE);
+    Step();
+    Step();
+    Step();
+    EXPECT_EQ(log.Frames, (std::vector<std::string>{"Tab", "Tab", "Escape", "-"}));
+}
+
 TEST(KeyNamesTest, ChordsNameTheirModifiersBeforeTheKey) {
     struct Case {
         const char* name;
@@ -120,10 +174,14 @@ TEST_F(KeyInputTest, ModifiersComeFromTheWindowAndAltMakesADifferentKey) {
     shiftTab.key.keysym.mod = KMOD_RSHIFT;
     FeedSdlEvent(*_input, altReturn);
     FeedSdlEvent(*_input, shiftTab);
-    Step();
     // Alt+Return is not Return (it switches fullscreen; Return presses a button); Shift+Tab is still Tab.
+    // Each counts in a frame of its own.
+    Step();
     EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_RETURN));
     EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_RETURN, Input::Alt));
+    EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_TAB));
+    Step();
+    EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_RETURN, Input::Alt));
     EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_TAB));
     EXPECT_TRUE(_input->KeyPressedThisFrame(SDLK_TAB, Input::Shift));
     EXPECT_FALSE(_input->KeyPressedThisFrame(SDLK_TAB, Input::Alt));

@@ -25,11 +25,13 @@ class KeyCounter : public Component {
 public:
     int F = 0;
     int Escape = 0;
+    int Tab = 0;
 
 protected:
     void OnFrame() override {
         F += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("F")) ? 1 : 0;
         Escape += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("Escape")) ? 1 : 0;
+        Tab += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("Tab")) ? 1 : 0;
     }
 };
 
@@ -65,6 +67,14 @@ TEST_F(WindowKeyTest, XdotoolKeysArriveAsTheKeysAScriptQueues) {
     pump(10);
     EXPECT_EQ(counter.F, 1);
     EXPECT_EQ(counter.Escape, 2);
+
+    // Five quick Tabs typed while the loop looks away (a slow frame) all wait for one look at the
+    // window's events; each still counts. (10 ms apart: closer, the display reports a held key.)
+    (void)std::system(
+        "xdotool search --name '^Skerry window key test$' windowfocus --sync key --delay 10 Tab Tab Tab Tab "
+        "Tab");
+    pump(10);
+    EXPECT_EQ(counter.Tab, 5);
 
     // The script's road, for comparison: the same count for the same press.
     input.QueueKey(Input::KeyFromName("f"));
