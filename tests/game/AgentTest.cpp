@@ -1,6 +1,6 @@
 // Troop behaviour on the real game scene: targeting, reach, attack timing, damage, death and reward,
-// removal, level-up, set-up releasing attackers, facing, draw order, giving up a path, boarding, and the
-// pool handing a troop out again.
+// removal, level-up, set-up releasing attackers, a cleared target, facing, draw order, giving up a path,
+// boarding, and the pool handing a troop out again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ModelAnimator.h"
+#include "engine/NavAgent.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Map.h"
 #include "game/Piece.h"
@@ -229,6 +230,99 @@ TEST(AgentTest, ATroopSentToTheShipBoardsAndStaysListed) {
     EXPECT_FALSE(a->Object().ActiveSelf());
     EXPECT_TRUE(Listed(Manager().AgentsPlayer, a));
     EXPECT_NE(GameManager::s_GameState, GameState::GameOver);
+}
+
+// A troop sent to the ship boards once what is left of its path is at most its stopping distance: equal
+// counts as arrived, on that very frame. While it walks there, its stopping distance is set between two
+// frames to the distance left plus `by`; the next frame's check sees exactly that pair.
+TEST(AgentTest, ATroopBoardsWhenWhatIsLeftEqualsItsStoppingDistance) {
+    const std::pair<float, bool> cases[] = {{-0.01f, false}, {0.0f, true}, {0.01f, true}};
+    for (auto [by, boards] : cases) {
+        SCOPED_TRACE(by);
+        FightHarness h;
+        Agent* a = h.Add(AgentType::PlayerMelee1, true, {-2, 0, 1});
+        h.StepSeconds(0.5);
+        a->SetDestination({-2, 0, 5.2f}, true, true);
+        NavAgent& nav = *a->_agent;
+        for (int frame = 0; frame < 150 && nav.RemainingDistance() > 1.5f; ++frame) h.Step();
+        ASSERT_LE(nav.RemainingDistance(), 1.5f);
+        ASSERT_GT(nav.RemainingDistance(), 1.0f);
+        ASSERT_FALSE(nav.PathPending());
+        ASSERT_GT(nav.Velocity().SqrMagnitude(), 0.01f);  // walking: it does not give up the path
+        nav.SetStoppingDistance(nav.RemainingDistance() + by);
+        h.Step();
+        EXPECT_EQ(!a->MovingToShip(), boards);
+        EXPECT_EQ(a->State() == TroopState::Spawn, boards);
+        EXPECT_EQ(!nav.Enabled(), boards);
+        EXPECT_EQ(!a->_collider->Enabled(), boards);
+        EXPECT_EQ(!a->IsTargeteable, boards);
+        if (boards) continue;
+        // A little short of it, the troop walks the rest and boards then.
+        for (int frame = 0; frame < 90 && a->MovingToShip(); ++frame) h.Step();
+        EXPECT_FALSE(a->MovingToShip());
+        EXPECT_EQ(a->State(), TroopState::Spawn);
+    }
+}
+
+// The troop stops where it stands when its target goes (here: the target dies): it does not walk on to
+// where the target was.
+TEST(AgentTest, ClearingTheTargetClearsThePath) {
+    FightHarness h;
+    Agent* player = h.Add(AgentType::PlayerMelee1, true, {-2, 0, -2});
+    Agent* enemy = h.Add(AgentType::EnemyMelee1, false, {2, 0, 3});
+    h.StartFight();
+    NavAgent& nav = *player->_agent;
+    for (int frame = 0; frame < 60 && nav.Velocity().Magnitude() < 0.5f; ++frame) h.Step();
+    ASSERT_EQ(player->Target(), enemy);
+    ASSERT_EQ(player->State(), TroopState::Move);
+    ASSERT_GE(nav.Velocity().Magnitude(), 0.5f);
+    ASSERT_GT(nav.RemainingDistance(), 3.0f);
+
+    enemy->Die();  // releases its attackers: ClearTarget
+    EXPECT_EQ(player->Target(), nullptr);
+    EXPECT_EQ(player->State(), TroopState::Idle);
+    EXPECT_EQ(nav.RemainingDistance(), 0.0f);
+    EXPECT_FALSE(nav.PathPending());
+    EXPECT_EQ(nav.Velocity(), (Vec3{}));
+    const Vec3 at = player->Object().Position();
+    EXPECT_LT((nav.Destination() - at).Magnitude(), 1e-4f);
+    // Through the rest of the fight and back to exploring, it stays there.
+    h.StepSeconds(2);
+    ASSERT_EQ(GameManager::s_GameState, GameState::Explore);
+    EXPECT_LT((player->Object().Position() - at).Magnitude(), 0.02f);
+}
+
+// After the first strike each further one waits a whole AttackCooldown of the troop's own record, not a
+// frame less: the strikes of a melee troop at a target that stands still and never falls, frame by
+// frame. The roster's 1 s, and two more between frame counts (0.55 s is 16.5 frames, 1.75 s 52.5).
+TEST(AgentTest, EachFurtherStrikeWaitsForTheCooldown) {
+    ASSERT_EQ(AgentData::Find(AgentType::PlayerMelee1)->AttackCooldown, 1.0f);
+    const std::pair<float, int> cases[] = {{1.0f, 30}, {0.55f, 17}, {1.75f, 53}};
+    for (auto [cooldown, frames] : cases) {
+        SCOPED_TRACE(cooldown);
+        FightHarness h;
+        Agent* a = h.Add(AgentType::PlayerMelee1, true, {0, 0, 0});
+        Agent* target = h.Add(AgentType::EnemyMelee2, false, {0.4f, 0, 0});
+        a->Data.AttackCooldown = cooldown;
+        h.StartFight();
+        h.Step();
+        ASSERT_EQ(a->Target(), target);
+        // It neither strikes back nor walks away.
+        target->IsActive = false;
+        target->_agent->SetEnabled(false);
+        std::vector<int> strikes;
+        for (int frame = 0; frame < 400 && strikes.size() < 4; ++frame) {
+            target->Health = 1000;
+            h.Step();
+            ASSERT_EQ(a->State(), TroopState::Attack) << "frame " << frame;
+            if (target->Health == 1000) continue;
+            EXPECT_EQ(target->Health, 1000 - a->Data.Attack) << "one strike a frame at most";
+            strikes.push_back(frame);
+        }
+        ASSERT_EQ(strikes.size(), 4u);
+        for (size_t i = 1; i < strikes.size(); ++i)
+            EXPECT_EQ(strikes[i] - strikes[i - 1], frames) << "between strikes " << i << " and " << i + 1;
+    }
 }
 
 // A troop that died can be handed out again before the late pass delists it; an enemy reused as a

@@ -1,8 +1,13 @@
-// The map grid: inside test, world to tile coordinates, start-up and its completion.
+// The map grid: inside test, world to tile coordinates, start-up and its completion, fitting pieces
+// and where a placement sends the squad.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "game/Map.h"
+#include "managers/AgentManager.h"
 #include "support/EngineFixture.h"
 #include "support/SeaMap.h"
 
@@ -125,6 +130,50 @@ TEST_F(MapFitTest, APieceFitsAnywhereEvenWhereItsCentreLiesOffTheMap) {
     // No sea left: it fits nowhere.
     Set(5, 0, skerry::TileType::hidden);
     EXPECT_FALSE(_map->FitsAnywhere(piece));
+}
+
+class MapPlacementTest : public skerry_test::SeaMapTest {};
+
+// Each placed cell sends the squad on to itself, in the piece's array order (top row first, left to
+// right): the troops end up heading for the last of them. The start land is (2, 0) to (3, 1).
+TEST_F(MapPlacementTest, ThePlayersTroopsHeadForThePiecesLastCell) {
+    struct Case {
+        const char* piece;
+        Vec2i at;
+        Vec2i first, last;
+    };
+    const Case cases[] = {
+        {"Pieces/PairH", {4, 1}, {4, 1}, {5, 1}},
+        {"Pieces/PairV", {2, 2}, {2, 3}, {2, 2}},
+        {"Pieces/CornerDownLeft", {2, 3}, {2, 3}, {2, 2}},  // the centre first, then the row below it
+        {"Pieces/CornerUpRight", {4, 1}, {4, 2}, {4, 1}},   // the top row first, the centre last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        TearDown();
+        SetUp();
+        auto& agents = *skerry::AgentManager::s_Instance;
+        ASSERT_EQ(agents.AgentsPlayer.size(), 2u);
+        skerry::Piece& piece = LoosePiece(c.piece);
+        const std::vector<Tile*> cells = piece.Cells();
+        ASSERT_GE(cells.size(), 2u);
+        EXPECT_EQ(Vec2i(c.at.X + cells.front()->Coordinates.X, c.at.Y + cells.front()->Coordinates.Y),
+                  c.first);
+        EXPECT_EQ(Vec2i(c.at.X + cells.back()->Coordinates.X, c.at.Y + cells.back()->Coordinates.Y), c.last);
+        ASSERT_TRUE(_map->AddPiece(c.at, piece));
+        const Vec3 last = _map->TileAt(c.last)->Object().Position();
+        for (auto& ref : agents.AgentsPlayer) {
+            EXPECT_EQ(ref->_destination.x, last.x);
+            EXPECT_EQ(ref->_destination.z, last.z);
+            EXPECT_FALSE(ref->MovingToShip());
+        }
+        // Once the new land is on the mesh (0.3 s after the drop) the walk itself aims there.
+        for (int frame = 0; frame < 12; ++frame) _engine->Frame();
+        for (auto& ref : agents.AgentsPlayer) {
+            const Vec3 d = ref->Destination() - last;
+            EXPECT_LT(std::hypot(d.x, d.z), 0.05f);
+        }
+    }
 }
 
 }  // namespace

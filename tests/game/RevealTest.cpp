@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -238,6 +239,33 @@ TEST_F(RevealTest, AChestLevelsEveryFirstLevelTroopOnceRedrawsAndGivesNoCoins) {
     EXPECT_EQ(Events("levelUp").size(), squad.size());  // second-level troops stay as they are
     // The camera is back on the whole map 2 s after the chest opened (and its 0.3 s move).
     EXPECT_NEAR(GameManager::s_MainCamera->OrthographicSize, 7.0f, 1e-3f);
+}
+
+// The chest is the player's: enemies of the first level standing on the map when it opens keep their
+// kind and their health, while the squad beside them goes up a level.
+TEST_F(RevealTest, AChestLevelsOnlyThePlayersTroops) {
+    Set(2, 3, TileType::hidden, TileContents::reward);
+    const std::pair<AgentType, Vec3> kinds[] = {{AgentType::EnemyMelee1, {-1.5f, 0, -2.5f}},
+                                                {AgentType::EnemyRange1, {1.5f, 0, -2.5f}}};
+    std::vector<Agent*> enemies;
+    for (auto [type, at] : kinds)
+        enemies.push_back(Agents().Spawn(*skerry::AgentData::Find(type), false, at, true, true, false));
+    StepSeconds(0.3);  // grown in
+    std::vector<int> health;
+    for (Agent* e : enemies) health.push_back(e->Health -= 3);  // a scratch that a level-up would heal
+    ASSERT_EQ(Agents().AgentsPlayer.size(), 2u);
+    Place(2, 2);
+    StepSeconds(2.5 + 1.5 + 0.3);
+    auto ups = Events("levelUp");
+    EXPECT_EQ(ups.size(), 2u) << "the squad alone";
+    for (auto& ref : Agents().AgentsPlayer) EXPECT_EQ(ref->Data.Level, 1);
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        Agent* e = enemies[i];
+        SCOPED_TRACE(skerry::ToString(kinds[i].first));
+        EXPECT_EQ(e->Data.Type, kinds[i].first);
+        EXPECT_EQ(e->Health, health[i]);
+        for (const auto& up : ups) EXPECT_NE(up["id"], e->Object().Id());
+    }
 }
 
 TEST_F(RevealTest, AnExitBringsTheShipAtOnceAndWinsWhenItActs) {

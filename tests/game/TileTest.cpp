@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "game/Tile.h"
@@ -91,6 +93,25 @@ TEST_F(TileTest, BackLayerOrdersIslandAndWalkability) {
         EXPECT_FALSE(t.Unlocked);
         EXPECT_FALSE(t.Explored);
     }
+}
+
+// The faint checkerboard under sea and hidden tiles: white where x + y is even, so each row starts on the
+// other colour from the row before it (W white, B black).
+TEST_F(TileTest, TheSeasCheckerboardShiftsByOneEveryRow) {
+    const std::pair<int, const char*> rows[] = {{0, "WBWBWB"}, {1, "BWBWBW"}, {2, "WBWBWB"},
+                                                {5, "BWBWBW"}, {7, "BWBWBW"}, {8, "WBWBWB"}};
+    for (TileType type : {TileType::empty, TileType::hidden})
+        for (auto [y, row] : rows) {
+            std::string shown;
+            for (int x = 0; x < 6; ++x) {
+                Tile& t = MakeTile();
+                t.Setup(x, y, type, TileContents::empty);
+                const Rgba c = t.BackRenderer->Color;
+                EXPECT_EQ(c.a, 0.05f);
+                shown += c == Rgba{1, 1, 1, 0.05f} ? 'W' : c == Rgba{0, 0, 0, 0.05f} ? 'B' : '?';
+            }
+            EXPECT_EQ(shown, row) << skerry::ToString(type) << " row " << y;
+        }
 }
 
 // Land and ghosts take the silhouette of the island, never the square: its corners showed white round

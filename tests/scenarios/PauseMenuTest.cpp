@@ -25,12 +25,13 @@ struct Outcome {
     std::string text;  // the report as written
 };
 
-Outcome RunScript(const nlohmann::json& script) {
+// `options` go on the command line as well (for example "--island 3").
+Outcome RunScript(const nlohmann::json& script, const std::string& options = "") {
     TempDir dir;
     auto file = dir.Path() / "script.json";
     auto out = dir.Path() / "report.json";
     std::ofstream(file) << script.dump();
-    auto run = RunSkerry("--headless --script " + file.string() + " --out " + out.string());
+    auto run = RunSkerry("--headless --script " + file.string() + " --out " + out.string() + " " + options);
     EXPECT_EQ(run.status, 0) << run.output;
     std::string text = ReadAll(out);
     return {nlohmann::json::parse(text), text};
@@ -249,6 +250,46 @@ TEST(PauseMenuTest, RestartStartsANewGameAsRetryDoes) {
     std::vector<std::string> restarted = GameFrom(r.report, scenes[1]);
     EXPECT_GE(restarted.size(), 4u);
     EXPECT_EQ(restarted, GameFrom(fresh.report, 1.1));
+}
+
+// Restart plays the run's island again, unlike a defeat's Retry, which goes back to the first. A run
+// on its third island (two won) restarts from the menu; the new game is looked at as soon as its map
+// stands, before anything in it could have ended it.
+TEST(PauseMenuTest, RestartKeepsTheRunsIsland) {
+    Outcome r = RunScript(Script(7, {{{"at", 4.9}, {"snapshot", "before"}},
+                                     {{"at", 5.0}, {"key", "Escape"}},
+                                     {{"at", 5.5}, {"press", "Restart"}},
+                                     {{"at", 6.2}, {"snapshot", "after"}}}),
+                          "--island 3");
+    std::vector<double> scenes;
+    for (const auto& e : Events(r.report, "scene"))
+        if (e["name"] == "1_Game") scenes.push_back(e["t"].get<double>());
+    ASSERT_EQ(scenes.size(), 2u);
+    ASSERT_GT(scenes[1], 5.5);
+    ASSERT_LT(scenes[1], 6.2);
+    double init = -1;
+    for (const auto& e : Events(r.report, "state"))
+        if (e["value"] == "Init" && e["t"].get<double>() > scenes[1] && init < 0) init = e["t"].get<double>();
+    ASSERT_GT(init, 0) << "the new game started";
+    ASSERT_LT(init, 6.2);
+
+    const nlohmann::json& before = r.report["snapshots"]["before"];
+    const nlohmann::json& after = r.report["snapshots"]["after"];
+    EXPECT_EQ(before["mapCount"], 2);
+    EXPECT_EQ(before["mapName"], "Map/Map");
+    EXPECT_EQ(before["island"], "Island 3");
+    for (const char* field : {"mapCount", "mapName", "island"})
+        EXPECT_EQ(after[field], before[field]) << field;
+    // The new game's map, laid out for that island: the same skulls as before the restart.
+    auto skulls = [](const nlohmann::json& s) {
+        std::vector<std::array<int, 3>> out;
+        for (const auto& t : s["tiles"])
+            if (t["contents"] == "enemies")
+                out.push_back({t["x"].get<int>(), t["y"].get<int>(), t["skulls"].get<int>()});
+        return out;
+    };
+    EXPECT_FALSE(skulls(before).empty());
+    EXPECT_EQ(skulls(after), skulls(before));
 }
 
 TEST(PauseMenuTest, PressReachesTheMenusButtonsAndNotTheOnesItCovers) {
