@@ -117,7 +117,8 @@ void ShowProgress(int done, int total) {
 
 }  // namespace
 
-nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map) {
+nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map,
+                            const BotPace& pace) {
     int wins = 0;
     int losses = 0;
     int errors = 0;
@@ -147,6 +148,8 @@ nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::st
     double n = sorted.empty() ? 1 : static_cast<double>(sorted.size());
     nlohmann::json summary = {
         {"map", map},
+        {"think", engine::ReportTime(pace.ThinkSeconds)},
+        {"dragFrames", pace.DragFrames},
         {"games", sorted.size()},
         {"firstSeed", sorted.empty() ? 0 : sorted.front().Seed},
         {"wins", wins},
@@ -201,6 +204,8 @@ std::string BatchTable(const nlohmann::json& batch) {
         line.resize(22, ' ');
         out += line + value + "\n";
     };
+    row("bot's pace", num("%g s to think, ", s["think"].get<double>()) +
+                          std::to_string(s["dragFrames"].get<int>()) + "-frame drags");
     row("games", std::to_string(s["games"].get<int>()));
     row("wins", std::to_string(s["wins"].get<int>()));
     row("losses", std::to_string(s["losses"].get<int>()));
@@ -342,7 +347,7 @@ int RunBatch(const CommandLine& options) {
               std::to_string(*options.Island);
     std::stable_sort(results.begin(), results.end(),
                      [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
-    nlohmann::json batch = BatchSummary(results, map);
+    nlohmann::json batch = BatchSummary(results, map, BotPaceOf(options));
     std::fputs(BatchTable(batch).c_str(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,

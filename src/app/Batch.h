@@ -19,8 +19,10 @@ namespace skerry_app {
 // could not be played or the JSON could not be written.
 int RunBatch(const CommandLine& options);
 
-// {"summary": {...}} of `games`, which are in seed order.
-nlohmann::json BatchSummary(const std::vector<GameResult>& games, const std::string& map);
+// {"summary": {...}} of `games`, which are in seed order, played on `map` at the bot's `pace` (its
+// "think" and "dragFrames").
+nlohmann::json BatchSummary(const std::vector<GameResult>& games, const std::string& map,
+                            const BotPace& pace);
 // Hands `sink` the batch's JSON, `batch` (BatchSummary's) with the games added, piece by piece:
 // {"games": [{"seed", "result", "win", "stuck", "seconds", "pieces", "coins", "troops"}, ...],
 //  "summary": {...}}, games in seed order; the same results always give the same text.

@@ -13,6 +13,7 @@
 #include "game/Piece.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "util/PauseStatus.h"
 
 namespace skerry_app {
 
@@ -224,7 +225,7 @@ std::optional<BotChoice> ChoosePlacement(const BotView& view, engine::Random& rn
     return PickBest(ScorePlacements(view), rng);
 }
 
-Bot::Bot(engine::Engine& engine, double thinkSeconds) : _engine(engine), _thinkSeconds(thinkSeconds) {}
+Bot::Bot(engine::Engine& engine, BotPace pace) : _engine(engine), _pace(pace) {}
 
 std::optional<BotView> Bot::Look() {
     skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
@@ -264,7 +265,10 @@ std::optional<BotView> Bot::Look() {
 }
 
 std::optional<ScriptAction> Bot::Next(bool inputBusy) {
-    if (inputBusy || _engine.ActiveScene().Name() != skerry::k_FirstScene) {
+    // Behind the pause menu the game stands still and a drop would land on the menu (and then count
+    // as refused); a player waits, and looks again once the game goes on.
+    if (inputBusy || skerry::PauseStatus::IsPaused() ||
+        _engine.ActiveScene().Name() != skerry::k_FirstScene) {
         _readySince = -1;
         return std::nullopt;
     }
@@ -277,7 +281,7 @@ std::optional<ScriptAction> Bot::Next(bool inputBusy) {
     }
     double now = _engine.GetTime().RealTime();
     if (_readySince < 0) _readySince = now;
-    if (now - _readySince + 1e-9 < _thinkSeconds) return std::nullopt;
+    if (now - _readySince + 1e-9 < _pace.ThinkSeconds) return std::nullopt;
     _readySince = -1;
     if (action) {
         _engine.GetReport().LogEvent("bot", {{"action", "press"}, {"button", action->Payload}});
@@ -364,7 +368,8 @@ ScriptAction Bot::Place(const BotChoice& choice, size_t options) {
                                          {"options", options}});
     ScriptAction a;
     a.Kind = "place";
-    a.Payload = {{"slot", choice.Slot}, {"tile", {choice.Tile.X, choice.Tile.Y}}};
+    a.Payload = {
+        {"slot", choice.Slot}, {"tile", {choice.Tile.X, choice.Tile.Y}}, {"frames", _pace.DragFrames}};
     return a;
 }
 

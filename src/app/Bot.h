@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Script.h"
 #include "engine/Math.h"
 #include "game/AgentData.h"
@@ -70,13 +71,13 @@ std::optional<BotChoice> ChoosePlacement(const BotView& view, engine::Random& rn
 // objects (controller, map, tiles' visible state, shop, troops) and decides.
 class Bot {
 public:
-    // `thinkSeconds`: how long the bot waits, once it could act, before it does (real time), so a person
-    // watching the window can follow; 0 for headless runs.
-    Bot(engine::Engine& engine, double thinkSeconds);
+    // `pace.ThinkSeconds`: how long the bot waits, once it could act, before it does (real time), so a
+    // person watching the window can follow; `pace.DragFrames`: the frames each placement's drag takes.
+    Bot(engine::Engine& engine, BotPace pace);
 
     // The action to take now ("place" or "press" with a script's payload), or nothing. `inputBusy`:
     // earlier pointer events are still being fed, or a person holds the pointer; the bot then waits and
-    // starts its think time again once the pointer is free.
+    // starts its think time again once the pointer is free. So it does while the game is paused.
     std::optional<ScriptAction> Next(bool inputBusy);
 
     // The view of the game as it stands (empty when no game scene is running).
@@ -92,7 +93,7 @@ private:
     ScriptAction Place(const BotChoice& choice, size_t options);
 
     engine::Engine& _engine;
-    double _thinkSeconds;
+    BotPace _pace;
     double _readySince = -1;  // real time from which the bot could act without a break
     // Placements dropped in vain on the piece now in the slot (its object id, slot and tile): a drop the
     // map refused is not tried again, so a wrong guess never loops.

@@ -14,6 +14,10 @@
 namespace skerry_app {
 
 namespace {
+// The bot's pace in a window, unless the command line says.
+constexpr double k_windowThinkSeconds = 1.0;
+constexpr int k_windowDragFrames = 30;
+
 bool ParseCount(const std::string& s, int max, int& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= 1 && v <= max;
@@ -22,11 +26,11 @@ bool ParseU64(const std::string& s, uint64_t& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
-bool ParseSeconds(const std::string& s, double& v) {
+bool ParseSeconds(const std::string& s, double& v, double max = k_MaxRunSeconds) {
     if (s.empty()) return false;
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0 && v <= k_MaxRunSeconds;
+    return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0 && v <= max;
 }
 bool EndsWithPng(const std::string& file) {
     if (file.size() < 5) return false;
@@ -44,6 +48,13 @@ bool IsStream(const std::string& file) {
 }
 }  // namespace
 
+BotPace BotPaceOf(const CommandLine& options) {
+    BotPace pace;
+    pace.ThinkSeconds = options.Think.value_or(options.Headless ? 0 : k_windowThinkSeconds);
+    pace.DragFrames = options.DragFrames.value_or(options.Headless ? k_PlaceFrames : k_windowDragFrames);
+    return pace;
+}
+
 std::string HelpText() {
     return "Usage: skerry [options]\n"
            "Plays Skerry in a window, or headless for tests and tools.\n\n"
@@ -56,6 +67,10 @@ std::string HelpText() {
            "  --screenshot T:FILE  write the frame at T seconds as a PNG picture (may repeat)\n"
            "  --autoplay           the bot plays (in a window you can take over by dragging); headless\n"
            "                       with no --seconds it plays one game, to its game-over panel\n"
+           "  --think S            with --autoplay: the bot waits S seconds (0 to 60) before each move\n"
+           "                       (default: 1 in a window, 0 headless)\n"
+           "  --drag-frames N      with --autoplay: each of the bot's drags takes N frames (1 to 600,\n"
+           "                       30 a second; default: 30 in a window, 8 headless)\n"
            "  --games N            with --headless --autoplay: play N games from seeds S, S+1, ... (S from\n"
            "                       --seed) and print a table; --out writes it as JSON\n"
            "  --jobs N             games of a batch played at once (default and most: the number of cores)\n"
@@ -191,6 +206,24 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             out.DisableSfx = true;
         } else if (arg == "--autoplay") {
             out.Autoplay = true;
+        } else if (arg == "--think") {
+            if (!needValue("a number of seconds")) return false;
+            double v = 0;
+            if (!ParseSeconds(value, v, k_MaxThinkSeconds)) {
+                error = "--think: \"" + value + "\" is not a number of seconds from 0 to " +
+                        std::to_string(static_cast<int>(k_MaxThinkSeconds));
+                return false;
+            }
+            out.Think = v;
+        } else if (arg == "--drag-frames") {
+            if (!needValue("a whole number of frames")) return false;
+            int v = 0;
+            if (!ParseCount(value, k_MaxDragFrames, v)) {
+                error = "--drag-frames: \"" + value + "\" is not a whole number of frames from 1 to " +
+                        std::to_string(k_MaxDragFrames);
+                return false;
+            }
+            out.DragFrames = v;
         } else if (arg == "--island") {
             if (!needValue("a whole number >= 1")) return false;
             int v = 0;
@@ -245,6 +278,11 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
     }
     if (out.Island && !out.Map.empty()) {
         error = "--island and --map cannot be combined: the island decides the map";
+        return false;
+    }
+    if ((out.Think || out.DragFrames) && !out.Autoplay) {
+        error = std::string(out.Think ? "--think" : "--drag-frames") +
+                " sets the bot's pace: it works with --autoplay only";
         return false;
     }
     if (out.Jobs && !out.Games) {

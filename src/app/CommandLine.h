@@ -34,7 +34,22 @@ struct CommandLine {
     std::optional<bool> Fullscreen;       // --fullscreen (true) or --window (false); unset: as last time
     bool DisableMusic = false;            // this run starts with the music off (the setting stays)
     bool DisableSfx = false;              // this run starts with the effects off (the setting stays)
+    std::optional<double> Think;          // the bot's wait before each move, seconds; unset: see BotPaceOf
+    std::optional<int> DragFrames;        // frames of each of the bot's drags; unset: see BotPaceOf
 };
+
+// How fast the bot plays: the real time it waits, once it could act, before each move, and the frames
+// each drag of a piece takes.
+struct BotPace {
+    double ThinkSeconds = 0;
+    int DragFrames = 0;
+};
+// --think lies from 0 to this; --drag-frames as a script's drag (k_MaxDragFrames, app/Script.h).
+inline constexpr double k_MaxThinkSeconds = 60;
+// The pace `options` asks for; what it leaves out, a person's in a window (a look of about a second,
+// drags of about one), so a person watching can follow, and headless as fast as it goes (no wait, the
+// script's place of k_PlaceFrames).
+BotPace BotPaceOf(const CommandLine& options);
 
 // The most games one batch plays (a day of them at 16 a second is a little over a million) and the
 // most played at once; --seconds and --screenshot times lie from 0 to k_MaxRunSeconds (app/Script.h).

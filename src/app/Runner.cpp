@@ -38,9 +38,6 @@ constexpr double k_epsilon = 1e-6;
 constexpr int k_maxStepsPerFrame = 5;
 constexpr int k_windowWidth = engine::Screen::k_DefaultWidth;
 constexpr int k_windowHeight = engine::Screen::k_DefaultHeight;
-constexpr int k_maxDragFrames = 600;
-// In a window the bot waits this long (real time) before each move, so a person can follow it.
-constexpr double k_windowThinkSeconds = 0.6;
 
 // Checks a point of the view: [x, y] in logical pixels inside the 540 × 960 view.
 std::string CheckPoint(const nlohmann::json& p) {
@@ -54,12 +51,12 @@ std::string CheckPoint(const nlohmann::json& p) {
     return "";
 }
 
-// A drag's "frames", if given: a whole number from 1 to k_maxDragFrames.
+// A drag's "frames", if given: a whole number from 1 to k_MaxDragFrames.
 std::string CheckFrames(const nlohmann::json& p) {
     if (!p.contains("frames")) return "";
     const auto& f = p["frames"];
-    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > k_maxDragFrames)
-        return "frames: must be a whole number from 1 to " + std::to_string(k_maxDragFrames);
+    if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > k_MaxDragFrames)
+        return "frames: must be a whole number from 1 to " + std::to_string(k_MaxDragFrames);
     return "";
 }
 
@@ -110,9 +107,6 @@ std::string CheckKey(const nlohmann::json& p) {
     return "";
 }
 
-// Frames a scripted placement takes to carry the piece from its slot to the tile, unless it says.
-constexpr int k_placeFrames = 8;
-
 engine::Vec2 PointOf(const nlohmann::json& p) {
     return {p[0].get<float>(), p[1].get<float>()};
 }
@@ -160,7 +154,7 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                 LogActionError(a, why);
                 return;
             }
-            const int frames = a.Payload.value("frames", k_placeFrames);
+            const int frames = a.Payload.value("frames", k_PlaceFrames);
             long f = _engine->GetTime().FrameCount();
             PlanPointer(f, engine::Input::Phase::Down, from);
             for (int i = 1; i <= frames + 1; ++i) {
@@ -298,8 +292,7 @@ int Runner::Setup() {
         _watch = GameWatch{};
         _watch.Start = _engine->GetTime().RealTime();
     });
-    if (_options.Autoplay)
-        _bot = std::make_unique<Bot>(*_engine, _options.Headless ? 0 : k_windowThinkSeconds);
+    if (_options.Autoplay) _bot = std::make_unique<Bot>(*_engine, BotPaceOf(_options));
     if (std::optional<skerry::AssetProblem> problem = skerry::CheckRequiredAssets(_engine->GetAssets())) {
         CannotStart(*problem);
         return 3;

@@ -16,6 +16,9 @@ namespace skerry_app {
 // for: a day, far beyond any test or tool (a bot's game is given up after 15 minutes), and few enough
 // steps (2.6 million) that a run given a wrong number still ends.
 inline constexpr double k_MaxRunSeconds = 24 * 60 * 60;
+// A scripted drag's "frames" lie from 1 to this (20 s); a "place" with none given takes k_PlaceFrames.
+inline constexpr int k_MaxDragFrames = 600;
+inline constexpr int k_PlaceFrames = 8;
 
 // One action: {"at": seconds, "<kind>": payload}. `At` is real application time since the start.
 struct ScriptAction {

@@ -207,6 +207,58 @@ TEST(BotTest, PlaysWholeGamesToTheirEndThroughTheInputQueue) {
     }
 }
 
+// At a person's pace the bot looks for its think time (game time, as nothing pauses it here) before
+// each move, the first of each game included, and its drags take the frames asked for; it never acts
+// while one of its drags is still under way, and the game-over panel's button is pressed all the same.
+TEST(BotTest, PlaysAtThePaceAskedForEveryMoveIncluded) {
+    const double think = 1.5;
+    const int dragFrames = 45;
+    constexpr double eps = 1e-6;
+    const std::string pace = " --think 1.5 --drag-frames 45";
+    // Long enough for a move of the next game, and no drag left half done at the end.
+    Played g = Play("--seed 3 --seconds 75" + pace);
+    std::vector<nlohmann::json> choices;
+    std::vector<nlohmann::json> presses;
+    for (const auto& b : g.Events("bot")) (b["action"] == "place" ? choices : presses).push_back(b);
+    std::vector<nlohmann::json> drops = g.Events("place");
+    // Two games: the first to its panel, the next one started by the bot's press.
+    ASSERT_GE(choices.size(), 4u);
+    ASSERT_EQ(drops.size(), choices.size());
+    ASSERT_EQ(presses.size(), 1u);
+    ASSERT_EQ(g.Events("panel").size(), 1u);
+    auto lastBefore = [&g](const std::string& kind, double t) {
+        double last = -1;
+        for (const auto& e : g.Events(kind))
+            if (e["t"].get<double>() <= t + eps) last = e["t"].get<double>();
+        return last;
+    };
+    for (size_t i = 0; i < choices.size(); ++i) {
+        SCOPED_TRACE(choices[i].dump());
+        const double t = choices[i]["t"].get<double>();
+        double opened = lastBefore("draw", t);
+        ASSERT_GE(opened, 0) << "a drop before the shop ever opened";
+        EXPECT_GE(t - opened, think - eps);
+        EXPECT_EQ(drops[i]["ok"], true);
+        EXPECT_EQ(drops[i]["tile"], choices[i]["tile"]);
+        EXPECT_EQ(drops[i]["frame"].get<long>() - choices[i]["frame"].get<long>(), dragFrames + 1);
+        if (i + 1 < choices.size())
+            EXPECT_GT(choices[i + 1]["frame"].get<long>(), drops[i]["frame"].get<long>());
+    }
+    const double panel = g.Events("panel")[0]["t"].get<double>();
+    EXPECT_GE(presses[0]["t"].get<double>() - panel, think - eps);
+    auto scenes = g.Events("scene");
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_GT(scenes[2]["t"].get<double>(), presses[0]["t"].get<double>());
+    EXPECT_GT(choices.back()["t"].get<double>(), scenes[2]["t"].get<double>());
+
+    // The first drop of the game comes the think time later than at no think, to the frame.
+    Played quick = Play("--seed 3 --seconds 6 --think 0 --drag-frames 45");
+    std::vector<nlohmann::json> quickChoices = quick.Events("bot");
+    ASSERT_FALSE(quickChoices.empty());
+    EXPECT_EQ(choices[0]["frame"].get<long>() - quickChoices[0]["frame"].get<long>(),
+              std::lround(think * 30));
+}
+
 TEST(BotTest, MapFlagPlaysTheSecondMap) {
     TempDir dir;
     auto out = dir.Path() / "report.json";
@@ -264,6 +316,49 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
 }
 
+// A batch's games are played at the pace asked for, and its JSON and table say which pace that was.
+TEST(BotTest, ABatchPlaysAtThePaceAskedForAndSaysSo) {
+    TempDir dir;
+    struct Case {
+        std::string pace;
+        double think;
+        int dragFrames;
+        const char* row;
+    } cases[] = {
+        {"", 0, 8, "bot's pace          0 s to think, 8-frame drags"},
+        {" --think 1.5 --drag-frames 45", 1.5, 45, "bot's pace          1.5 s to think, 45-frame drags"}};
+    std::vector<nlohmann::json> games;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pace);
+        auto out = dir.Path() / "batch.json";
+        auto run = RunSkerry("--headless --autoplay --games 1 --seed 3" + c.pace + " --out " + out.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.row), std::string::npos) << run.output;
+        auto batch = nlohmann::json::parse(ReadAll(out));
+        EXPECT_EQ(batch["summary"]["think"], c.think);
+        EXPECT_EQ(batch["summary"]["dragFrames"], c.dragFrames);
+        ASSERT_EQ(batch["games"].size(), 1u);
+        games.push_back(batch["games"][0]);
+
+        // The batch's game is the single game played at the same pace.
+        Played single = Play("--seed 3" + c.pace);
+        int placed = 0;
+        for (const auto& p : single.Events("place")) placed += p["ok"].get<bool>() ? 1 : 0;
+        EXPECT_EQ(games.back()["pieces"], placed);
+        EXPECT_EQ(games.back()["win"], single.report["final"]["panel"]["win"]);
+        // Its length runs from the load of the game scene until the game is decided.
+        double loaded = -1;
+        double decided = -1;
+        for (const auto& e : single.Events("scene"))
+            if (loaded < 0 && e["name"] == "1_Game") loaded = e["t"].get<double>();
+        for (const auto& e : single.Events("state"))
+            if (decided < 0 && e["value"] == "GameOver") decided = e["t"].get<double>();
+        ASSERT_GE(loaded, 0);
+        ASSERT_GE(decided, 0);
+        EXPECT_NEAR(games.back()["seconds"].get<double>(), decided - loaded, 1e-6);
+    }
+}
+
 // The batch's JSON, printed a piece at a time, is what one dump of the whole would print, for no game,
 // one, and more than one piece's worth of wins, losses, stuck and failed games.
 TEST(BotTest, TheBatchJsonIsPrintedAsOneDumpOfItWould) {
@@ -282,7 +377,7 @@ TEST(BotTest, TheBatchJsonIsPrintedAsOneDumpOfItWould) {
             r.Troops = i % 5;
             games.push_back(r);
         }
-        nlohmann::json batch = skerry_app::BatchSummary(games, "Map/Map");
+        nlohmann::json batch = skerry_app::BatchSummary(games, "Map/Map", {0, 8});
         std::string text;
         std::string error;
         ASSERT_TRUE(skerry_app::WriteBatchJson(
@@ -355,7 +450,7 @@ TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     games[0] = {1, true, true, 30, 4, 9, 6, "", ""};
     games[1] = {2, false, false, 900, 1, 0, 2, "", ""};
     games[2] = {3, true, false, 40, 2, 5, 0, "", ""};
-    auto batch = skerry_app::BatchSummary(games, "Map/Map_Start");
+    auto batch = skerry_app::BatchSummary(games, "Map/Map_Start", {1.5, 45});
     const auto& s = batch["summary"];
     EXPECT_EQ(s["wins"], 1);
     EXPECT_EQ(s["losses"], 1);
@@ -366,6 +461,10 @@ TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     std::string table = skerry_app::BatchTable(batch);
     EXPECT_NE(table.find("stuck               1"), std::string::npos) << table;
     EXPECT_NE(table.find("stuck seeds         2"), std::string::npos) << table;
+    // The bot's pace is a setting of the batch, as the map is.
+    EXPECT_EQ(s["think"], 1.5);
+    EXPECT_EQ(s["dragFrames"], 45);
+    EXPECT_NE(table.find("bot's pace          1.5 s to think, 45-frame drags"), std::string::npos) << table;
 }
 
 // --island N starts the run as if N - 1 maps had been won: the third island is the second map with a

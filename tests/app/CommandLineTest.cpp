@@ -75,6 +75,61 @@ TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
     }
 }
 
+// --think and --drag-frames set the bot's pace: read whole and in range, with --autoplay only; what
+// they leave out is a person's pace in a window and full speed headless.
+TEST(CommandLineTest, TheBotsPaceIsReadInRangeWithAutoplayOnly) {
+    struct Good {
+        std::vector<std::string> args;
+        double think;  // the pace BotPaceOf gives
+        int dragFrames;
+    } goods[] = {
+        {{"--autoplay"}, 1.0, 30},
+        {{"--autoplay", "--headless"}, 0, 8},
+        {{"--autoplay", "--think", "0"}, 0, 30},
+        {{"--autoplay", "--think=1.5", "--headless"}, 1.5, 8},
+        {{"--autoplay", "--think", "60"}, 60, 30},
+        {{"--autoplay", "--drag-frames", "1"}, 1.0, 1},
+        {{"--autoplay", "--headless", "--drag-frames=600", "--think", "0.25"}, 0.25, 600},
+        {{"--headless", "--autoplay", "--games", "4", "--think", "1.5", "--drag-frames", "45"}, 1.5, 45},
+    };
+    for (const Good& g : goods) {
+        CommandLine c;
+        std::string error;
+        std::string line;
+        for (const auto& a : g.args) line += a + " ";
+        ASSERT_TRUE(Parse(g.args, c, error)) << line << error;
+        skerry_app::BotPace pace = skerry_app::BotPaceOf(c);
+        EXPECT_EQ(pace.ThinkSeconds, g.think) << line;
+        EXPECT_EQ(pace.DragFrames, g.dragFrames) << line;
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        std::string says;
+    } bads[] = {
+        {{"--autoplay", "--think", "-0.5"}, "--think: \"-0.5\" is not a number of seconds from 0 to 60"},
+        {{"--autoplay", "--think", "60.5"}, "--think: \"60.5\" is not a number of seconds from 0 to 60"},
+        {{"--autoplay", "--think", "nan"}, "--think: \"nan\" is not a number of seconds"},
+        {{"--autoplay", "--think", "inf"}, "--think: \"inf\" is not a number of seconds"},
+        {{"--autoplay", "--think", "1s"}, "--think: \"1s\" is not a number of seconds"},
+        {{"--autoplay", "--think="}, "--think: \"\" is not a number of seconds"},
+        {{"--autoplay", "--think"}, "--think needs a number of seconds"},
+        {{"--autoplay", "--drag-frames", "0"},
+         "--drag-frames: \"0\" is not a whole number of frames from 1 to 600"},
+        {{"--autoplay", "--drag-frames", "601"}, "--drag-frames: \"601\" is not a whole number of frames"},
+        {{"--autoplay", "--drag-frames", "1.5"}, "--drag-frames: \"1.5\" is not a whole number of frames"},
+        {{"--autoplay", "--drag-frames", "-3"}, "--drag-frames: \"-3\" is not a whole number of frames"},
+        {{"--autoplay", "--drag-frames"}, "--drag-frames needs a whole number of frames"},
+        {{"--headless", "--think", "1"}, "--think sets the bot's pace: it works with --autoplay only"},
+        {{"--drag-frames", "30"}, "--drag-frames sets the bot's pace: it works with --autoplay only"},
+    };
+    for (const Bad& b : bads) {
+        CommandLine options;
+        std::string error;
+        EXPECT_FALSE(Parse(b.args, options, error)) << b.says;
+        EXPECT_NE(error.find(b.says), std::string::npos) << "wanted: " << b.says << "\ngot: " << error;
+    }
+}
+
 // Help and version answer whatever else is on the line: a player asking for help gets it.
 TEST(CommandLineTest, HelpAndVersionSkipTheCombinationChecks) {
     for (const char* ask : {"--help", "-h", "--version"}) {
@@ -93,9 +148,10 @@ TEST(CommandLineTest, HelpAndVersionSkipTheCombinationChecks) {
 // An option the parser takes and the help leaves out is one a player never finds.
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string help = skerry_app::HelpText();
-    for (const char* option : {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE",
-                               "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N",
-                               "--map NAME", "--settings FILE", "--help", "--version"})
+    for (const char* option :
+         {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE", "--assets DIR",
+          "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map NAME", "--settings FILE",
+          "--think S", "--drag-frames N", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
