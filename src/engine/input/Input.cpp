@@ -155,7 +155,30 @@ void Input::Dispatch() {
     // Handlers may queue more (a test, a tool); those wait for the next frame.
     std::vector<Queued> batch;
     batch.swap(_queue);
+    if (_takenListener) AnnounceTaken(batch);
     for (const Queued& q : batch) Handle(q);
+}
+
+void Input::AnnounceTaken(const std::vector<Queued>& batch) const {
+    for (const KeyPress& k : _keysThisFrame) {
+        Taken t;
+        t.What = Taken::Kind::Key;
+        t.KeyCode = k.key;
+        t.Modifiers = k.modifiers;
+        _takenListener(t);
+    }
+    if (_windowLeft) {
+        Taken t;
+        t.What = Taken::Kind::WindowLeft;
+        _takenListener(t);
+    }
+    for (const Queued& q : batch) {
+        Taken t;
+        t.PointerPhase = q.phase;
+        t.Position = q.position;
+        t.FromTouch = q.touch;
+        _takenListener(t);
+    }
 }
 
 PointerEvent Input::MakeEvent(Vec2 position) {
