@@ -63,8 +63,9 @@ std::string Recorder::ActionLine(const Entry& entry) const {
             break;
         case engine::Input::Taken::Kind::Pointer: {
             // Floats as doubles print in full and read back as the same floats.
-            nlohmann::json p = {{"phase", PointerPhaseName(t.PointerPhase)},
-                                {"point", {static_cast<double>(t.Position.x), static_cast<double>(t.Position.y)}}};
+            nlohmann::json p = {
+                {"phase", PointerPhaseName(t.PointerPhase)},
+                {"point", {static_cast<double>(t.Position.x), static_cast<double>(t.Position.y)}}};
             if (t.FromTouch) p["touch"] = true;
             a["pointer"] = std::move(p);
             break;
@@ -74,23 +75,21 @@ std::string Recorder::ActionLine(const Entry& entry) const {
 }
 
 std::string Recorder::Text(double seconds) const {
-    nlohmann::json head = nlohmann::json::object();
-    head["seed"] = _start.Seed.value_or(1);
-    head["seconds"] = engine::ReportTime(seconds);
-    head["fullscreen"] = _start.Fullscreen.value_or(false);
-    if (_start.Island) head["island"] = *_start.Island;
-    if (!_start.Map.empty()) head["map"] = _start.Map;
-    if (_start.DisableMusic) head["disableMusic"] = true;
-    if (_start.DisableSfx) head["disableSfx"] = true;
+    std::string text = "{\n";
+    auto field = [&text](const char* key, const nlohmann::json& value) {
+        text += " \"" + std::string(key) +
+                "\": " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",\n";
+    };
+    field("seed", _start.Seed.value_or(1));
+    field("seconds", engine::ReportTime(seconds));
+    field("fullscreen", _start.Fullscreen.value_or(false));
+    if (_start.Island) field("island", *_start.Island);
+    if (!_start.Map.empty()) field("map", _start.Map);
+    if (_start.DisableMusic) field("disableMusic", true);
+    if (_start.DisableSfx) field("disableSfx", true);
     nlohmann::json settings = nlohmann::json::object();
     for (const auto& [key, value] : _start.Settings) settings[key] = value;
-    head["settings"] = settings;
-    std::string text = "{\n";
-    for (const char* key : {"seed", "seconds", "fullscreen", "island", "map", "disableMusic", "disableSfx",
-                            "settings"})
-        if (head.contains(key))
-            text += " \"" + std::string(key) + "\": " +
-                    head[key].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ",\n";
+    field("settings", settings);
     text += " \"actions\": [";
     for (size_t i = 0; i < _taken.size(); ++i) text += (i ? ",\n  " : "\n  ") + ActionLine(_taken[i]);
     text += _taken.empty() ? "]\n}\n" : "\n ]\n}\n";

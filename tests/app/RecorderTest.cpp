@@ -171,7 +171,8 @@ TEST(RecorderStartTest, TheRunsStartReadsBackAsItWasWritten) {
     start.Map = "Map/Map";
     start.Settings.clear();
     Script second;
-    ASSERT_TRUE(skerry_app::ParseScript("rec.json", Recorder(start).Text(0), Kinds(), second, error)) << error;
+    ASSERT_TRUE(skerry_app::ParseScript("rec.json", Recorder(start).Text(0), Kinds(), second, error))
+        << error;
     EXPECT_EQ(second.Map, "Map/Map");
     EXPECT_FALSE(second.Island);
     EXPECT_TRUE(second.Settings.empty());
