@@ -8,7 +8,9 @@
 
 #include "support/EngineFixture.h"
 #include "support/Files.h"
+#include "support/Reports.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -54,17 +56,41 @@ TEST(ReplayTest, ABotsGameRecordedPlaysAgainFromItsRecordingAlone) {
         EXPECT_EQ(first["final"]["tutorialDone"], true);
         EXPECT_GE(first["final"]["bestRun"].get<int>(), 5);
         EXPECT_FALSE(again["events"].empty());
-        EXPECT_EQ(again, WithoutBotNotes(first));
-        if (again["events"] != WithoutBotNotes(first)["events"]) {
-            const auto& a = again["events"];
-            const auto& b = WithoutBotNotes(first)["events"];
-            for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-                if (a[i] != b[i]) {
-                    ADD_FAILURE() << "event " << i << ": " << b[i].dump() << "\nreplayed: " << a[i].dump();
-                    break;
-                }
-        }
+        EXPECT_EQ(skerry_test::ReportDifference(WithoutBotNotes(first), again), "");
     }
+}
+
+// A window run writes its report as a headless one does, and its recording replays headless to that
+// report: the bot's drags in the window are recorded like a player's, and the stored settings and the
+// window's placement (left filling the display), which a headless run never reads, travel in the
+// recording. SDL's invisible driver stands in for a display; the run lasts its seven seconds of real time.
+TEST(ReplayTest, AWindowRunsReportIsTheReportOfItsRecordingReplayed) {
+    TempDir dir;
+    const auto settings = dir.Path() / "settings.json";
+    std::ofstream(settings) << R"([{"Key": "FULLSCREEN", "Value": 1}, {"Key": "MUSIC_ON", "Value": 0}])";
+    const auto record = dir.Path() / "window.script.json";
+    const auto played = dir.Path() / "window.json";
+    const auto replayed = dir.Path() / "replayed.json";
+    {
+        skerry_test::ScopedEnv display("DISPLAY", ":1999");
+        skerry_test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+        auto run = RunSkerry("--autoplay --seed 2 --seconds 7 --settings " + settings.string() +
+                             " --record " + record.string() + " --out " + played.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    auto run = RunSkerry("--headless --script " + record.string() + " --out " + replayed.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const nlohmann::json script = nlohmann::json::parse(ReadAll(record));
+    EXPECT_EQ(script["fullscreen"], true);
+    EXPECT_EQ(script["settings"], nlohmann::json({{"FULLSCREEN", 1}, {"MUSIC_ON", 0}}));
+    const nlohmann::json first = nlohmann::json::parse(ReadAll(played));
+    EXPECT_EQ(first["final"]["fullscreen"], true);
+    EXPECT_EQ(first["final"]["music"], false);
+    int placed = 0;
+    for (const auto& e : first["events"]) placed += e["kind"] == "place" && e["ok"] == true ? 1 : 0;
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(skerry_test::ReportDifference(WithoutBotNotes(first), nlohmann::json::parse(ReadAll(replayed))),
+              "");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/Reports.h"
 #include "support/RunProgram.h"
 #include "support/WindowTests.h"
 #include "ui/PauseMenu.h"
@@ -80,8 +81,8 @@ protected:
             for (const char* slot : {"A", "B"})
                 if (ready && skerry_app::SlotPiecePoint(slot, p, why)) now.insert(now.end(), {p.x, p.y});
             for (engine::Vec2i corner : {engine::Vec2i{0, 0}, engine::Vec2i{5, 8}}) {
-                ready = ready && skerry_app::TilePoint(corner, p, why) && p.x >= 0 && p.y >= 0 && p.x <= 540 &&
-                        p.y <= 960;
+                ready = ready && skerry_app::TilePoint(corner, p, why) && p.x >= 0 && p.y >= 0 &&
+                        p.x <= 540 && p.y <= 960;
                 if (ready) now.insert(now.end(), {p.x, p.y});
             }
             still = ready && !now.empty() && now == last ? still + 1 : 0;
@@ -229,21 +230,8 @@ TEST_F(WindowReplayTest, APersonsGameRecordedInTheWindowReplaysHeadlessToTheSame
 
     // The replay is the same game, event for event and in its final state. Nothing is left out: the
     // window's run logs no event of its own (its drawing, sound device and placement are not events).
-    EXPECT_EQ(headless["frames"], window["frames"]);
-    EXPECT_EQ(headless["shownFrames"], window["shownFrames"]);
-    EXPECT_EQ(headless["seed"], window["seed"]);
-    const auto& we = window["events"];
-    const auto& he = headless["events"];
-    EXPECT_EQ(he.size(), we.size());
-    for (size_t i = 0; i < std::min(we.size(), he.size()); ++i)
-        if (we[i] != he[i]) {
-            ADD_FAILURE() << "event " << i << " differs:\n  window:   " << we[i].dump()
-                          << "\n  headless: " << he[i].dump();
-            break;
-        }
-    EXPECT_EQ(headless["final"], window["final"]) << "window:   " << window["final"].dump().substr(0, 2000)
-                                                  << "\nheadless: " << headless["final"].dump().substr(0, 2000);
-    std::printf("  %zu events, %ld frames, %zu recorded actions\n", we.size(), windowFrames,
+    EXPECT_EQ(skerry_test::ReportDifference(window, headless), "");
+    std::printf("  %zu events, %ld frames, %zu recorded actions\n", window["events"].size(), windowFrames,
                 script["actions"].size());
 }
 
