@@ -46,7 +46,7 @@ public:
     // process exit status: 0 on success, 1 when the run could not happen or its output could not be
     // written (no display, unwritable report, recording or picture), 2 for bad input (command line, script,
     // assets folder not found), 3 when the game cannot start (an asset it needs is missing or refused: said
-    // on screen, or headless as an `error` event {file, reason} of the report).
+    // on screen, and as an `error` event {file, reason} of the report, headless or with --out).
     int Run();
 
     // The action kinds a script may use, with their payload checks.

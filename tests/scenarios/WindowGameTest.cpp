@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>

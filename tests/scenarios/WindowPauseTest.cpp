@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
