@@ -1,9 +1,10 @@
 // Fuzzes headless scripts with the runner's own action kinds: a loaded script has its length and every
 // action's time in range, its actions in time order, each of a known kind with a payload its check
-// accepts, and no two snapshots of one name.
+// accepts, and no two snapshots of one name; its start names a known map or an island in range, not both.
 #include <set>
 
 #include "FuzzSupport.h"
+#include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "app/Script.h"
 
@@ -21,6 +22,8 @@ int FuzzScript(const uint8_t* data, size_t size) {
     }
     SKERRY_FUZZ_CHECK(error.empty());
     if (script.Seconds) SKERRY_FUZZ_CHECK(Within(*script.Seconds, 0, k_MaxRunSeconds));
+    if (script.Island) SKERRY_FUZZ_CHECK(*script.Island >= 1 && *script.Island <= 1000 && script.Map.empty());
+    SKERRY_FUZZ_CHECK(script.Map.empty() || script.Map == k_StartMap || script.Map == k_SecondMap);
     std::set<std::string> snapshots;
     for (size_t i = 0; i < script.Actions.size(); ++i) {
         const ScriptAction& a = script.Actions[i];

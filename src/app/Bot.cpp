@@ -225,7 +225,13 @@ std::optional<BotChoice> ChoosePlacement(const BotView& view, engine::Random& rn
     return PickBest(ScorePlacements(view), rng);
 }
 
-Bot::Bot(engine::Engine& engine, BotPace pace) : _engine(engine), _pace(pace) {}
+namespace {
+// Sets the bot's seed apart from the game's, which the same seed starts.
+constexpr uint64_t k_botSeedMix = 0x9e3779b97f4a7c15ULL;
+}  // namespace
+
+Bot::Bot(engine::Engine& engine, BotPace pace)
+    : _engine(engine), _pace(pace), _rng(engine.Seed() ^ k_botSeedMix) {}
 
 std::optional<BotView> Bot::Look() {
     skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
@@ -286,7 +292,7 @@ std::optional<ScriptAction> Bot::Next(bool inputBusy) {
     if (action) {
         _engine.GetReport().LogEvent("bot", {{"action", "press"}, {"button", action->Payload}});
     } else {
-        action = Place(*PickBest(choices, _engine.Rng()), choices.size());
+        action = Place(*PickBest(choices, _rng), choices.size());
     }
     action->Index = _actions++;
     action->At = now;

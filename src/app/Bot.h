@@ -11,12 +11,12 @@
 #include "app/CommandLine.h"
 #include "app/Script.h"
 #include "engine/Math.h"
+#include "engine/Random.h"
 #include "game/AgentData.h"
 #include "game/TileType.h"
 
 namespace engine {
 class Engine;
-class Random;
 }  // namespace engine
 
 namespace skerry_app {
@@ -94,6 +94,9 @@ private:
 
     engine::Engine& _engine;
     BotPace _pace;
+    // Ties are broken with dice of the bot's own, from the run's seed: a player draws none of the game's,
+    // so a game the bot played is the same game when its input alone is replayed.
+    engine::Random _rng;
     double _readySince = -1;  // real time from which the bot could act without a break
     // Placements dropped in vain on the piece now in the slot (its object id, slot and tile): a drop the
     // map refused is not tried again, so a wrong guess never loops.

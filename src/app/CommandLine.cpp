@@ -62,7 +62,8 @@ std::string HelpText() {
            "  --seed N             seed of the run's random numbers (default 1)\n"
            "  --seconds S          quit after S seconds of application time (headless: 10 if not given)\n"
            "  --script FILE        headless: a JSON script of timed actions\n"
-           "  --out FILE           headless: write the JSON report to FILE (\"-\": standard output)\n"
+           "  --out FILE           write the JSON report to FILE (\"-\": standard output)\n"
+           "  --record FILE        write the run's input as a script that replays it headless (--script)\n"
            "  --assets DIR         read the game's assets from DIR\n"
            "  --screenshot T:FILE  write the frame at T seconds as a PNG picture (may repeat)\n"
            "  --autoplay           the bot plays (in a window you can take over by dragging); headless\n"
@@ -170,6 +171,13 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
         } else if (arg == "--out") {
             if (!needValue("a file")) return false;
             out.Out = value;
+        } else if (arg == "--record") {
+            if (!needValue("a file")) return false;
+            if (value.empty()) {
+                error = "--record: needs a file name, not an empty one";
+                return false;
+            }
+            out.Record = value;
         } else if (arg == "--assets") {
             if (!needValue("a folder")) return false;
             out.Assets = value;
@@ -283,6 +291,14 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
     if ((out.Think || out.DragFrames) && !out.Autoplay) {
         error = std::string(out.Think ? "--think" : "--drag-frames") +
                 " sets the bot's pace: it works with --autoplay only";
+        return false;
+    }
+    if (!out.Record.empty() && out.Games) {
+        error = "--record cannot be combined with --games: it records one run";
+        return false;
+    }
+    if (!out.Record.empty() && out.Record == out.Out) {
+        error = "--record and --out name the same file (\"" + out.Record + "\"): give each its own";
         return false;
     }
     if (out.Jobs && !out.Games) {

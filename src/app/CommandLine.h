@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<double> Seconds;
     std::string Script;
     std::string Out;
+    std::string Record;  // --record: the run's input written as a script that replays it
     std::string Assets;
     std::vector<Screenshot> Screenshots;  // in the order given
     bool Autoplay = false;                // the bot plays

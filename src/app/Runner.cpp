@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/Recorder.h"
 #include "app/ScreenTargets.h"
 #include "engine/OutputFile.h"
 #include "engine/input/EventPump.h"
@@ -107,6 +108,31 @@ std::string CheckKey(const nlohmann::json& p) {
     return "";
 }
 
+// A window's pointer reports points of the view and, over the letterbox's bars or while a press is held
+// outside the window, beyond them; a raw pointer event may lie this far out.
+constexpr double k_maxPointerReach = 100000;
+
+// {"phase": "down", "point": [x, y], "touch": true}: one pointer event as a window gives it.
+std::string CheckPointerEvent(const nlohmann::json& p) {
+    if (!p.is_object())
+        return "must be an object {\"phase\": \"down\", \"move\", \"up\" or \"cancel\", \"point\": [x, y], "
+               "\"touch\": true or false}";
+    for (auto& [key, value] : p.items())
+        if (key != "phase" && key != "point" && key != "touch")
+            return "unknown field \"" + key + "\" (known: phase, point, touch)";
+    if (!p.contains("phase") || !p["phase"].is_string() ||
+        !PointerPhaseFromName(p["phase"].get<std::string>()))
+        return "phase: must be \"down\", \"move\", \"up\" or \"cancel\"";
+    const auto& at = p.contains("point") ? p["point"] : nlohmann::json();
+    bool ok = at.is_array() && at.size() == 2 && at[0].is_number() && at[1].is_number();
+    for (size_t i = 0; ok && i < 2; ++i)
+        ok = std::isfinite(at[i].get<double>()) && std::fabs(at[i].get<double>()) <= k_maxPointerReach;
+    if (!ok) return "point: must be [x, y] in view pixels, each from -100000 to 100000";
+    if (p.contains("touch") && !p["touch"].is_boolean())
+        return "touch: must be true (a finger) or false (the mouse)";
+    return "";
+}
+
 engine::Vec2 PointOf(const nlohmann::json& p) {
     return {p[0].get<float>(), p[1].get<float>()};
 }
@@ -181,6 +207,17 @@ Runner::Runner(CommandLine options) : _options(std::move(options)) {
                          engine::Input::ParseChord(a.Payload.get<std::string>(), key, modifiers);
                          _input->QueueKey(key, modifiers);
                      }};
+    // A pointer event as a window's mouse or finger gave it, raw: what a recording holds (see Recorder).
+    _kinds["pointer"] = {CheckPointerEvent, [this](const ScriptAction& a) {
+                             PlanPointer(_engine->GetTime().FrameCount(),
+                                         *PointerPhaseFromName(a.Payload["phase"].get<std::string>()),
+                                         PointOf(a.Payload["point"]), {}, a.Payload.value("touch", false));
+                         }};
+    // The window losing the player (focus gone, minimised or hidden), which pauses the game there.
+    _kinds["leave"] = {[](const nlohmann::json& p) -> std::string {
+                           return p.is_boolean() && p.get<bool>() ? "" : "must be true";
+                       },
+                       [this](const ScriptAction&) { _input->QueueWindowLeft(); }};
     _kinds["press"] = {CheckCaption, [this](const ScriptAction& a) {
                            engine::Vec2 at;
                            std::string why;
@@ -236,6 +273,14 @@ int Runner::Setup() {
     }
     _seed = _options.Seed.value_or(_script.Seed.value_or(1));
     _seconds = _options.Seconds.value_or(_script.Seconds.value_or(-1));
+    // The script's start where the command line gives none.
+    if (!_options.Island && _options.Map.empty()) {
+        _options.Island = _script.Island;
+        _options.Map = _script.Map;
+    }
+    if (!_options.Fullscreen) _options.Fullscreen = _script.Fullscreen;
+    _options.DisableMusic = _options.DisableMusic || _script.DisableMusic;
+    _options.DisableSfx = _options.DisableSfx || _script.DisableSfx;
 
     engine::Engine::Options eo;
     eo.Seed = _seed;
@@ -244,11 +289,14 @@ int Runner::Setup() {
     eo.SettingsFile = _options.Settings;
     eo.SettingsInMemory = _options.Headless;
     _engine = std::make_unique<engine::Engine>(eo);
+    // A script's stored settings stand in for the player's file of the run it came from.
+    if (_engine->GetSettings().IsInMemory())
+        for (const auto& [key, value] : _script.Settings) _engine->GetSettings().SetInt(key, value);
+    if (!_options.Record.empty()) StartRecording();
     // Events are only ever read to write the report: a run without one keeps none, and a run with one
     // writes them aside as they come, so memory stays flat however long it plays.
-    _engine->GetReport().SetEventStore(_options.Headless && !_options.Out.empty()
-                                           ? engine::Report::EventStore::Spooled
-                                           : engine::Report::EventStore::Dropped);
+    _engine->GetReport().SetEventStore(!_options.Out.empty() ? engine::Report::EventStore::Spooled
+                                                             : engine::Report::EventStore::Dropped);
     // The bot's game is tallied from its events as they pass.
     _engine->GetReport().SetListener([this](const nlohmann::json& e) {
         if (_watch.Start < 0) return;
@@ -262,9 +310,13 @@ int Runner::Setup() {
     });
     engine::Screen::SetSize(k_windowWidth, k_windowHeight);
     _input = std::make_unique<engine::Input>(*_engine);
+    if (_recorder)
+        _input->SetTakenListener(
+            [this](const engine::Input::Taken& taken) { _recorder->Take(_engine->GetTime(), taken); });
     _engine->GetReport().SetStateProvider(
         "speed", [](nlohmann::json& state) { state["speed"] = skerry::SpeedButton::Speed(); });
     engine::Screen::SetFullscreen(_options.Fullscreen.value_or(false));
+    if (_recorder) _recorder->SetFullscreen(engine::Screen::Fullscreen());
     _engine->GetReport().SetStateProvider("window", [](nlohmann::json& state) {
         state["paused"] = skerry::PauseStatus::IsPaused();
         state["fullscreen"] = engine::Screen::Fullscreen();
@@ -304,11 +356,9 @@ int Runner::Setup() {
 void Runner::CannotStart(const skerry::AssetProblem& problem) {
     std::fprintf(stderr, "skerry: the game cannot start: %s: %s\n", problem.File.c_str(),
                  problem.Reason.c_str());
-    if (_options.Headless) {
-        _engine->GetReport().LogEvent("error", {{"file", problem.File}, {"reason", problem.Reason}});
-        WriteReport();
-        return;
-    }
+    _engine->GetReport().LogEvent("error", {{"file", problem.File}, {"reason", problem.Reason}});
+    WriteReport();
+    if (_options.Headless) return;
     // A box of the system's own: it needs neither the game's art nor its font, which may be what is missing.
     const std::string text = "The game cannot start, because a file it needs is missing or damaged.\n\n" +
                              problem.File + "\n" + problem.Reason +
@@ -317,8 +367,8 @@ void Runner::CannotStart(const skerry::AssetProblem& problem) {
 }
 
 int Runner::Run() {
-    if (!_options.Headless && (!_options.Script.empty() || !_options.Out.empty())) {
-        std::fprintf(stderr, "skerry: --script and --out work with --headless only\n");
+    if (!_options.Headless && !_options.Script.empty()) {
+        std::fprintf(stderr, "skerry: --script works with --headless only\n");
         return 2;
     }
     if (!_options.Headless) {
@@ -419,8 +469,8 @@ void Runner::PerformDueActions() {
 }
 
 void Runner::PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position,
-                         std::function<bool(engine::Vec2&)> resolve) {
-    PlannedPointer p{frame, phase, position, std::move(resolve)};
+                         std::function<bool(engine::Vec2&)> resolve, bool fromTouch) {
+    PlannedPointer p{frame, phase, position, fromTouch, std::move(resolve)};
     auto byFrame = [](const PlannedPointer& a, const PlannedPointer& b) { return a.Frame < b.Frame; };
     auto at = std::upper_bound(_pointerPlan.begin(), _pointerPlan.end(), p, byFrame);
     _pointerPlan.insert(at, p);
@@ -433,7 +483,7 @@ void Runner::BeforeFrame() {
         PlannedPointer& p = _pointerPlan[fed];
         engine::Vec2 at = p.Position;
         if (p.Resolve && !p.Resolve(at)) at = p.Position;
-        _input->Queue(p.Phase, at);
+        _input->Queue(p.Phase, at, p.FromTouch);
         ++fed;
     }
     _pointerPlan.erase(_pointerPlan.begin(), _pointerPlan.begin() + static_cast<long>(fed));
@@ -510,8 +560,9 @@ int Runner::RunHeadless() {
         _kinds[a.Kind].Perform(a);
     }
     picturesOk = FinishScreenshots() && picturesOk;
+    bool recordOk = WriteRecord();
     bool reportOk = WriteReport();
-    return reportOk && picturesOk ? 0 : 1;
+    return reportOk && recordOk && picturesOk ? 0 : 1;
 }
 
 int Runner::RunWindow() {
@@ -540,6 +591,7 @@ bool Runner::OpenWindow(int& status) {
     }
     if (!_window->IconError().empty()) std::fprintf(stderr, "skerry: %s\n", _window->IconError().c_str());
     engine::Screen::SetFullscreen(_window->IsFullscreen());
+    if (_recorder) _recorder->SetFullscreen(engine::Screen::Fullscreen());
     _renderer = std::make_unique<engine::Renderer>(*_engine, _window->Sdl(),
                                                    std::vector{engine::InterfaceDrawPass(*_engine)});
     _renderer->SetDrawEveryFrame(true);
@@ -600,7 +652,32 @@ int Runner::CloseWindow() {
     // The window comes back where and as the player left it.
     _window->Placement().Save(_engine->GetSettings());
     _picturesOk = FinishScreenshots() && _picturesOk;
-    return _picturesOk ? 0 : 1;
+    bool recordOk = WriteRecord();
+    bool reportOk = WriteReport();
+    return _picturesOk && recordOk && reportOk ? 0 : 1;
+}
+
+void Runner::StartRecording() {
+    Script start;
+    start.Seed = _seed;
+    start.Island = _options.Island;
+    start.Map = _options.Map;
+    start.DisableMusic = _options.DisableMusic;
+    start.DisableSfx = _options.DisableSfx;
+    // As the game is about to read them: the player's file, in a window.
+    for (const std::string& key : _engine->GetSettings().Keys())
+        start.Settings.emplace_back(key, _engine->GetSettings().GetInt(key));
+    _recorder = std::make_unique<Recorder>(std::move(start));
+}
+
+bool Runner::WriteRecord() {
+    if (!_recorder) return true;
+    std::string error;
+    if (!_recorder->Write(_options.Record, _engine->GetTime().RealTime(), error)) {
+        std::fprintf(stderr, "skerry: --record: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool Runner::WriteReport() {

@@ -22,6 +22,8 @@ class Window;
 
 namespace skerry_app {
 
+class Recorder;
+
 // One bot game: from the load of the game scene to its first game over.
 struct GameResult {
     uint64_t Seed = 0;
@@ -40,11 +42,11 @@ public:
     explicit Runner(CommandLine options);
     ~Runner();
 
-    // Loads the script (if any), runs, writes the report and the screenshots. Returns the process exit
-    // status: 0 on success, 1 when the run could not happen or its output could not be written (no
-    // display, unwritable report or picture), 2 for bad input (command line, script, assets folder not
-    // found), 3 when the game cannot start (an asset it needs is missing or refused: said on screen, or
-    // headless as an `error` event {file, reason} of the report).
+    // Loads the script (if any), runs, writes the report, the recording and the screenshots. Returns the
+    // process exit status: 0 on success, 1 when the run could not happen or its output could not be
+    // written (no display, unwritable report, recording or picture), 2 for bad input (command line, script,
+    // assets folder not found), 3 when the game cannot start (an asset it needs is missing or refused: said
+    // on screen, and as an `error` event {file, reason} of the report, headless or with --out).
     int Run();
 
     // The action kinds a script may use, with their payload checks.
@@ -61,7 +63,7 @@ public:
     // why, as Run's would); WindowPass takes the events, runs the steps that are due and draws, or,
     // while the window is minimised or hidden, only waits for events (no steps, no drawing); it is
     // false once the run is over (window closed, Quit, --seconds). CloseWindow keeps the window's
-    // placement in the settings and returns Run's status.
+    // placement in the settings, writes the report and the recording, and returns Run's status.
     bool OpenWindow(int& status);
     bool WindowPass();
     int CloseWindow();
@@ -83,6 +85,7 @@ private:
         long Frame;
         engine::Input::Phase Phase;
         engine::Vec2 Position;
+        bool FromTouch = false;
         // When set, works out the position as the event is fed (what it aims at may have moved);
         // `Position` stands if it fails.
         std::function<bool(engine::Vec2&)> Resolve;
@@ -107,7 +110,7 @@ private:
     bool FinishScreenshots();
     bool ReportScreenshotErrors();
     void PlanPointer(long frame, engine::Input::Phase phase, engine::Vec2 position,
-                     std::function<bool(engine::Vec2&)> resolve = {});
+                     std::function<bool(engine::Vec2&)> resolve = {}, bool fromTouch = false);
     // Notes in the report's events that a scripted action could not be carried out, and why.
     void LogActionError(const ScriptAction& action, const std::string& why);
     bool Finished() const;
@@ -115,6 +118,11 @@ private:
     void DriveBot();
     void WatchGame();
     bool WriteReport();
+    // Sets up --record: the run's start as it stands once the engine is made (before the game reads
+    // its settings).
+    void StartRecording();
+    // Writes the --record script of the run so far; true when none is asked for.
+    bool WriteRecord();
     static std::filesystem::path FindAssets(const std::string& overridePath, std::string& error);
 
     CommandLine _options;
@@ -156,6 +164,7 @@ private:
     std::unique_ptr<engine::OffscreenTarget> _offscreen;
     std::unique_ptr<engine::Renderer> _renderer;
     std::unique_ptr<Bot> _bot;
+    std::unique_ptr<Recorder> _recorder;  // --record
 };
 
 }  // namespace skerry_app

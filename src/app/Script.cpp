@@ -4,10 +4,46 @@
 #include <algorithm>
 #include <map>
 
+#include "app/CommandLine.h"
 #include "engine/Assets.h"
 #include "engine/DataReader.h"
 
 namespace skerry_app {
+
+namespace {
+// The fields that say how the run starts.
+bool ReadStart(const engine::DataField& doc, Script& out) {
+    int island = 0;
+    if (doc["island"].Exists()) {
+        if (!doc["island"].Read(island, 1, 1000, "must be a whole number from 1 to 1000")) return false;
+        out.Island = island;
+    }
+    if (doc["map"].Exists()) {
+        const std::string why = std::string("must be a map: ") + k_StartMap + " or " + k_SecondMap;
+        if (!doc["map"].ReadName(out.Map, why)) return false;
+        if (out.Map != k_StartMap && out.Map != k_SecondMap) return doc["map"].Fail(why);
+        if (out.Island) return doc["map"].Fail("cannot be given with \"island\": the island decides the map");
+    }
+    bool full = false;
+    if (doc["fullscreen"].Exists()) {
+        if (!doc["fullscreen"].Read(full)) return false;
+        out.Fullscreen = full;
+    }
+    if (!doc["disableMusic"].ReadOptional(out.DisableMusic)) return false;
+    if (!doc["disableSfx"].ReadOptional(out.DisableSfx)) return false;
+    const engine::DataField settings = doc["settings"];
+    if (settings.Exists() && !settings.IsObject())
+        return settings.Fail("must be an object of whole numbers by name, as the settings file holds them");
+    for (const engine::DataField& value : settings.Members()) {
+        int v = 0;
+        if (value.Key().empty()) return value.Fail("a setting needs a name");
+        if (!value.Read(v)) return false;
+        out.Settings.emplace_back(value.Key(), v);
+    }
+    std::sort(out.Settings.begin(), out.Settings.end());
+    return true;
+}
+}  // namespace
 
 bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
                 std::string& error) {
@@ -20,7 +56,9 @@ bool ParseScript(const std::string& name, const std::string& text,
     engine::DataReader reader(name, error);
     const engine::DataField doc = reader.ParseObject(text);
     if (!reader.Ok()) return false;
-    if (!doc.OnlyFields({"seed", "seconds", "actions"})) return false;
+    if (!doc.OnlyFields({"seed", "seconds", "island", "map", "fullscreen", "disableMusic", "disableSfx",
+                         "settings", "actions"}))
+        return false;
     uint64_t seed = 0;
     if (doc["seed"].Exists()) {
         if (!doc["seed"].Read(seed, "must be a whole number >= 0")) return false;
@@ -33,6 +71,7 @@ bool ParseScript(const std::string& name, const std::string& text,
             return false;
         out.Seconds = seconds;
     }
+    if (!ReadStart(doc, out)) return false;
     const engine::DataField actions = doc["actions"];
     std::map<std::string, size_t> snapshots;  // each name, with the action that took it
     if (actions.Exists() && !actions.IsArray()) return actions.Fail("must be a list");

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,15 @@ struct ScriptAction {
 struct Script {
     std::optional<uint64_t> Seed;
     std::optional<double> Seconds;
+    // How the run starts, as the command line's options of the same names would start it (a recorded
+    // window run's start, for one); the command line wins: its --island or --map replaces both of these.
+    std::optional<int> Island;
+    std::string Map;
+    std::optional<bool> Fullscreen;
+    bool DisableMusic = false;
+    bool DisableSfx = false;
+    // Stored settings a run whose settings are in memory starts from, in name order.
+    std::vector<std::pair<std::string, int>> Settings;
     std::vector<ScriptAction> Actions;  // sorted by At; ties keep file order
 };
 
@@ -40,7 +50,7 @@ using ActionValidator = std::function<std::string(const nlohmann::json& payload)
 // Reads and checks `file`. `kinds` maps each known action kind to its validator. On failure returns
 // false with `error` naming the file, the field (e.g. "actions[2].at") and the reason. "seconds" and
 // every "at" lie from 0 to k_MaxRunSeconds; two snapshots may not share a name (the report would keep
-// only one).
+// only one); "island" and "map" are checked as the command line checks them, and are not both given.
 bool LoadScript(const std::string& file, const std::map<std::string, ActionValidator>& kinds, Script& out,
                 std::string& error);
 // The same for script text already in memory (`name` is used in messages).

@@ -11,6 +11,7 @@
 #include "engine/ui/Label.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
 #include "ui/GameOverPanel.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
@@ -103,6 +104,10 @@ void FillRunState(nlohmann::json& state) {
     GameManager* gm = GameManager::s_Instance.Get();
     state["mapName"] = gm ? gm->LoadedMap() : "";
     state["bestRun"] = gm ? gm->GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0) : 0;
+    // The switches as they stand in this run (--disable-music included), on (true) or off.
+    SoundManager* sound = SoundManager::s_Instance.Get();
+    state["music"] = sound ? nlohmann::json(!sound->MusicMuted) : nlohmann::json();
+    state["sfx"] = sound ? nlohmann::json(!sound->SfxMuted) : nlohmann::json();
     IslandCounter* counter = IslandCounter::s_Instance.Get();
     engine::Label* island = counter ? counter->Label.Get() : nullptr;
     state["island"] =

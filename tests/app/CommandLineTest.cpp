@@ -20,10 +20,10 @@ bool Parse(const std::vector<std::string>& args, CommandLine& out, std::string& 
 TEST(CommandLineTest, ReadsValuesInBothFormsAndKeepsScreenshotsInOrder) {
     CommandLine c;
     std::string error;
-    ASSERT_TRUE(
-        Parse({"--headless", "--seed", "18446744073709551615", "--seconds=2.5", "--screenshot", "3:b.PNG",
-               "--screenshot=0.25:shots/a:1.png", "--out", "r.json", "--script=s.json", "--assets", "dir"},
-              c, error))
+    ASSERT_TRUE(Parse({"--headless", "--seed", "18446744073709551615", "--seconds=2.5", "--screenshot",
+                       "3:b.PNG", "--screenshot=0.25:shots/a:1.png", "--out", "r.json", "--script=s.json",
+                       "--assets", "dir", "--record=rec.json"},
+                      c, error))
         << error;
     EXPECT_TRUE(c.Headless);
     EXPECT_EQ(c.Seed, UINT64_MAX);
@@ -36,6 +36,7 @@ TEST(CommandLineTest, ReadsValuesInBothFormsAndKeepsScreenshotsInOrder) {
     EXPECT_EQ(c.Out, "r.json");
     EXPECT_EQ(c.Script, "s.json");
     EXPECT_EQ(c.Assets, "dir");
+    EXPECT_EQ(c.Record, "rec.json");
 
     CommandLine none;
     ASSERT_TRUE(Parse({}, none, error)) << error;
@@ -60,6 +61,12 @@ TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
         {{"--seconds", "1e400"}, "--seconds: \"1e400\" is not a number of seconds"},
         {{"--seconds", "2s"}, "--seconds: \"2s\" is not a number of seconds"},
         {{"--out"}, "--out needs a file"},
+        {{"--record"}, "--record needs a file"},
+        {{"--record="}, "--record: needs a file name, not an empty one"},
+        {{"--record", "game.json", "--out", "game.json"},
+         "--record and --out name the same file (\"game.json\"): give each its own"},
+        {{"--headless", "--autoplay", "--games", "3", "--record", "game.json"},
+         "--record cannot be combined with --games: it records one run"},
         {{"--screenshot", "shot.png"}, "--screenshot: \"shot.png\" must be TIME:FILE.png"},
         {{"--screenshot", "1:shot.jpg"}, "--screenshot: \"shot.jpg\" must be a file name ending in .png"},
         {{"--screenshot", "1:.png"}, "--screenshot: \".png\" must be a file name ending in .png"},
@@ -149,9 +156,9 @@ TEST(CommandLineTest, HelpAndVersionSkipTheCombinationChecks) {
 TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string help = skerry_app::HelpText();
     for (const char* option :
-         {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE", "--assets DIR",
-          "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map NAME", "--settings FILE",
-          "--think S", "--drag-frames N", "--help", "--version"})
+         {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE", "--record FILE",
+          "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map NAME",
+          "--settings FILE", "--think S", "--drag-frames N", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

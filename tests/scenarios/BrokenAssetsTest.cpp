@@ -9,6 +9,7 @@
 
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 using skerry_test::ReadAll;
@@ -93,6 +94,23 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
         EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
         EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
     }
+}
+
+// A window asked for --out writes the same report when the game cannot start, beside its message box
+// (SDL's invisible driver stands in for a display; it shows no box).
+TEST(BrokenAssetsTest, AWindowThatCannotStartWritesItsReportToo) {
+    TempDir dir;
+    const fs::path assets = dir.Path() / "assets";
+    fs::create_directories(assets);
+    const fs::path out = dir.Path() / "report.json";
+    skerry_test::ScopedEnv display("DISPLAY", ":1999");
+    skerry_test::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    auto run = RunSkerry("--seconds 3 --assets " + assets.string() + " --out " + out.string());
+    EXPECT_EQ(run.status, 3) << run.output;
+    ASSERT_TRUE(fs::exists(out)) << run.output;
+    auto errors = Events(nlohmann::json::parse(ReadAll(out)), "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["file"], assets.string());
 }
 
 // The scripted loss of the first map (times of the program: the game starts 1.1 s in).

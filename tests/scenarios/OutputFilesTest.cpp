@@ -103,6 +103,7 @@ TEST(OutputFilesTest, AnOutputThatCannotBeWrittenFailsAndLeavesNoTemporary) {
     } cases[] = {
         {"--out " + (dir.Path() / "folder").string(), (dir.Path() / "folder").string()},
         {"--out " + full.string(), full.string()},
+        {"--record " + (dir.Path() / "folder").string(), "--record: " + (dir.Path() / "folder").string()},
         {"--screenshot 0.2:" + full.string(), full.string()},
         {"--screenshot 0.2:" + (dir.Path() / "folder" / "x" / "shot.png").string(), "shot.png"},
     };

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -95,16 +94,7 @@ protected:
     }
 
     // A logical view point as a point of the X screen: the view is letterboxed into the window.
-    std::string ScreenPoint(Vec2 view) const {
-        int wx = 0, wy = 0, ww = 0, wh = 0;
-        SDL_GetWindowPosition(_window->Handle(), &wx, &wy);
-        SDL_GetWindowSize(_window->Handle(), &ww, &wh);
-        float scale = std::min(static_cast<float>(ww) / k_width, static_cast<float>(wh) / k_height);
-        float left = (static_cast<float>(ww) - k_width * scale) * 0.5f;
-        float top = (static_cast<float>(wh) - k_height * scale) * 0.5f;
-        return std::to_string(wx + std::lround(left + view.x * scale)) + " " +
-               std::to_string(wy + std::lround(top + view.y * scale));
-    }
+    std::string ScreenPoint(Vec2 view) const { return skerry_test::XScreenPoint(_window->Handle(), view); }
 
     skerry_test::TempDir _dir;
     std::unique_ptr<Engine> _engine;

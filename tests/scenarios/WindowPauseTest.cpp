@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,9 +25,6 @@
 #include "support/WindowTests.h"
 #include "ui/PauseMenu.h"
 #include "util/PauseStatus.h"
-
-// Last: X11's headers define short macros (None, Status) that clash with names above.
-#include <SDL_syswm.h>
 
 namespace {
 
@@ -61,24 +56,10 @@ protected:
         std::string cmd = "xdotool " + args;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    std::string WindowId() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(_runner->GetWindow().Handle(), &info)) return "";
-        return std::to_string(static_cast<unsigned long>(info.info.x11.window));
-    }
+    std::string WindowId() { return skerry_test::XWindowId(_runner->GetWindow().Handle()); }
     // The X screen point of a point of the view, through the letterbox.
     std::string ScreenPoint(engine::Vec2 view) {
-        SDL_Window* w = _runner->GetWindow().Handle();
-        int wx = 0, wy = 0, ww = 0, wh = 0;
-        SDL_GetWindowPosition(w, &wx, &wy);
-        SDL_GetWindowSize(w, &ww, &wh);
-        float scale =
-            std::min(static_cast<float>(ww) / Screen::Width(), static_cast<float>(wh) / Screen::Height());
-        float left = (static_cast<float>(ww) - static_cast<float>(Screen::Width()) * scale) * 0.5f;
-        float top = (static_cast<float>(wh) - static_cast<float>(Screen::Height()) * scale) * 0.5f;
-        return std::to_string(wx + std::lround(left + view.x * scale)) + " " +
-               std::to_string(wy + std::lround(top + view.y * scale));
+        return skerry_test::XScreenPoint(_runner->GetWindow().Handle(), view);
     }
     double GameTime() { return _runner->GetEngine().GetTime().GameTime(); }
     long Frames() { return _runner->GetEngine().GetTime().FrameCount(); }

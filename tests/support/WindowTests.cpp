@@ -1,7 +1,16 @@
 // Window test helpers.
 #include "support/WindowTests.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "engine/render/Screen.h"
+
+// Last: X11's headers define short macros (None, Status) that clash with names above.
+#include <SDL_syswm.h>
 
 namespace skerry_test {
 
@@ -21,6 +30,26 @@ std::filesystem::path WindowShotPath(const std::filesystem::path& dir, const std
     std::filesystem::path p(keep);
     if (tag.empty()) return p;
     return p.parent_path() / (p.stem().string() + "-" + tag + p.extension().string());
+}
+
+std::string XScreenPoint(SDL_Window* window, engine::Vec2 view) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowSize(window, &ww, &wh);
+    const auto width = static_cast<float>(engine::Screen::Width());
+    const auto height = static_cast<float>(engine::Screen::Height());
+    float scale = std::min(static_cast<float>(ww) / width, static_cast<float>(wh) / height);
+    float left = (static_cast<float>(ww) - width * scale) * 0.5f;
+    float top = (static_cast<float>(wh) - height * scale) * 0.5f;
+    return std::to_string(wx + std::lround(left + view.x * scale)) + " " +
+           std::to_string(wy + std::lround(top + view.y * scale));
+}
+
+std::string XWindowId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "";
+    return std::to_string(static_cast<unsigned long>(info.info.x11.window));
 }
 
 }  // namespace skerry_test

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/Math.h"
+
+struct SDL_Window;
+
 namespace skerry_test {
 
 // Empty when a window test may run: SKERRY_WINDOW_TEST=1, DISPLAY set and xdotool installed; else the
@@ -15,5 +19,10 @@ std::string WindowTestSkipReason();
 // a file each: SKERRY_WINDOW_SHOT=/tmp/w.png and tag "game" give /tmp/w-game.png).
 std::filesystem::path WindowShotPath(const std::filesystem::path& dir, const std::string& file,
                                      const std::string& tag = "");
+// The point of the X screen, "X Y" as xdotool takes it, that shows point `view` of the logical view
+// (engine::Screen's size) letterboxed into `window`.
+std::string XScreenPoint(SDL_Window* window, engine::Vec2 view);
+// The X window id of `window`, as xdotool takes it; empty when SDL cannot say.
+std::string XWindowId(SDL_Window* window);
 
 }  // namespace skerry_test

@@ -159,7 +159,30 @@ void Input::Dispatch() {
     // Handlers may queue more (a test, a tool); those wait for the next frame.
     std::vector<Queued> batch;
     batch.swap(_queue);
+    if (_takenListener) AnnounceTaken(batch);
     for (const Queued& q : batch) Handle(q);
+}
+
+void Input::AnnounceTaken(const std::vector<Queued>& batch) const {
+    if (_keyThisFrame) {
+        Taken t;
+        t.What = Taken::Kind::Key;
+        t.KeyCode = _keyThisFrame->key;
+        t.Modifiers = _keyThisFrame->modifiers;
+        _takenListener(t);
+    }
+    if (_windowLeft) {
+        Taken t;
+        t.What = Taken::Kind::WindowLeft;
+        _takenListener(t);
+    }
+    for (const Queued& q : batch) {
+        Taken t;
+        t.PointerPhase = q.phase;
+        t.Position = q.position;
+        t.FromTouch = q.touch;
+        _takenListener(t);
+    }
 }
 
 PointerEvent Input::MakeEvent(Vec2 position) {

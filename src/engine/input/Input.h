@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,23 @@ public:
     // The window lost focus, or was minimised or hidden, before this frame.
     bool WindowLeftThisFrame() const { return _windowLeft; }
 
+    // One thing the input phase of a frame took, as it was queued: a pointer event (its phase, where and
+    // from which device, ignored or not), a key press, or the window left behind.
+    struct Taken {
+        enum class Kind { Pointer, Key, WindowLeft };
+        Kind What = Kind::Pointer;
+        Phase PointerPhase = Phase::Move;
+        Vec2 Position;
+        bool FromTouch = false;
+        Key KeyCode = 0;
+        int Modifiers = NoModifiers;
+    };
+    // Called in each frame's input phase, before anything is handled, once for each thing the frame
+    // takes, in the order it was queued within its kind: what a recording of the run keeps. Empty: none.
+    void SetTakenListener(std::function<void(const Taken&)> listener) {
+        _takenListener = std::move(listener);
+    }
+
     // The handler the pointer pressed and still holds down, or null.
     Component* PressedHandler() const override;
     // The nearest pointer handler of the interface element under a mouse that is not pressed, or null
@@ -97,6 +115,8 @@ private:
         bool touch;
     };
     void Dispatch();
+    // Hands the listener what this frame takes: its keys, the window left, then `batch`.
+    void AnnounceTaken(const std::vector<Queued>& batch) const;
     void Handle(const Queued& q);
     void Release(Vec2 position, bool click);
     PointerEvent MakeEvent(Vec2 position);
@@ -125,6 +145,7 @@ private:
     Ref<Component> _pressHandler;
     Ref<Component> _dragHandler;
     Input* _previous = nullptr;
+    std::function<void(const Taken&)> _takenListener;
 };
 
 }  // namespace engine

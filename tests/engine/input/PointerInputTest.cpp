@@ -375,6 +375,38 @@ TEST_F(PointerInputTest, LosingFocusLetsGoWithoutAClick) {
     EXPECT_FALSE(_input->Held());
 }
 
+// A recording of the run hears what each frame takes, as queued and before any of it is handled: keys,
+// the window left behind, then the pointer's events, ignored ones too (a second press while held).
+TEST_F(PointerInputTest, TheTakenListenerHearsEachFramesInputBeforeItIsHandled) {
+    Recorder& piece = MakePiece({0, 0, 0});
+    std::vector<std::string> heard;
+    _input->SetTakenListener([&](const Input::Taken& t) {
+        std::string what = std::to_string(E().GetTime().FrameCount()) + ":";
+        if (t.What == Input::Taken::Kind::Key) what += "key " + Input::KeyName(t.KeyCode);
+        if (t.What == Input::Taken::Kind::WindowLeft) what += "left";
+        if (t.What == Input::Taken::Kind::Pointer)
+            what += std::string(t.PointerPhase == Input::Phase::Down ? "down" : "up") + " " +
+                    std::to_string(static_cast<int>(t.Position.x)) + (t.FromTouch ? " touch" : "");
+        what += " after " + std::to_string(piece.Calls.size());
+        heard.push_back(what);
+    });
+    Step();
+    _input->PointerDown({270, 480});
+    _input->Queue(Input::Phase::Down, {300, 480}, true);
+    _input->QueueKey(Input::KeyFromName("F"));
+    _input->QueueWindowLeft();
+    Step();
+    _input->PointerUp({270, 480});
+    Step(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"1:key F after 0", "1:left after 0", "1:down 270 after 0",
+                                               "1:down 300 touch after 0", "2:up 270 after 1"}));
+    EXPECT_EQ(piece.Names(), "down up click");
+    _input->SetTakenListener({});
+    _input->PointerDown({270, 480});
+    Step();
+    EXPECT_EQ(heard.size(), 5u);
+}
+
 TEST_F(PointerInputTest, ReportStateCarriesThePointer) {
     _input->PointerDown({12, 34});
     Step();
