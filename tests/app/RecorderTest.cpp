@@ -100,11 +100,12 @@ TEST_F(RecorderTest, WhatAPassPumpedIsTakenByItsFirstStepAndReplaysOntoThatStep)
     };
     const Want wants[] = {
         {0, "key", "Escape"},
-        {0, "key", "Shift+Tab"},
-        {0, "key", "Alt+Return"},
-        {0, "key", "F"},
         {0, "pointer", {{"phase", "move"}, {"point", {10.0, 20.0}}}},
         {0, "pointer", {{"phase", "down"}, {"point", {10.0, 20.0}}}},
+        // Keys are taken one a frame: the others of the pass by the steps after it, the last by pass 2's.
+        {1.0 / 30, "key", "Shift+Tab"},
+        {2.0 / 30, "key", "Alt+Return"},
+        {0.1, "key", "F"},
         {0.1, "leave", true},
         {0.1, "pointer", {{"phase", "up"}, {"point", {30.25, 40.125}}}},
         {0.2, "pointer", {{"phase", "down"}, {"point", {123.456f, 654.321f}}, {"touch", true}}},
