@@ -12,6 +12,7 @@
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "ui/GameOverPanel.h"
+#include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
 #include "ui/Tutorial.h"
@@ -88,7 +89,13 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
             if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled())
                 ghost.push_back({t->Coordinates.X, t->Coordinates.Y});
     state["ghostFits"] = !ghost.empty() && map->GhostFits();
+    // How many hidden islands (groups of hidden tiles side by side) the drop the ghost shows would
+    // reveal: 0 for a ghost that does not fit, null with no ghost.
+    state["ghostReveals"] = ghost.empty() ? nlohmann::json() : nlohmann::json(map->GhostReveals());
     state["ghost"] = std::move(ghost);
+    GhostWarning* warning = GhostWarning::s_Instance.Get();
+    state["ghostWarning"] =
+        warning && warning->Shown() ? nlohmann::json(GhostWarning::k_Title) : nlohmann::json();
     GameOverPanel* panel = gm ? gm->GameOverPanel.Get() : nullptr;
     bool open = GameOverPanel::isOpen && panel && panel->Object().ActiveInHierarchy();
     bool win = open && panel->Victory && panel->Victory->Object().ActiveSelf();
