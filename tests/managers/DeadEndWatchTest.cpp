@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "game/Map.h"
 #include "game/Piece.h"
+#include "game/PieceTemplate.h"
 #include "game/Tile.h"
 #include "managers/DeadEndWatch.h"
 #include "managers/GameManager.h"
@@ -102,6 +103,27 @@ TEST_F(DeadEndWatchTest, EachWayOfHavingNoMoveLeftLosesTheGameWithItsReason) {
              EveryHidden([](skerry::Tile& t) { t.Type = skerry::TileType::empty; });
              _engine->Frame();
              ASSERT_EQ(Watch().Reason(), nullptr) << "a piece still fits: the player may drop it";
+             ASSERT_TRUE(Drop(false));
+         }},
+        // Only the piece the purse cannot pay for could have reached the island left.
+        {DeadEndWatch::k_NoIslandInReach,
+         [this] {
+             GameManager& gm = *GameManager::s_Instance;
+             auto single = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
+             auto pair = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/PairV");
+             ASSERT_TRUE(single && pair);
+             gm._draws = {{single->Template, pair->Template}};
+             gm._drawIndex = 0;
+             gm.Draw();
+             // (2, 4) lies beside the top cell of an upright pair on (2, 2), out of reach of one cell.
+             EveryHidden([](skerry::Tile& t) { t.Type = skerry::TileType::empty; });
+             M().TileAt({2, 4})->Type = skerry::TileType::hidden;
+             gm.OfferedPiece(true)->Price = 1;
+             gm.OfferedPiece(false)->Price = 50;
+             GameManager::s_Player->SoftCoins = 1;
+             ASSERT_TRUE(M().RevealsAnywhere(*gm.OfferedPiece(false)));
+             _engine->Frame();
+             ASSERT_EQ(Watch().Reason(), nullptr);
              ASSERT_TRUE(Drop(false));
          }},
         {DeadEndWatch::k_EmptyIslands,

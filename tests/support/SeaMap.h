@@ -43,8 +43,10 @@ protected:
         t->Setup(x, y, type, contents);
     }
     // A one-cell piece outside the shop, its shape recognised; `clone` makes it a clone piece.
-    skerry::Piece& Single(bool clone = false) {
-        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>("Pieces/Single");
+    skerry::Piece& Single(bool clone = false) { return LoadPiece("Pieces/Single", clone); }
+    // A piece of the game's file `path` ("Pieces/PairH") outside the shop, its shape recognised.
+    skerry::Piece& LoadPiece(const char* path, bool clone = false) {
+        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>(path);
         skerry::Piece* p =
             _engine->Instantiate(*t->Template, engine::Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
         if (clone) p->OnEntityEnter = [] {};
