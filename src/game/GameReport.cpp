@@ -84,14 +84,20 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
                      {"slots", std::move(slots)}};
     Map* map = gm ? gm->Map.Get() : nullptr;
     nlohmann::json ghost = nlohmann::json::array();
+    // Painted in one of its looks: the tiles a drop has just laid keep their back layer on, as land.
+    bool painted = false;
     if (map)
         for (auto& ref : map->checkedTiles)
-            if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled())
+            if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled()) {
                 ghost.push_back({t->Coordinates.X, t->Coordinates.Y});
+                const engine::Rgba c = t->BackRenderer->Color;
+                painted = painted || c == Map::k_GhostFits || c == Map::k_GhostRevealsNothing ||
+                          c == Map::k_GhostNoFit;
+            }
     state["ghostFits"] = !ghost.empty() && map->GhostFits();
     // How many hidden islands (groups of hidden tiles side by side) the drop the ghost shows would
-    // reveal: 0 for a ghost that does not fit, null with no ghost.
-    state["ghostReveals"] = ghost.empty() ? nlohmann::json() : nlohmann::json(map->GhostReveals());
+    // reveal: 0 for a ghost that does not fit, null while no ghost is painted.
+    state["ghostReveals"] = painted ? nlohmann::json(map->GhostReveals()) : nlohmann::json();
     state["ghost"] = std::move(ghost);
     GhostWarning* warning = GhostWarning::s_Instance.Get();
     state["ghostWarning"] =
