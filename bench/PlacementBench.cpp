@@ -1,4 +1,5 @@
-// Benchmark: what a piece drop costs on the first map (landing frame, mesh rebuild frame, reveal flood).
+// Benchmark: what a piece drop costs on the first map (landing frame, mesh rebuild frame, reveal flood),
+// and the per-frame question whether a piece can still reach an island.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -77,24 +78,13 @@ Piece& MakePiece(engine::Engine& e, const std::string& name) {
     return piece;
 }
 
-bool TouchesHidden(const Map& map, engine::Vec2i at, const Piece& piece) {
-    for (const Tile* t : piece.Cells()) {
-        engine::Vec2i c{at.X + t->Coordinates.X, at.Y + t->Coordinates.Y};
-        const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-        for (engine::Vec2i d : around)
-            if (const Tile* n = map.TileAt({c.X + d.X, c.Y + d.Y}); n && n->Type == TileType::hidden)
-                return true;
-    }
-    return false;
-}
-
 // The first place, bottom row first, where the piece fits and reveals something; else the first fit.
 std::optional<engine::Vec2i> PickPlacement(Map& map, const Piece& piece) {
     std::optional<engine::Vec2i> anyFit;
     for (int y = 0; y < Map::k_mapSizeY; ++y)
         for (int x = 0; x < Map::k_mapSizeX; ++x) {
             if (!map.CanAddPiece({x, y}, piece)) continue;
-            if (TouchesHidden(map, {x, y}, piece)) {
+            if (map.GhostReveals() > 0) {
                 map.ClearGhosts();
                 return engine::Vec2i{x, y};
             }
@@ -247,5 +237,26 @@ void BM_RevealFlood(benchmark::State& state) {
     state.counters["revealed"] = revealed;
 }
 BENCHMARK(BM_RevealFlood)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+// What the dead-end watch asks every frame the shop is open: whether a piece could still reach an
+// island, on the first map as it starts and after its sea near the start has no island left to reach
+// (every place is then looked at). The ghost's own preview of one place is the inner step of this.
+void BM_RevealsAnywhere(benchmark::State& state) {
+    auto e = StartExplore();
+    Map& map = TheMap();
+    const bool reachable = state.range(0) != 0;
+    if (!reachable)
+        for (int y = 0; y < Map::k_mapSizeY; ++y)
+            for (int x = 0; x < Map::k_mapSizeX; ++x)
+                if (map.TileAt({x, y})->Type == TileType::hidden) map.TileAt({x, y})->Type = TileType::empty;
+    Piece& corner = MakePiece(*e, "CornerUpRight");
+    bool reveals = false;
+    for (auto _ : state) {
+        reveals = map.RevealsAnywhere(corner);
+        benchmark::DoNotOptimize(reveals);
+    }
+    if (reveals != reachable) state.SkipWithError("the answer is not the one this map should give");
+}
+BENCHMARK(BM_RevealsAnywhere)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

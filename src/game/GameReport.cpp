@@ -13,6 +13,7 @@
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
 #include "ui/GameOverPanel.h"
+#include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
 #include "ui/Tutorial.h"
@@ -84,12 +85,24 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
                      {"slots", std::move(slots)}};
     Map* map = gm ? gm->Map.Get() : nullptr;
     nlohmann::json ghost = nlohmann::json::array();
+    // Painted in one of its looks: the tiles a drop has just laid keep their back layer on, as land.
+    bool painted = false;
     if (map)
         for (auto& ref : map->checkedTiles)
-            if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled())
+            if (Tile* t = ref.Get(); t && t->BackRenderer && t->BackRenderer->Enabled()) {
                 ghost.push_back({t->Coordinates.X, t->Coordinates.Y});
+                const engine::Rgba c = t->BackRenderer->Color;
+                painted = painted || c == Map::k_GhostFits || c == Map::k_GhostRevealsNothing ||
+                          c == Map::k_GhostNoFit;
+            }
     state["ghostFits"] = !ghost.empty() && map->GhostFits();
+    // How many hidden islands (groups of hidden tiles side by side) the drop the ghost shows would
+    // reveal: 0 for a ghost that does not fit, null while no ghost is painted.
+    state["ghostReveals"] = painted ? nlohmann::json(map->GhostReveals()) : nlohmann::json();
     state["ghost"] = std::move(ghost);
+    GhostWarning* warning = GhostWarning::s_Instance.Get();
+    state["ghostWarning"] =
+        warning && warning->Shown() ? nlohmann::json(GhostWarning::k_Title) : nlohmann::json();
     GameOverPanel* panel = gm ? gm->GameOverPanel.Get() : nullptr;
     bool open = GameOverPanel::isOpen && panel && panel->Object().ActiveInHierarchy();
     bool win = open && panel->Victory && panel->Victory->Object().ActiveSelf();

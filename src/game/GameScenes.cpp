@@ -24,6 +24,7 @@
 #include "managers/ProjectileManager.h"
 #include "managers/SoundManager.h"
 #include "ui/FollowWorldPoint.h"
+#include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
 #include "ui/PauseMenu.h"
@@ -127,6 +128,7 @@ void BuildGameScene(engine::Engine& e) {
     BuildSoundToggles(canvas);
     BuildSpeedButton(canvas);
     BuildIslandCounter(canvas);
+    BuildGhostWarning(canvas);
     // Over the shop it points at, under the banner and the panel.
     BuildTutorialHand(canvas);
     // Over the game's interface, under the banner and the panel.

@@ -97,6 +97,7 @@ bool Map::FitsAnywhere(const Piece& piece) const {
 bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
     ClearGhosts();
     _ghostFits = false;
+    _ghostReveals = 0;
     std::vector<Tile*> cells = piece.Cells();
     if (cells.empty()) return false;
     for (const Tile* t : cells) {
@@ -106,11 +107,15 @@ bool Map::CanAddPiece(engine::Vec2i coords, const Piece& piece) {
         mt->ShapeBackLike(*t);
     }
     _ghostFits = Fits(coords, cells);
+    _ghostReveals = _ghostFits ? Preview(coords, cells, Types()).Islands : 0;
+    const engine::Rgba look = !_ghostFits         ? k_GhostNoFit
+                              : _ghostReveals > 0 ? k_GhostFits
+                                                  : k_GhostRevealsNothing;
     for (auto& ref : checkedTiles)
         if (Tile* t = ref.Get())
             if (engine::SpriteRenderer* back = t->BackRenderer.Get()) {
                 back->SetEnabled(true);
-                back->Color = {_ghostFits ? 0.0f : 1.0f, 0, 0, 0.4f};
+                back->Color = look;
             }
     return _ghostFits;
 }
@@ -166,28 +171,107 @@ bool Map::ExitRevealed() const {
     return false;
 }
 
-void Map::RevealNearby(int x, int y) {
-    engine::Engine& e = GetEngine();
-    const GameManager* gm = GameManager::s_Instance.Get();
+Map::TypeGrid Map::Types() const {
+    TypeGrid types{};
+    for (int x = 0; x < k_mapSizeX; ++x)
+        for (int y = 0; y < k_mapSizeY; ++y) {
+            const Tile* t = TileAt({x, y});
+            types[static_cast<size_t>(x)][static_cast<size_t>(y)] = t ? t->Type : TileType::empty;
+        }
+    return types;
+}
+
+void Map::Flood(TypeGrid& types, engine::Vec2i from, const Visit& reached, const Visit& left) {
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (std::abs(dx) + std::abs(dy) != 1) continue;
-            Tile* t = TileAt({x + dx, y + dy});
-            if (!t || t->Type != TileType::hidden) continue;
-            t->Type = TileType::land;
-            t->RevealedBy = gm ? gm->Placements() : 0;
-            e.GetReport().LogEvent("reveal",
-                                   {{"x", x + dx}, {"y", y + dy}, {"contents", ToString(t->Contents)}});
-            e.Delay(t, 2.5f, [t] { t->Reveal(); });
-            RevealNearby(x + dx, y + dy);
-            if (skerry::Ship* ship = Ship.Get()) {
-                if (t->Contents == TileContents::exit_l) ship->SetExit(false);
-                if (t->Contents == TileContents::exit_r) ship->SetExit(true);
-            }
+            engine::Vec2i n{from.X + dx, from.Y + dy};
+            if (n.X < 0 || n.Y < 0 || n.X >= k_mapSizeX || n.Y >= k_mapSizeY) continue;
+            TileType& type = types[static_cast<size_t>(n.X)][static_cast<size_t>(n.Y)];
+            if (type != TileType::hidden) continue;
+            type = TileType::land;
+            if (reached) reached(n);
+            Flood(types, n, reached, left);
+            if (left) left(n);
             // Only the first hidden neighbour of each column offset is taken: below beats above.
             break;
         }
     }
+}
+
+Map::RevealPreview Map::Preview(engine::Vec2i coords, const std::vector<Tile*>& cells,
+                                const TypeGrid& before) {
+    RevealPreview out;
+    TypeGrid types = before;
+    // Cell by cell, as AddPiece lays the land and reveals round each new tile.
+    for (const Tile* t : cells) {
+        engine::Vec2i m = coords + t->Coordinates;
+        types[static_cast<size_t>(m.X)][static_cast<size_t>(m.Y)] = TileType::land;
+        Flood(
+            types, m, [&out](engine::Vec2i n) { out.Tiles.push_back(n); }, nullptr);
+    }
+    // The islands are those of the map before the drop: a flood may leave part of one hidden.
+    std::array<std::array<bool, k_mapSizeY>, k_mapSizeX> counted{};
+    auto at = [](auto& grid, engine::Vec2i c) -> auto& {
+        return grid[static_cast<size_t>(c.X)][static_cast<size_t>(c.Y)];
+    };
+    for (engine::Vec2i start : out.Tiles) {
+        if (at(counted, start)) continue;
+        ++out.Islands;
+        std::vector<engine::Vec2i> open{start};
+        at(counted, start) = true;
+        while (!open.empty()) {
+            engine::Vec2i c = open.back();
+            open.pop_back();
+            const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+            for (engine::Vec2i d : around) {
+                engine::Vec2i n = c + d;
+                if (n.X < 0 || n.Y < 0 || n.X >= k_mapSizeX || n.Y >= k_mapSizeY) continue;
+                if (at(before, n) != TileType::hidden || at(counted, n)) continue;
+                at(counted, n) = true;
+                open.push_back(n);
+            }
+        }
+    }
+    return out;
+}
+
+Map::RevealPreview Map::PreviewReveal(engine::Vec2i coords, const Piece& piece) const {
+    const std::vector<Tile*> cells = piece.Cells();
+    if (!Fits(coords, cells)) return {};
+    return Preview(coords, cells, Types());
+}
+
+bool Map::RevealsAnywhere(const Piece& piece) const {
+    // Asked every frame while the shop is open: the cells and the kinds are read once.
+    const std::vector<Tile*> cells = piece.Cells();
+    const TypeGrid before = Types();
+    for (int x = -1; x <= k_mapSizeX; ++x)
+        for (int y = -1; y <= k_mapSizeY; ++y)
+            if (Fits({x, y}, cells) && Preview({x, y}, cells, before).Islands > 0) return true;
+    return false;
+}
+
+void Map::RevealNearby(int x, int y) {
+    engine::Engine& e = GetEngine();
+    const GameManager* gm = GameManager::s_Instance.Get();
+    TypeGrid types = Types();
+    Flood(
+        types, {x, y},
+        [this, &e, gm](engine::Vec2i n) {
+            Tile* t = TileAt(n);
+            t->Type = TileType::land;
+            t->RevealedBy = gm ? gm->Placements() : 0;
+            e.GetReport().LogEvent("reveal", {{"x", n.X}, {"y", n.Y}, {"contents", ToString(t->Contents)}});
+            e.Delay(t, 2.5f, [t] { t->Reveal(); });
+        },
+        [this](engine::Vec2i n) {
+            const Tile* t = TileAt(n);
+            if (skerry::Ship* ship = Ship.Get()) {
+                if (t->Contents == TileContents::exit_l) ship->SetExit(false);
+                if (t->Contents == TileContents::exit_r) ship->SetExit(true);
+            }
+        });
 }
 
 }  // namespace skerry

@@ -20,6 +20,8 @@ float Length(engine::Vec2i c) {
     return std::sqrt(static_cast<float>(c.X * c.X + c.Y * c.Y));
 }
 constexpr engine::Rgba k_NoFit{1, 0.2f, 0.2f, 1};
+// A drop that fits but reveals no island.
+constexpr engine::Rgba k_NoReveal{1, 0.78f, 0.2f, 1};
 }  // namespace
 
 engine::Rgba Piece::LandTint() const {
@@ -156,7 +158,7 @@ void Piece::OnDrag(const engine::PointerEvent& e) {
     engine::Vec2i coords = map->WorldToTileCoords(h);
     // One test paints the ghost; every cell takes the same tint from it.
     bool fits = map->CanAddPiece(coords, *this);
-    TintCells(fits ? LandTint() : k_NoFit);
+    TintCells(!fits ? k_NoFit : map->GhostReveals() > 0 ? LandTint() : k_NoReveal);
 }
 
 void Piece::OnEndDrag(const engine::PointerEvent& e) {

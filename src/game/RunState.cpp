@@ -10,6 +10,7 @@
 #include "managers/ResourcesManager.h"
 #include "managers/SoundManager.h"
 #include "ui/GameOverPanel.h"
+#include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
 #include "ui/IslandCounter.h"
 #include "ui/SpeedButton.h"
@@ -34,6 +35,7 @@ void ResetRunState() {
     SoundManager::s_Instance.Reset();
     SpeedButton::s_Instance.Reset();
     HoverCard::s_Instance.Reset();
+    GhostWarning::s_Instance.Reset();
     IslandCounter::s_Instance.Reset();
     Tutorial::s_Instance.Reset();
 

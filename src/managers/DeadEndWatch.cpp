@@ -6,24 +6,50 @@
 
 namespace skerry {
 
-const char* DeadEndWatch::Reason() {
+namespace {
+
+int HiddenTiles(const Map& map) {
+    int n = 0;
+    for (int x = 0; x < Map::k_mapSizeX; ++x)
+        for (int y = 0; y < Map::k_mapSizeY; ++y)
+            if (const Tile* t = map.TileAt({x, y}); t && t->Type == TileType::hidden) ++n;
+    return n;
+}
+
+}  // namespace
+
+const char* DeadEndWatch::Reason() const {
     GameManager* gm = GameManager::s_Instance.Get();
     skerry::Map* map = gm ? gm->Map.Get() : nullptr;
     if (!gm || !map || !GameManager::s_Player || GameManager::s_GameState != GameState::Explore ||
         GameOverPanel::isOpen)
         return nullptr;
-    if (!gm->ShopOpen()) return "No land left to buy";
-    bool affordable = false;
+    if (!gm->ShopOpen()) {
+        if (!_islandInReach) return k_NoIslandInReach;
+        return HiddenTiles(*map) < _hiddenTiles ? k_EmptyIslands : k_NoIslandReached;
+    }
+    bool fits = false;
     for (bool slotA : {true, false}) {
         const Piece* piece = gm->OfferedPiece(slotA);
-        if (!piece || GameManager::s_Player->SoftCoins < piece->Price) continue;
-        affordable = true;
-        if (map->FitsAnywhere(*piece)) return nullptr;
+        if (!piece || !map->FitsAnywhere(*piece)) continue;
+        fits = true;
+        if (GameManager::s_Player->SoftCoins >= piece->Price) return nullptr;
     }
-    return affordable ? "No room for the pieces" : "Not enough coins";
+    return fits ? k_NotEnoughCoins : k_NoRoom;
 }
 
 void DeadEndWatch::OnFrame() {
+    GameManager* gm = GameManager::s_Instance.Get();
+    const skerry::Map* map = gm ? gm->Map.Get() : nullptr;
+    if (map && gm->ShopOpen() && GameManager::s_Player) {
+        _islandInReach = false;
+        for (bool slotA : {true, false}) {
+            const Piece* piece = gm->OfferedPiece(slotA);
+            if (!_islandInReach && piece && GameManager::s_Player->SoftCoins >= piece->Price)
+                _islandInReach = map->RevealsAnywhere(*piece);
+        }
+        _hiddenTiles = HiddenTiles(*map);
+    }
     const char* reason = Reason();
     if (!reason) {
         _stillFor = 0;

@@ -122,7 +122,8 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     engine::AddFixedRect(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
     auto& clear = text.AddComponent<engine::Label>();
     clear.Text = "A new map awaits";
-    clear.FontSize = 32;
+    // Small enough for the longest line it shows, "Best run: 99 islands won", to fit the box.
+    clear.FontSize = 28;
     clear.Color = {0.24f, 0.2f, 0.34f, 1};
     panel.CoinsClearText = &clear;
 

@@ -81,13 +81,7 @@ std::optional<engine::Vec2i> Tutorial::PickTarget(Piece& piece) {
         for (int x = 0; x < Map::k_mapSizeX; ++x) {
             // The map's own test, so the lesson never shows a drop the game would refuse.
             if (!map->CanAddPiece({x, y}, piece)) continue;
-            bool reveals = false;
-            for (const Tile* cell : piece.Cells()) {
-                const engine::Vec2i at{x + cell->Coordinates.X, y + cell->Coordinates.Y};
-                const engine::Vec2i around[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-                for (engine::Vec2i d : around)
-                    if (const Tile* n = map->TileAt(at + d); n && n->Type == TileType::hidden) reveals = true;
-            }
+            const bool reveals = map->GhostReveals() > 0;
             const engine::Vec3 p = map->TileAt({x, y})->Object().Position();
             const float distance = std::hypot(p.x - shop.x, p.z - shop.z);
             if (!best || (reveals && !bestReveals) || (reveals == bestReveals && distance < bestDistance)) {

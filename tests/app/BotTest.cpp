@@ -441,7 +441,8 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     }
     ASSERT_FALSE(placed.is_null());
     ASSERT_FALSE(deadEnd.is_null()) << r["events"].dump();
-    EXPECT_EQ(deadEnd["reason"], "No land left to buy");
+    // The exit was never within reach of any piece the shop offered.
+    EXPECT_EQ(deadEnd["reason"], "No island in reach");
     EXPECT_GE(deadEnd["t"].get<double>() - placed["t"].get<double>(), 6.0);
 }
 

@@ -154,7 +154,7 @@ TEST_F(MapPlacementTest, ThePlayersTroopsHeadForThePiecesLastCell) {
         SetUp();
         auto& agents = *skerry::AgentManager::s_Instance;
         ASSERT_EQ(agents.AgentsPlayer.size(), 2u);
-        skerry::Piece& piece = LoosePiece(c.piece);
+        skerry::Piece& piece = LoadPiece(c.piece);
         const std::vector<Tile*> cells = piece.Cells();
         ASSERT_GE(cells.size(), 2u);
         EXPECT_EQ(Vec2i(c.at.X + cells.front()->Coordinates.X, c.at.Y + cells.front()->Coordinates.Y),
@@ -173,6 +173,126 @@ TEST_F(MapPlacementTest, ThePlayersTroopsHeadForThePiecesLastCell) {
             const Vec3 d = ref->Destination() - last;
             EXPECT_LT(std::hypot(d.x, d.z), 0.05f);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using skerry::TileType;
+using Cell = std::pair<int, int>;
+
+class MapRevealPreviewTest : public skerry_test::SeaMapTest {
+protected:
+    std::vector<TileType> Kinds() const {
+        std::vector<TileType> out;
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 9; ++y) out.push_back(_map->TileAt({x, y})->Type);
+        return out;
+    }
+    std::vector<Cell> RevealEvents() const {
+        std::vector<Cell> out;
+        for (const auto& e : _engine->GetReport().Events())
+            if (e["kind"] == "reveal") out.emplace_back(e["x"].get<int>(), e["y"].get<int>());
+        return out;
+    }
+};
+
+// The preview of a drop is the drop's own reveal flood run over a copy of the tile kinds: it names the
+// tiles the drop then reveals, in the same order, and leaves the map as it was. The islands are the
+// groups of hidden tiles those tiles belong to. The starting land is (2..3, 0..1).
+TEST_F(MapRevealPreviewTest, APreviewNamesWhatTheDropThenRevealsAndCountsItsIslands) {
+    struct Case {
+        const char* name;
+        std::vector<Cell> hidden;
+        std::vector<Cell> land;  // laid before, beside the placement
+        const char* piece;
+        Vec2i at;
+        std::vector<Cell> revealed;  // in order
+        int islands;
+    };
+    const Case cases[] = {
+        {"nothing hidden nearby", {{5, 5}}, {}, "Pieces/Single", {1, 0}, {}, 0},
+        {"a one-tile island", {{0, 0}}, {}, "Pieces/Single", {1, 0}, {{0, 0}}, 1},
+        {"a two-tile island in one go", {{0, 0}, {0, 1}}, {}, "Pieces/Single", {1, 0}, {{0, 0}, {0, 1}}, 1},
+        {"an island on either side", {{0, 1}, {1, 2}}, {}, "Pieces/Single", {1, 1}, {{0, 1}, {1, 2}}, 2},
+        // The top cell first, as the drop lays them.
+        {"a pair beside three islands",
+         {{1, 3}, {2, 2}, {1, 0}},
+         {},
+         "Pieces/PairV",
+         {1, 1},
+         {{1, 3}, {2, 2}, {1, 0}},
+         3},
+        {"both cells of a pair beside one island",
+         {{0, 1}, {0, 2}},
+         {},
+         "Pieces/PairV",
+         {1, 1},
+         {{0, 2}, {0, 1}},
+         1},
+        {"an L island, depth first",
+         {{2, 2}, {3, 2}, {3, 3}},
+         {{1, 1}},
+         "Pieces/Single",
+         {1, 2},
+         {{2, 2}, {3, 2}, {3, 3}},
+         1},
+        {"a chain round a corner",
+         {{0, 2}, {0, 3}, {0, 4}, {1, 4}, {2, 4}},
+         {{1, 1}},
+         "Pieces/Single",
+         {0, 1},
+         {{0, 2}, {0, 3}, {0, 4}, {1, 4}, {2, 4}},
+         1},
+        // Revealing the tile below ends the look at that column: the top stays hidden, one island.
+        {"a vertical island from its side",
+         {{0, 3}, {0, 4}, {0, 5}},
+         {{1, 3}},
+         "Pieces/Single",
+         {1, 4},
+         {{0, 4}, {0, 3}},
+         1},
+        {"no fit, no reveal", {{0, 0}}, {}, "Pieces/Single", {0, 1}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (auto [x, y] : c.hidden) Set(x, y, TileType::hidden);
+        for (auto [x, y] : c.land) Set(x, y, TileType::land);
+        skerry::Piece& piece = LoadPiece(c.piece);
+        const std::vector<TileType> before = Kinds();
+        skerry::Map::RevealPreview preview = _map->PreviewReveal(c.at, piece);
+        std::vector<Cell> named;
+        for (Vec2i t : preview.Tiles) named.emplace_back(t.X, t.Y);
+        EXPECT_EQ(named, c.revealed);
+        EXPECT_EQ(preview.Islands, c.islands);
+        EXPECT_EQ(Kinds(), before) << "the preview changed the map";
+        // The ghost counts the same islands.
+        _map->CanAddPiece(c.at, piece);
+        EXPECT_EQ(_map->GhostReveals(), c.islands);
+        _map->AddPiece(c.at, piece);
+        EXPECT_EQ(RevealEvents(), c.revealed);
+    }
+}
+
+TEST_F(MapRevealPreviewTest, RevealsAnywhereOnlyWhereAPieceFitsBesideAnIsland) {
+    const std::pair<std::vector<Cell>, bool> cases[] = {
+        {{}, false},
+        {{{0, 0}}, true},
+        // Hidden where no cell beside land can touch it.
+        {{{5, 8}}, false},
+        {{{5, 8}, {1, 2}}, true},
+    };
+    for (const auto& [hidden, reveals] : cases) {
+        TearDown();
+        SetUp();
+        for (auto [x, y] : hidden) Set(x, y, TileType::hidden);
+        skerry::Piece& single = Single();
+        EXPECT_EQ(_map->RevealsAnywhere(single), reveals) << hidden.size() << " hidden";
+        EXPECT_TRUE(_map->FitsAnywhere(single));
     }
 }
 

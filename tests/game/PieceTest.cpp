@@ -23,6 +23,7 @@
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "ui/GhostWarning.h"
 
 using namespace engine;
 using skerry::GameManager;
@@ -203,9 +204,9 @@ protected:
         ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
         ASSERT_TRUE(GameManager::s_Instance && GameManager::s_Instance->Map);
         // These tests play in the lower rows of the first map, laid out here whatever its islands are
-        // (they move as the map is balanced): land in the middle of the two bottom rows, two hidden
-        // islands in rows 2 and 3, sea elsewhere.
-        const char* rows[] = {"..##..", "..##..", ".....h", "h.....", "......"};
+        // (they move as the map is balanced): land in the middle of the two bottom rows, hidden
+        // one-cell islands in rows 1, 2 and 3, sea elsewhere.
+        const char* rows[] = {"..##..", "h.##..", ".....h", "h.....", "......"};
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
                 char want = rows[y][x];
@@ -274,17 +275,20 @@ protected:
         Step(10);
     }
 
-    // The tiles painted as ghost, "(x,y) dark" or "(x,y) red", in grid order.
+    // The tiles painted as ghost, "(x,y) dark" (fits, reveals an island), "(x,y) amber" (fits, reveals
+    // none) or "(x,y) red" (does not fit), in grid order.
     std::string Ghost() {
         std::string out;
         for (int y = 0; y < skerry::Map::k_mapSizeY; ++y)
             for (int x = 0; x < skerry::Map::k_mapSizeX; ++x) {
                 Tile* t = M().TileAt({x, y});
                 SpriteRenderer* back = t ? t->BackRenderer.Get() : nullptr;
-                if (!back || !back->Enabled() || back->Color.a != 0.4f) continue;
-                std::string kind = back->Color == Rgba{0, 0, 0, 0.4f}   ? "dark"
-                                   : back->Color == Rgba{1, 0, 0, 0.4f} ? "red"
-                                                                        : Str(back->Color);
+                // Land's back layer is opaque, a hidden island's almost clear.
+                if (!back || !back->Enabled() || back->Color.a == 1 || back->Color.a == 0.05f) continue;
+                std::string kind = back->Color == Rgba{0, 0, 0, 0.4f}           ? "dark"
+                                   : back->Color == Rgba{1, 0.78f, 0.1f, 0.75f} ? "amber"
+                                   : back->Color == Rgba{1, 0, 0, 0.4f}         ? "red"
+                                                                                : Str(back->Color);
                 if (!out.empty()) out += ' ';
                 out.append(Str(Vec2i{x, y})).append(" ").append(kind);
             }
@@ -315,6 +319,7 @@ protected:
 const std::string k_White = Str(Rgba{1, 1, 1, 1});
 const std::string k_CloneBlue = Str(Rgba{0.9f, 0.9f, 1, 1});
 const std::string k_NoFitRed = Str(Rgba{1, 0.2f, 0.2f, 1});
+const std::string k_NoRevealAmber = Str(Rgba{1, 0.78f, 0.2f, 1});
 
 TEST_F(PiecePlacementTest, ThePurseMustHoldThePriceToPickAPieceUp) {
     Piece& p = Slot('B');
@@ -338,15 +343,39 @@ TEST_F(PiecePlacementTest, ThePurseMustHoldThePriceToPickAPieceUp) {
     EXPECT_EQ(GameManager::s_Player->SoftCoins, 0);
 }
 
-TEST_F(PiecePlacementTest, GhostIsRedAwayFromLandAndDarkBesideIt) {
+TEST_F(PiecePlacementTest, GhostIsRedAwayFromLandAmberWhereItWouldRevealNothingAndDarkWhereItWould) {
+    struct Case {
+        Vec2i over;
+        const char* ghost;
+        const std::string& tint;
+        bool fits;
+        int reveals;
+        bool warned;  // the line under the map
+    };
+    const Case cases[] = {
+        {{0, 0}, "(0,0) red", k_NoFitRed, false, 0, false},       // sea, but no land beside it
+        {{1, 0}, "(1,0) amber", k_NoRevealAmber, true, 0, true},  // beside the starting land only
+        {{1, 1}, "(1,1) dark", k_White, true, 1, false},          // beside it and the island (0, 1)
+        {{1, 0}, "(1,0) amber", k_NoRevealAmber, true, 0, true},  // and back
+        {{0, 0}, "(0,0) red", k_NoFitRed, false, 0, false},
+    };
     Piece& p = Slot('A');
-    PickUpAndHoldOver(p, {0, 0});  // sea, but no land beside it
-    EXPECT_EQ(Ghost(), "(0,0) red");
-    EXPECT_EQ(Tint(p), k_NoFitRed);
-    Pointer(Input::Phase::Move, ScreenAt(Vec2i{1, 0}));  // beside the starting land
-    EXPECT_EQ(Ghost(), "(1,0) dark");
-    EXPECT_EQ(Tint(p), k_White);
-    EXPECT_TRUE(M().GhostFits());
+    PickUpAndHoldOver(p, cases[0].over);
+    for (const Case& c : cases) {
+        Pointer(Input::Phase::Move, ScreenAt(c.over));
+        EXPECT_EQ(Ghost(), c.ghost);
+        EXPECT_EQ(Tint(p), c.tint) << c.ghost;
+        EXPECT_EQ(M().GhostFits(), c.fits) << c.ghost;
+        EXPECT_EQ(M().GhostReveals(), c.reveals) << c.ghost;
+        EXPECT_EQ(skerry::GhostWarning::s_Instance->Shown(), c.warned) << c.ghost;
+        EXPECT_EQ(_engine->StateSnapshot()["ghostReveals"], c.reveals) << c.ghost;
+    }
+    // Such a drop is still allowed: it lays the land and takes the price, and the line goes with it.
+    Pointer(Input::Phase::Move, ScreenAt(Vec2i{1, 0}));
+    Pointer(Input::Phase::Up, ScreenAt(Vec2i{1, 0}));
+    EXPECT_EQ(TypeAt({1, 0}), TileType::land);
+    EXPECT_FALSE(GM().ShopOpen());
+    EXPECT_FALSE(skerry::GhostWarning::s_Instance->Shown());
 }
 
 TEST_F(PiecePlacementTest, DrawnOneTileAboveTheFingerButTestedAndPlacedUnderIt) {
@@ -400,7 +429,7 @@ TEST_F(PiecePlacementTest, TheTroopsOfASpawnPieceStandOnItsLandHoweverLongTheDra
         Vec2i tile;
         int heldFrames;
     };
-    const Case cases[] = {{"Single", {4, 1}, 2}, {"CornerDownLeft", {1, 2}, 45}, {"Single", {1, 0}, 90}};
+    const Case cases[] = {{"Single", {4, 1}, 2}, {"CornerDownLeft", {5, 1}, 45}, {"Single", {1, 0}, 90}};
     for (const Case& c : cases) {
         std::string what = std::string(c.piece) + " at " + Str(c.tile) + " after " +
                            std::to_string(c.heldFrames) + " frames";
@@ -444,8 +473,8 @@ TEST_F(PiecePlacementTest, AFailedDropGoesBackToTheSlotSmallWithNoGhost) {
     Piece& p = Slot('A');
     Vec3 slot = p.Object().Position();
     int coins = GameManager::s_Player->SoftCoins;
-    PickUpAndHoldOver(p, {1, 0});
-    ASSERT_EQ(Ghost(), "(1,0) dark");
+    PickUpAndHoldOver(p, {1, 1});
+    ASSERT_EQ(Ghost(), "(1,1) dark");
     // Off the left edge of the grid.
     Vec2 outside = ScreenAt(TileWorld({0, 0}) - Vec3{1, 0, 0});
     Pointer(Input::Phase::Move, outside);
@@ -479,8 +508,10 @@ TEST_F(PiecePlacementTest, CloneLandIsLightBlueInTheHandAndOnTheMap) {
     Piece& clone = Slot('B');
     ASSERT_TRUE(clone.IsClone());
     EXPECT_EQ(Tint(clone), k_CloneBlue);
-    PickUpAndHoldOver(clone, {1, 0});
+    PickUpAndHoldOver(clone, {1, 1});
     EXPECT_EQ(Tint(clone), k_CloneBlue);
+    Pointer(Input::Phase::Move, ScreenAt(Vec2i{1, 0}));
+    EXPECT_EQ(Tint(clone), k_NoRevealAmber);
     Pointer(Input::Phase::Move, ScreenAt(Vec2i{0, 0}));
     EXPECT_EQ(Tint(clone), k_NoFitRed);
     Pointer(Input::Phase::Up, ScreenAt(Vec2i{0, 0}));  // a failed drop
@@ -497,12 +528,12 @@ TEST_F(PiecePlacementTest, CloneLandIsLightBlueInTheHandAndOnTheMap) {
     Step(10);
     ASSERT_TRUE(GM().ShopOpen());
     Piece& spawn = Slot('A');
-    PickUpAndHoldOver(spawn, {4, 0});
+    PickUpAndHoldOver(spawn, {1, 1});
     EXPECT_EQ(Tint(spawn), k_White);
-    Pointer(Input::Phase::Up, ScreenAt(Vec2i{4, 0}));
-    ASSERT_EQ(TypeAt({4, 0}), TileType::land);
+    Pointer(Input::Phase::Up, ScreenAt(Vec2i{1, 1}));
+    ASSERT_EQ(TypeAt({1, 1}), TileType::land);
     Step(30);
-    EXPECT_EQ(Str(M().TileAt({4, 0})->IslandRenderer->Color), k_White);
+    EXPECT_EQ(Str(M().TileAt({1, 1})->IslandRenderer->Color), k_White);
     EXPECT_EQ(Str(M().TileAt({1, 0})->IslandRenderer->Color), k_CloneBlue);
 }
 
@@ -510,40 +541,43 @@ TEST_F(PiecePlacementTest, CanAddPieceNeedsSeaInsideTheGridWithLandAtASide) {
     const std::vector<Vec2i> single = {{0, 0}};
     const std::vector<Vec2i> block = {{-1, 1}, {0, 1},   {1, 1},  {-1, 0}, {0, 0},
                                       {1, 0},  {-1, -1}, {0, -1}, {1, -1}};
+    // The ghost's look: dark where the piece fits and its drop would reveal an island, amber where it
+    // fits and would reveal none, red where it does not fit; none when a cell falls off the grid.
     struct Case {
         const char* what;
         std::vector<Vec2i> cells;
         Vec2i at;
-        bool fits;
-        bool painted;
+        const char* look;
     };
     const Case cases[] = {
-        {"sea beside the starting land", single, {1, 0}, true, true},
-        {"sea beside its top row", single, {3, 2}, true, true},
-        {"sea with no land beside it", single, {0, 0}, false, true},
-        {"sea touching land only corner to corner", single, {1, 2}, false, true},
-        {"sea beside a hidden island", single, {0, 2}, false, true},
-        {"on land", single, {2, 0}, false, true},
-        {"a block on sea beside land", block, {2, 3}, true, true},
-        {"a block with one corner on a hidden island", block, {1, 3}, false, true},
-        {"a pair with its second cell off the right edge", {{0, 0}, {1, 0}}, {5, 0}, false, false},
-        {"a pair with its first cell off the left edge", {{-1, 0}, {0, 0}}, {0, 0}, false, false},
-        {"a pair along the bottom beside land", {{0, 0}, {1, 0}}, {4, 0}, true, true},
-        {"below the grid", single, {1, -1}, false, false},
+        {"sea beside the starting land", single, {1, 0}, "amber"},
+        {"sea beside the starting land and an island", single, {1, 1}, "dark"},
+        {"sea beside its top row", single, {3, 2}, "amber"},
+        {"sea with no land beside it", single, {0, 0}, "red"},
+        {"sea touching land only corner to corner", single, {1, 2}, "red"},
+        {"sea beside a hidden island", single, {0, 2}, "red"},
+        {"on land", single, {2, 0}, "red"},
+        {"a block on sea beside land, one cell beside an island", block, {2, 3}, "dark"},
+        {"a block with one corner on a hidden island", block, {1, 3}, "red"},
+        {"a pair with its second cell off the right edge", {{0, 0}, {1, 0}}, {5, 0}, nullptr},
+        {"a pair with its first cell off the left edge", {{-1, 0}, {0, 0}}, {0, 0}, nullptr},
+        {"a pair along the bottom beside land", {{0, 0}, {1, 0}}, {4, 0}, "amber"},
+        {"below the grid", single, {1, -1}, nullptr},
     };
     for (const Case& c : cases) {
         Piece& p = BuildPiece(*_engine, c.cells, {0, 0, -20});
-        EXPECT_EQ(M().CanAddPiece(c.at, p), c.fits) << c.what;
-        EXPECT_EQ(M().GhostFits(), c.fits) << c.what;
+        const bool fits = c.look && std::string(c.look) != "red";
+        EXPECT_EQ(M().CanAddPiece(c.at, p), fits) << c.what;
+        EXPECT_EQ(M().GhostFits(), fits) << c.what;
         std::string ghost;
-        if (c.painted) {
+        if (c.look) {
             std::vector<Vec2i> covered;
             for (Vec2i cell : c.cells) covered.push_back(c.at + cell);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 6; ++x)
                     if (std::find(covered.begin(), covered.end(), Vec2i{x, y}) != covered.end()) {
                         if (!ghost.empty()) ghost += ' ';
-                        ghost.append(Str(Vec2i{x, y})).append(c.fits ? " dark" : " red");
+                        ghost.append(Str(Vec2i{x, y})).append(" ").append(c.look);
                     }
         }
         EXPECT_EQ(Ghost(), ghost) << c.what;
@@ -568,14 +602,15 @@ TEST_F(PiecePlacementTest, LandBesideOnlyARevealedExitDoesNotCount) {
     for (auto [contents, fits] : cases) {
         beside->Contents = contents;
         EXPECT_EQ(M().CanAddPiece({5, 0}, p), fits) << skerry::ToString(contents);
-        EXPECT_EQ(Ghost(), std::string("(5,0) ") + (fits ? "dark" : "red")) << skerry::ToString(contents);
+        // Nothing is hidden near (5, 0): a fit there reveals nothing.
+        EXPECT_EQ(Ghost(), std::string("(5,0) ") + (fits ? "amber" : "red")) << skerry::ToString(contents);
     }
 }
 
 TEST_F(PiecePlacementTest, AnEmptyPieceNeverFitsAndPaintsNothing) {
     Piece& one = BuildPiece(*_engine, {{0, 0}}, {0, 0, -20});
     ASSERT_TRUE(M().CanAddPiece({1, 0}, one));
-    ASSERT_EQ(Ghost(), "(1,0) dark");
+    ASSERT_EQ(Ghost(), "(1,0) amber");
     Piece& empty = BuildPiece(*_engine, {}, {0, 0, -20});
     EXPECT_FALSE(M().CanAddPiece({1, 0}, empty));
     EXPECT_FALSE(M().GhostFits());

@@ -245,4 +245,68 @@ TEST(GameLoopTest, ScriptedInputThatCannotBeCarriedOutIsAnErrorEventNotACrash) {
     EXPECT_TRUE(g.All("place").empty());
 }
 
+// After the first piece (a pair on (4, 0), reaching the two-skull island) the shop offers a single cell.
+// It is carried slowly up column 1: over (1, 0), beside the starting land only, its ghost is amber and
+// the warning shows; over (1, 1), beside the island (0, 1) too, dark; over (1, 2), away from land, red;
+// let go there it goes back. Then it is carried to (5, 0), where nothing is hidden near, and dropped:
+// the drop is allowed, reveals nothing, and 6 s later the game is lost saying so.
+const char* const k_blindDrop = R"js({"seed": 3, "seconds": 30, "actions": [
+    {"at": 3.5, "place": {"slot": "A", "tile": [4, 0]}},
+    {"at": 15.8, "snapshot": "before"},
+    {"at": 15.9, "drag": {"from": [177, 857], "to": [187, 515], "frames": 60}},
+    {"at": 17.066, "snapshot": "over (1, 0)"},
+    {"at": 17.466, "snapshot": "over (1, 1)"},
+    {"at": 17.833, "snapshot": "over (1, 2)"},
+    {"at": 18.5, "snapshot": "let go"},
+    {"at": 19.5, "drag": {"from": [177, 857], "to": [462, 651], "frames": 36}},
+    {"at": 20.66, "snapshot": "over (5, 0)"},
+    {"at": 21, "snapshot": "dropped"}
+]})js";
+
+TEST(GameLoopTest, AGhostThatWouldRevealNothingIsWarnedOfAndItsDropLosesSayingWhy) {
+    Game g = Play(k_blindDrop);
+    ASSERT_TRUE(g.All("error").empty()) << g.report["events"].dump();
+    struct Look {
+        const char* snapshot;
+        nlohmann::json ghost;
+        bool fits;
+        nlohmann::json reveals;
+        nlohmann::json warning;
+    };
+    const nlohmann::json none;
+    const Look looks[] = {
+        // The first piece's land keeps the back layer it had as a ghost, as land: no ghost shows.
+        {"before", {{4, 1}, {4, 0}}, true, none, none},
+        {"over (1, 0)", {{1, 0}}, true, 0, "Reveals no island"},
+        {"over (1, 1)", {{1, 1}}, true, 1, none},
+        {"over (1, 2)", {{1, 2}}, false, 0, none},
+        {"let go", nlohmann::json::array(), false, none, none},
+        {"over (5, 0)", {{5, 0}}, true, 0, "Reveals no island"},
+    };
+    for (const Look& l : looks) {
+        const nlohmann::json& s = g.report["snapshots"][l.snapshot];
+        EXPECT_EQ(s["ghost"], l.ghost) << l.snapshot;
+        EXPECT_EQ(s["ghostFits"], l.fits) << l.snapshot;
+        EXPECT_EQ(s["ghostReveals"], l.reveals) << l.snapshot;
+        EXPECT_EQ(s["ghostWarning"], l.warning) << l.snapshot;
+    }
+    EXPECT_EQ(g.report["snapshots"]["dropped"]["ghostWarning"], none);
+    EXPECT_EQ(g.report["snapshots"]["dropped"]["ghostReveals"], none);
+    EXPECT_FALSE(g.report["snapshots"]["dropped"]["shop"]["open"].get<bool>());
+
+    auto places = g.All("place");
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[1]["ok"], false);
+    EXPECT_EQ(places[2]["ok"], true);
+    EXPECT_EQ(places[2]["tile"], nlohmann::json({5, 0}));
+    // The one reveal is the first piece's.
+    for (const auto& r : g.All("reveal")) EXPECT_LT(g.T(r), g.T(places[1]));
+    auto ends = g.All("deadEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0]["reason"], "No island reached");
+    EXPECT_NEAR(g.T(ends[0]) - g.T(places[2]), 6.0, 2 * k_frame);
+    EXPECT_EQ(g.report["final"]["panel"],
+              nlohmann::json({{"open", true}, {"win", false}, {"line", "No island reached"}}));
+}
+
 }  // namespace

@@ -43,19 +43,19 @@ protected:
         t->Difficulty = difficulty;
         t->Setup(x, y, type, contents);
     }
-    // A piece of the real template `name` ("Pieces/PairH") outside the shop, its shape recognised;
+    // A one-cell piece outside the shop, its shape recognised; `clone` makes it a clone piece.
+    skerry::Piece& Single(bool clone = false) { return LoadPiece("Pieces/Single", clone); }
+    // A piece of the game's file `path` ("Pieces/PairH") outside the shop, its shape recognised;
     // `clone` makes it a clone piece.
-    skerry::Piece& LoosePiece(const std::string& name, bool clone = false) {
-        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>(name);
-        EXPECT_TRUE(t) << name;
+    skerry::Piece& LoadPiece(const std::string& path, bool clone = false) {
+        auto t = _engine->GetAssets().Load<skerry::PieceTemplate>(path);
+        EXPECT_TRUE(t) << path;
         skerry::Piece* p =
             _engine->Instantiate(*t->Template, engine::Vec3{0, 0, -8}).GetComponent<skerry::Piece>();
         if (clone) p->OnEntityEnter = [] {};
         _engine->Frame();
         return *p;
     }
-    // A one-cell piece outside the shop.
-    skerry::Piece& Single(bool clone = false) { return LoosePiece("Pieces/Single", clone); }
     // Drops a one-cell piece on (x, y); it must fit there.
     void Place(int x, int y, bool clone = false) {
         ASSERT_TRUE(_map->AddPiece({x, y}, Single(clone))) << x << ", " << y;

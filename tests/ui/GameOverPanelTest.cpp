@@ -10,9 +10,11 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameScenes.h"
+#include "managers/DeadEndWatch.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/TextSize.h"
 #include "ui/GameOverPanel.h"
 #include "util/Atlas.h"
 
@@ -103,6 +105,32 @@ TEST_F(GameOverPanelTest, OpenShowsOneOutcomeCaptionsTheButtonAndPlaysItsSoundQu
         EXPECT_FLOAT_EQ(played[0]["pitch"].get<float>(), 1.0f);
         EXPECT_TRUE(Sounds(c.otherSound).empty());
     }
+}
+
+// Every line the panel can show lies inside its box, the longest best run and every dead-end reason
+// included, and so do the button's captions.
+TEST_F(GameOverPanelTest, EveryLineAndCaptionItShowsFitsItsBox) {
+    struct Case {
+        bool win;
+        const char* reason;
+        int bestRun;
+        int mapCount;
+    };
+    std::vector<Case> cases = {{false, nullptr, 0, 0},  {false, nullptr, 1, 0}, {false, nullptr, 2, 0},
+                               {false, nullptr, 99, 0}, {true, nullptr, 0, 0},  {true, nullptr, 0, 98}};
+    for (const char* reason : {skerry::DeadEndWatch::k_NoIslandInReach,
+                               skerry::DeadEndWatch::k_NoIslandReached, skerry::DeadEndWatch::k_EmptyIslands,
+                               skerry::DeadEndWatch::k_NoRoom, skerry::DeadEndWatch::k_NotEnoughCoins})
+        cases.push_back({false, reason, 0, 0});
+    for (const Case& c : cases) {
+        GameOverPanel::isOpen = false;
+        _engine->GetSettings().SetInt(GameManager::k_BestRunKey, c.bestRun);
+        GameManager::s_MapCount = c.mapCount;
+        P().Open(c.win, c.reason);
+        EXPECT_TRUE(skerry_test::FitsItsBox(*_engine, *P().CoinsClearText));
+        EXPECT_TRUE(skerry_test::FitsItsBox(*_engine, *P().HomeText));
+    }
+    EXPECT_EQ(P().CoinsClearText->Text, skerry::DeadEndWatch::k_NotEnoughCoins);
 }
 
 TEST_F(GameOverPanelTest, ASecondOpenInTheSameGameIsIgnored) {
