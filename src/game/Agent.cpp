@@ -80,6 +80,8 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     _state = TroopState::Spawn;
     _movingToShip = false;
     _movingFromShip = fromShip;
+    if (GameManager* gm = GameManager::s_Instance.Get(); fromShip && gm && gm->Map)
+        _shorePlace = gm->Map->StartPosition;
     Attack = Data.Attack;
     Health = Data.Health;
     AttackRange = Data.AttackRange;
@@ -374,10 +376,7 @@ void Agent::DoMove() {
         return;
     }
     if (_movingFromShip) {
-        engine::Vec3 r = GetEngine().Rng().InsideUnitSphere();
-        engine::Vec3 start;
-        if (GameManager* gm = GameManager::s_Instance.Get(); gm && gm->Map) start = gm->Map->StartPosition;
-        SetDestination(start + engine::Vec3{0.2f * r.x, 0, 0.2f * r.z}, false, true);
+        SetDestination(_shorePlace, false, true);
         _movingFromShip = false;
     }
 }

@@ -43,6 +43,9 @@ public:
     engine::Ref<engine::Tween> _attackSequence;
     float _attackElapsed = 0;
     bool _movingFromShip = false;
+    // Where a troop that came off the ship walks once ashore: the map's start point, unless the troop
+    // manager gives it a place in the line it forms there.
+    engine::Vec3 _shorePlace;
     float FacingDirection = -1;
     float flipDeadZone = 0.06f;
     float flipCooldown = 0.075f;

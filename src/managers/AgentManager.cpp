@@ -17,6 +17,21 @@ engine::Ref<Spawners> Spawners::s_Instance;
 
 namespace {
 
+// Between two troops waiting in line off the ship: a little more than a troop's width (its navigation
+// radius is 0.14), so that none presses on the one ahead and the line stands still.
+constexpr float k_shoreSpacing = 0.35f;
+
+// The place of the `index`-th troop off the ship: the first at the map's start point, each later one a
+// step behind the one before, back towards `landing`, where they come ashore.
+engine::Vec3 ShorePlace(engine::Vec3 landing, size_t index) {
+    GameManager* gm = GameManager::s_Instance.Get();
+    engine::Vec3 start = gm && gm->Map ? gm->Map->StartPosition : landing;
+    engine::Vec3 back{landing.x - start.x, 0, landing.z - start.z};
+    float length = back.Magnitude();
+    if (length < 1e-4f) return start;
+    return start + back * (k_shoreSpacing * static_cast<float>(index) / length);
+}
+
 void EraseFirst(std::vector<engine::Ref<Agent>>& list, const engine::Ref<Agent>& troop) {
     auto it = std::find(list.begin(), list.end(), troop);
     if (it != list.end()) list.erase(it);
@@ -114,9 +129,15 @@ void AgentManager::SpawnFromShip(engine::Vec3 spawnPos) {
 }
 
 engine::Task AgentManager::SpawnFromShipCR(engine::Vec3 spawnPos) {
+    // The squad waits ashore in a line, in the order it landed, as it walks up from the ship. Sent to
+    // points of their own around the start, a troop that landed later walked round the ones standing
+    // there whenever its point lay beyond them: a squad that had waited set off with its archer in front
+    // and lost it in the first fight, one sent on at once never did.
+    size_t landed = 0;
     for (AgentType kind : _startAgents) {
         if (const AgentData* record = AgentData::Find(kind))
-            Spawn(*record, true, spawnPos, true, false, true);
+            if (Agent* troop = Spawn(*record, true, spawnPos, true, false, true))
+                troop->_shorePlace = ShorePlace(spawnPos, landed++);
         co_await engine::WaitSeconds{0.3f};
     }
 }

@@ -45,7 +45,8 @@ public:
                  bool enableAgent, bool fromShip);
     // Sends every listed player troop to `pos`; once the game is decided, only to the ship.
     void SetDestination(engine::Vec3 pos, bool movingToShip);
-    // Unloads the starting troops at `spawnPos`, one every 0.3 s.
+    // Unloads the starting troops at `spawnPos`, one every 0.3 s; they wait in a line behind the map's
+    // start point, the first to land in front.
     void SpawnFromShip(engine::Vec3 spawnPos);
     // Boards a troop that has reached the ship: it shrinks away but stays listed.
     void EnterShip(Agent& a);

@@ -2,9 +2,12 @@
 // chest, the boss, the exit and both game-over panels, with the timelines of reveals and squads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -172,10 +175,11 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
 }
 
 // A pair up from the start reaches the four-skull island with a squad of three, and during that fight
-// one cell above the pair wakes the boss as well.
+// one cell above the pair wakes the boss as well, while the squad still stands: its fight starts before
+// the last troop falls.
 const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
     {"at": 3.5, "place": {"slot": "A", "tile": [2, 2]}},
-    {"at": 8.6, "place": {"slot": "A", "tile": [2, 4]}},
+    {"at": 8.9, "place": {"slot": "A", "tile": [2, 4]}},
     {"at": 28, "snapshot": "panel"},
     {"at": 28.5, "press": "Retry"}
 ]})";
@@ -228,6 +232,94 @@ TEST(GameLoopTest, APlacementDragsForTheFramesItAsksFor) {
         EXPECT_EQ(places[0]["tile"], nlohmann::json::array({4, 0}));
         const long pressed = std::lround((at + k_gameStart) / k_frame);
         EXPECT_EQ(places[0]["frame"].get<long>() - pressed, c.dragFrames + 1);
+    }
+}
+
+// What the first fight looked like from the squad's side.
+struct FirstFight {
+    std::vector<std::string> NearestFirst;  // the squad's kinds by distance to the nearest enemy at the start
+    std::vector<std::string> Lost;          // kinds of the squad's troops that fell in it
+    std::string After;                      // the state it ended in
+};
+
+// The first fight of `g`, whose snapshot "fight" is taken in the fight's first frames.
+FirstFight ReadFirstFight(const Game& g) {
+    FirstFight f;
+    auto combats = g.All("state", {{"value", "Combat"}});
+    if (combats.empty()) {
+        ADD_FAILURE() << "no fight";
+        return f;
+    }
+    double begin = g.T(combats[0]);
+    const nlohmann::json& shot = g.report["snapshots"]["fight"];
+    EXPECT_GE(shot["t"].get<double>(), begin);
+    EXPECT_LT(shot["t"].get<double>(), begin + 0.1) << "the snapshot comes a moment after the fight starts";
+    std::vector<std::pair<double, std::string>> squad;
+    for (const auto& t : shot["troops"]) {
+        if (!t["listed"].get<bool>() || !t["isPlayer"].get<bool>()) continue;
+        double nearest = 1e9;
+        for (const auto& o : shot["troops"])
+            if (o["listed"].get<bool>() && !o["isPlayer"].get<bool>())
+                nearest =
+                    std::min(nearest, std::hypot(o["pos"][0].get<double>() - t["pos"][0].get<double>(),
+                                                 o["pos"][2].get<double>() - t["pos"][2].get<double>()));
+        squad.emplace_back(nearest, t["type"].get<std::string>());
+    }
+    std::sort(squad.begin(), squad.end());
+    for (const auto& [distance, kind] : squad) f.NearestFirst.push_back(kind);
+    // Troops of the squad by object id (the pool hands ids out again: a later enemy may reuse one).
+    std::map<int, std::string> players;
+    bool fighting = false;
+    for (const auto& e : g.events) {
+        if (e["kind"] == "spawn") {
+            if (e["isPlayer"].get<bool>() && e["listed"].get<bool>())
+                players[e["id"].get<int>()] = e["type"].get<std::string>();
+            else if (!e["isPlayer"].get<bool>())
+                players.erase(e["id"].get<int>());
+        }
+        if (e["kind"] == "state") {
+            if (fighting) {
+                f.After = e["value"].get<std::string>();
+                break;
+            }
+            fighting = g.T(e) == begin && e["value"] == "Combat";
+        }
+        if (fighting && e["kind"] == "death" && players.count(e["id"].get<int>()))
+            f.Lost.push_back(players[e["id"].get<int>()]);
+    }
+    return f;
+}
+
+// The first drop, a pair right of the start that reaches the two-skull island, made at once or after a
+// look of up to 3 s: the squad is still walking up from the ship, or waiting at the start. Either way it
+// meets the fight in the same order and it ends the same. On these seeds a squad that had waited used to
+// set off with its archer in front, and lost it.
+TEST(GameLoopTest, ALookBeforeTheFirstDropChangesNothingInTheFirstFight) {
+    // Explore begins 3.07 s into the game; a drop can be made from the next frame on.
+    constexpr double k_firstDrop = 3.1;
+    // The fight starts 4.83 s after the drop: the drag, 2.5 s to the island's waking, 2 s to the fight.
+    constexpr double k_fightAfterDrop = 4.85;
+    for (int seed : {1, 2, 4}) {
+        FirstFight atOnce;
+        for (double look : {0.0, 0.6, 1.5, 3.0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", a look of " + std::to_string(look) + " s");
+            double drop = k_firstDrop + look;
+            nlohmann::json script = {{"seed", seed},
+                                     {"seconds", drop + k_fightAfterDrop + 5},
+                                     {"actions",
+                                      {{{"at", drop}, {"place", {{"slot", "A"}, {"tile", {4, 0}}}}},
+                                       {{"at", drop + k_fightAfterDrop}, {"snapshot", "fight"}}}}};
+            Game g = Play(script.dump());
+            FirstFight f = ReadFirstFight(g);
+            ASSERT_EQ(f.NearestFirst.size(), 3u) << "the two from the ship and the one from the piece";
+            EXPECT_EQ(f.After, "Explore") << "the fight is won";
+            if (look == 0) {
+                atOnce = f;
+                continue;
+            }
+            EXPECT_EQ(f.NearestFirst, atOnce.NearestFirst);
+            EXPECT_EQ(f.Lost, atOnce.Lost);
+        }
     }
 }
 

@@ -1,14 +1,16 @@
-// The game start, headless: state machine timeline, purse, ship, tiles, and a new game after ExitGame.
+// The game start, headless: state timeline, purse, ship, tiles, the squad ashore, a new game after ExitGame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Agent.h"
 #include "game/GameScenes.h"
+#include "game/Map.h"
 #include "game/Tile.h"
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
@@ -117,9 +119,45 @@ TEST_F(GameStartTest, BossWaitsUnlistedAndTheShipUnloadsTwoTroopsThatWalkToTheSt
     for (auto& t : s["troops"]) {
         if (!t["isPlayer"].get<bool>() || !t["listed"].get<bool>()) continue;  // not the shop's
         double dx = t["pos"][0].get<double>() - 0.0, dz = t["pos"][2].get<double>() - (-2.2);
-        // Each heads for its own point within 0.2 of the start; the agents' spacing may push them a bit.
-        EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.2 + 0.3) << t.dump();
+        // The first at the start, the second a step (0.35) behind; each stops a little short.
+        EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.35 + 0.2) << t.dump();
         EXPECT_EQ(t["state"], "Move");
+    }
+}
+
+// Off the ship the squad waits in a line, in the order it landed, as it walks up: the first troop at the
+// start point, the archer behind it towards the landing point, and nobody pushing. On these seeds the
+// troops used to head for points of their own around the start, and the archer, landing last, walked
+// round the other to stand beside or ahead of it: a squad that had waited met the first fight archer first.
+TEST(GameStartLineTest, TheTroopsOffTheShipWaitInLineInTheOrderTheyLandedAndStandStill) {
+    for (uint64_t seed : {1u, 2u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        skerry_test::TempDir dir;
+        auto e = skerry_test::MakeGameEngine(dir.Path(), seed);
+        for (int i = 0; i < 7 * 30; ++i) e->Frame();  // docked at 2 s, the second troop ashore by 3 s
+        const skerry::Map* map = GameManager::s_Instance->Map.Get();
+        ASSERT_TRUE(map);
+        Vec3 start = map->StartPosition, landing = map->SpawnPosition;
+        auto& squad = skerry::AgentManager::s_Instance->AgentsPlayer;
+        ASSERT_EQ(squad.size(), 2u);
+        skerry::Agent* first = squad[0].Get();
+        skerry::Agent* second = squad[1].Get();
+        ASSERT_TRUE(first && second);
+        ASSERT_EQ(first->Data.Type, skerry::AgentType::PlayerMelee1);
+        ASSERT_EQ(second->Data.Type, skerry::AgentType::PlayerRange1);
+        Vec3 a = first->Object().Position(), b = second->Object().Position();
+        EXPECT_LT(Vec3::Distance(a, start), 0.15f) << "the first stands at the start";
+        // Both on the line from the start to the landing point, which runs straight down the map here.
+        ASSERT_NEAR(start.x, landing.x, 1e-4f);
+        EXPECT_NEAR(a.x, start.x, 0.03f);
+        EXPECT_NEAR(b.x, start.x, 0.03f);
+        EXPECT_LT(Vec3::Distance(b, landing), Vec3::Distance(a, landing) - 2 * 0.14f)
+            << "the archer a troop's width or more behind";
+        for (int i = 0; i < 30; ++i) e->Frame();
+        EXPECT_LT(Vec3::Distance(first->Object().Position(), a), 1e-3f) << "standing still";
+        EXPECT_LT(Vec3::Distance(second->Object().Position(), b), 1e-3f) << "standing still";
+        e.reset();
+        skerry_test::ResetGameStatics();
     }
 }
 
