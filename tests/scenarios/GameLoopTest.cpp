@@ -69,13 +69,15 @@ Game Play(const std::string& script) {
 }
 
 // Every tile a placement turns to land acts 2.5 s later, once; an enemies or boss tile starts the fight
-// 2 s after that, with a new draw.
+// 2 s after that, with a new draw, unless the game was decided by then.
 void CheckRevealTimeline(const Game& g) {
+    auto over = g.All("state", {{"value", "GameOver"}});
     for (const auto& r : g.All("reveal")) {
         auto acts = g.All("act", {{"x", r["x"]}, {"y", r["y"]}});
         ASSERT_EQ(acts.size(), 1u) << r.dump();
         EXPECT_NEAR(g.T(acts[0]) - g.T(r), 2.5, k_frame + 1e-6) << r.dump();
         if (r["contents"] != "enemies" && r["contents"] != "boss") continue;
+        if (!over.empty() && g.T(over[0]) <= g.T(acts[0]) + 2.0 + 1e-6) continue;
         bool combat = false;
         for (const auto& s : g.All("state", {{"value", "Combat"}}))
             combat = combat || std::fabs(g.T(s) - g.T(acts[0]) - 2.0) <= k_frame + 1e-6;
@@ -85,38 +87,76 @@ void CheckRevealTimeline(const Game& g) {
 
 // Times in the scripts count from the game's start (see Play).
 
-// First map: the starting land is (2..3, 0..1). Chain of this win: a pair right of the start reaches the
-// two-skull island; then Ls (clone pieces) reach the five-skull island above it, the four-skull island
-// on the left, the three-skull island left of the start and the five-skull island right of the boss;
-// the next L reaches the chest, its guard and the boss at once. One cell above the boss island then
-// reaches the five-skull island below the exit, and a pair above that island the exit.
-const char* const k_win = R"({"seed": 3, "seconds": 88.7, "actions": [
-    {"at": 3.5, "place": {"slot": "A", "tile": [4, 0]}},
-    {"at": 12.6, "place": {"slot": "B", "tile": [4, 2]}},
-    {"at": 23.8, "place": {"slot": "B", "tile": [1, 2]}},
-    {"at": 34.7, "place": {"slot": "B", "tile": [1, 1]}},
-    {"at": 44.1, "place": {"slot": "B", "tile": [4, 4]}},
-    {"at": 56.6, "place": {"slot": "B", "tile": [5, 6]}},
-    {"at": 66.6, "place": {"slot": "A", "tile": [2, 6]}},
-    {"at": 76.8, "place": {"slot": "A", "tile": [2, 8]}},
-    {"at": 85.2, "press": "Continue"},
-    {"at": 84.8, "snapshot": "panel"}
+// The scripts below play at a machine's pace: 8-frame drags, each drop as soon as the shop and the
+// camera have settled. A person looks for a while before each drop and drags for a second or more:
+// this plays `script` so, every placement `look` seconds later and dragged for `frames` frames, and
+// everything after a placement later by what that placement took longer. Nothing in the game may make
+// the wait count: the same game follows.
+std::string AtAPersonsPace(const std::string& script, double look = 1.5, int frames = 45) {
+    nlohmann::json s = nlohmann::json::parse(script);
+    const double longer = look + (frames - 8) * k_frame;
+    double shift = 0;
+    for (auto& a : s["actions"]) {
+        if (a.contains("place")) {
+            a["at"] = a["at"].get<double>() + shift + look;
+            a["place"]["frames"] = frames;
+            shift += longer;
+        } else {
+            a["at"] = a["at"].get<double>() + shift;
+        }
+    }
+    s["seconds"] = s["seconds"].get<double>() + shift;
+    return s.dump();
+}
+
+// First map, seed 12: the starting land is (2..3, 0..1). A pair right of the start reaches the island
+// beside it; four Ls (clone pieces) reach the islands above it, left of the start, above the start and
+// right of the boss; the next L reaches the chest, its guard and the boss at once, and during that
+// fight an L on the upper left reaches the exit and the island beside it together.
+const char* const k_win = R"({"seed": 12, "seconds": 94, "actions": [
+    {"at": 3.1, "place": {"slot": "A", "tile": [4, 0]}},
+    {"at": 12.8, "place": {"slot": "B", "tile": [4, 2]}},
+    {"at": 24.3, "place": {"slot": "B", "tile": [0, 0]}},
+    {"at": 35.4, "place": {"slot": "B", "tile": [2, 3]}},
+    {"at": 45.7, "place": {"slot": "B", "tile": [4, 4]}},
+    {"at": 57.8, "place": {"slot": "B", "tile": [5, 6]}},
+    {"at": 64.4, "place": {"slot": "B", "tile": [1, 7]}},
+    {"at": 72.5, "snapshot": "panel"},
+    {"at": 88, "snapshot": "boarded"},
+    {"at": 88.5, "press": "Continue"}
 ]})";
 
-TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
-    Game g = Play(k_win);
+class GameLoopPaceTest : public ::testing::TestWithParam<bool> {
+protected:
+    // The script at the test's pace: a machine's (false) or a person's (true).
+    static std::string Paced(const char* script) { return GetParam() ? AtAPersonsPace(script) : script; }
+};
+
+TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
+    Game g = Play(Paced(k_win));
     auto places = g.All("place");
-    ASSERT_EQ(places.size(), 8u);
+    ASSERT_EQ(places.size(), 7u);
     for (const auto& p : places) EXPECT_TRUE(p["ok"].get<bool>()) << p.dump();
     EXPECT_TRUE(g.All("error").empty());
     CheckRevealTimeline(g);
 
-    // A fight, a new pair: a draw at the start, at each enemies or boss tile that acts and at the chest.
-    size_t fightsAndChests = g.All("act", {{"contents", "enemies"}}).size() +
-                             g.All("act", {{"contents", "boss"}}).size() +
-                             g.All("act", {{"contents", "reward"}}).size();
-    EXPECT_EQ(fightsAndChests, 9u);
-    EXPECT_EQ(g.All("draw").size(), 1u + fightsAndChests + 1u);  // and one more in the new game
+    // A placement that reaches fights or a chest brings one new pair, however many it reaches; the
+    // placement that reaches the exit brings none. One draw more at the start, one in the new game.
+    std::map<double, std::vector<std::string>> reachedBy;  // a placement's reveals share its time
+    for (const auto& r : g.All("reveal")) reachedBy[g.T(r)].push_back(r["contents"]);
+    size_t drawing = 0;
+    bool severalAtOnce = false;
+    for (const auto& [t, contents] : reachedBy) {
+        bool exit = std::count(contents.begin(), contents.end(), "exit_l") > 0;
+        size_t acting = std::count(contents.begin(), contents.end(), "enemies") +
+                        std::count(contents.begin(), contents.end(), "boss") +
+                        std::count(contents.begin(), contents.end(), "reward");
+        if (acting > 0 && !exit) ++drawing;
+        severalAtOnce = severalAtOnce || (acting > 1 && !exit);
+    }
+    EXPECT_TRUE(severalAtOnce) << "the line reaches several islands with one placement";
+    EXPECT_EQ(reachedBy.size(), places.size());
+    EXPECT_EQ(g.All("draw").size(), 1u + drawing + 1u);
     EXPECT_EQ(g.All("act", {{"contents", "reward"}}).size(), 1u);
     EXPECT_GE(g.All("levelUp").size(), 4u);
     EXPECT_EQ(g.All("act", {{"contents", "boss"}}).size(), 1u);
@@ -143,18 +183,28 @@ TEST(GameLoopTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
         }
     }
 
-    // The exit decides the game at once; the victory panel opens 5 s after the exit acts.
+    // The exit decides the game at once; the victory panel opens 5 s after the exit acts. The island
+    // reached with it brings no enemies, and the whole squad boards the ship.
     auto exits = g.All("act", {{"contents", "exit_l"}});
     ASSERT_FALSE(exits.empty());
     auto over = g.All("state", {{"value", "GameOver"}});
     ASSERT_FALSE(over.empty());
     EXPECT_DOUBLE_EQ(g.T(over[0]), g.T(exits[0]));
+    for (const auto& e : g.All("spawn", {{"isPlayer", false}, {"listed", true}}))
+        EXPECT_LT(g.T(e), g.T(over[0])) << "an enemy after the win: " << e.dump();
     auto panels = g.All("panel");
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_TRUE(panels[0]["win"].get<bool>());
     EXPECT_NEAR(g.T(panels[0]) - g.T(exits[0]), 5.0, k_frame + 1e-6);
     EXPECT_EQ(g.report["snapshots"]["panel"]["panel"],
               nlohmann::json({{"open", true}, {"win", true}, {"line", "Island 2 awaits"}}));
+    int squad = 0;
+    for (const auto& t : g.report["snapshots"]["boarded"]["troops"])
+        if (t["isPlayer"].get<bool>() && t["listed"].get<bool>()) {
+            ++squad;
+            EXPECT_FALSE(t["active"].get<bool>()) << "still ashore: " << t.dump();
+        }
+    EXPECT_GE(squad, 8);
     // Waiting for the player between fights is no dead end.
     EXPECT_TRUE(g.All("deadEnd").empty());
 
@@ -184,8 +234,8 @@ const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
     {"at": 28.5, "press": "Retry"}
 ]})";
 
-TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
-    Game g = Play(k_lose);
+TEST_P(GameLoopPaceTest, AFightTooBigLosesAndRetryStartsANewGame) {
+    Game g = Play(Paced(k_lose));
     ASSERT_EQ(g.All("place", {{"ok", true}}).size(), 2u);
     CheckRevealTimeline(g);
     // The four-skull island, then the whole boss island.
@@ -209,6 +259,11 @@ TEST(GameLoopTest, AFightTooBigLosesAndRetryStartsANewGame) {
     EXPECT_EQ(g.report["final"]["mapName"], "Map/Map_Start");
     EXPECT_EQ(g.report["final"]["island"], "Island 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pace, GameLoopPaceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "APersons" : "AMachines";
+                         });
 
 TEST(GameLoopTest, APlacementDragsForTheFramesItAsksFor) {
     // Pressed in the frame of its "at", moved a step a frame for its frames, released in the frame
