@@ -19,11 +19,11 @@
 #include "engine/render/Window.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/WindowRun.h"
 #include "support/WindowTests.h"
 #include "ui/PauseMenu.h"
 
 // Last: X11's headers define short macros (None, Status) that clash with names above.
-#include <SDL_syswm.h>
 
 namespace {
 
@@ -38,11 +38,7 @@ protected:
 
     // Window passes (about 1/30 s each) until `done` holds or `passes` have run; false if it never held.
     bool PumpUntil(const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
-            if (done()) return true;
-            if (!_runner->WindowPass()) return false;
-        }
-        return done();
+        return skerry_test::PumpUntil(*_runner, done, passes);
     }
     std::vector<nlohmann::json> Events(const std::string& kind) const {
         std::vector<nlohmann::json> out;
@@ -50,12 +46,7 @@ protected:
             if (e["kind"] == kind) out.push_back(e);
         return out;
     }
-    std::string WindowId() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(_runner->GetWindow().Handle(), &info)) return "";
-        return std::to_string(static_cast<unsigned long>(info.info.x11.window));
-    }
+    std::string WindowId() { return skerry_test::XWindowId(_runner->GetWindow().Handle()); }
     void Key(const std::string& id, const char* key) {
         std::string cmd = "xdotool key --window " + id + " " + key;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

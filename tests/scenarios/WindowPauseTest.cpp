@@ -22,6 +22,7 @@
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/WindowRun.h"
 #include "support/WindowTests.h"
 #include "ui/PauseMenu.h"
 #include "util/PauseStatus.h"
@@ -43,11 +44,7 @@ protected:
     // Window passes until `done` holds or `passes` have run (about 1/30 s each while shown); false if
     // the run ended first.
     bool PumpUntil(const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
-            if (done()) return true;
-            if (!_runner->WindowPass()) return false;
-        }
-        return done();
+        return skerry_test::PumpUntil(*_runner, done, passes);
     }
     void Pump(int passes) {
         PumpUntil([] { return false; }, passes);

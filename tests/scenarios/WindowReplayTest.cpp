@@ -29,6 +29,7 @@
 #include "support/GameEngine.h"
 #include "support/Reports.h"
 #include "support/RunProgram.h"
+#include "support/WindowRun.h"
 #include "support/WindowTests.h"
 #include "ui/PauseMenu.h"
 #include "ui/SpeedButton.h"
@@ -47,11 +48,7 @@ protected:
 
     // Window passes (about 1/30 s each) until `done` holds or `passes` have run; false if not done.
     bool PumpUntil(const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
-            if (done()) return true;
-            if (!_runner->WindowPass()) return false;
-        }
-        return done();
+        return skerry_test::PumpUntil(*_runner, done, passes);
     }
     // `passes` window passes; false as soon as the run ends.
     bool Pump(int passes) {
