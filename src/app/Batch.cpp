@@ -278,8 +278,11 @@ int RunBatch(const CommandLine& options) {
     sigemptyset(&onStop.sa_mask);
     struct sigaction oldInt = {};
     struct sigaction oldTerm = {};
-    sigaction(SIGINT, &onStop, &oldInt);
-    sigaction(SIGTERM, &onStop, &oldTerm);
+    // A signal the batch was started with ignored (a background job of a script) stays ignored.
+    sigaction(SIGINT, nullptr, &oldInt);
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    if (oldInt.sa_handler != SIG_IGN) sigaction(SIGINT, &onStop, nullptr);
+    if (oldTerm.sa_handler != SIG_IGN) sigaction(SIGTERM, &onStop, nullptr);
     sigset_t stopSignals;
     sigset_t waitMask;
     sigemptyset(&stopSignals);
@@ -335,9 +338,9 @@ int RunBatch(const CommandLine& options) {
                 return cannotStart(seed);
             }
             if (pid == 0) {
-                // A game dies of the signals a batch catches, as any program does.
-                signal(SIGINT, SIG_DFL);
-                signal(SIGTERM, SIG_DFL);
+                // A game takes the signals a batch catches as the batch was started to.
+                sigaction(SIGINT, &oldInt, nullptr);
+                sigaction(SIGTERM, &oldTerm, nullptr);
                 sigprocmask(SIG_SETMASK, &startMask, nullptr);
                 close(fds[0]);
                 for (auto& [otherPid, other] : running) close(other.Fd);
