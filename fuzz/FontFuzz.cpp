@@ -36,7 +36,8 @@ int FuzzFont(const uint8_t* data, size_t size) {
     TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
     if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
         // A hostile font must not make a picture beyond what any label could need (a quarter of a GB).
-        SKERRY_FUZZ_CHECK(s->w > 0 && s->h > 0);
+        // One with no height makes an empty picture, which the renderer leaves undrawn.
+        SKERRY_FUZZ_CHECK(s->w >= 0 && s->h >= 0);
         SKERRY_FUZZ_CHECK(static_cast<long long>(s->w) * s->h <= 64LL * 1024 * 1024);
         SKERRY_FUZZ_CHECK(s->format->BytesPerPixel == 4);
         SDL_FreeSurface(s);
