@@ -41,6 +41,7 @@ int FuzzAssetPaths(const uint8_t* data, size_t size) {
     const fs::path root = s_base / "assets";
     std::error_code ec;
     fs::remove_all(s_base, ec);
+    const RemovedAfter cleanUp{s_base};
     fs::create_directories(root, ec);
     SKERRY_FUZZ_CHECK(!ec);
     // A file beside the root, for links out of it to reach.
@@ -102,7 +103,6 @@ int FuzzAssetPaths(const uint8_t* data, size_t size) {
         SKERRY_FUZZ_CHECK(doc.is_discarded() == !error.empty());
         if (end == tail.size()) break;
     }
-    fs::remove_all(s_base, ec);
     return 0;
 }
 

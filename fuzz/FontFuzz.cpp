@@ -21,6 +21,7 @@ int FuzzFont(const uint8_t* data, size_t size) {
     const int pixelSize = 1 + data[0] % 96;
     const size_t textLength = std::min<size_t>(data[1] % 32, size - 2);
     const std::string text(reinterpret_cast<const char*>(data) + 2, textLength);
+    const RemovedAfter cleanUp{s_root};
     {
         std::error_code ec;
         fs::create_directories(s_file.parent_path(), ec);

@@ -14,6 +14,7 @@ namespace skerry_fuzz {
 int FuzzSound(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
     static const fs::path s_file = ScratchFolder() / ("skerry-fuzz-sound-" + std::to_string(getpid()) + ".wav");
+    const RemovedAfter cleanUp{s_file};
     {
         std::ofstream out(s_file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
