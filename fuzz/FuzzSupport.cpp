@@ -12,6 +12,12 @@ void Finding(const char* what, const char* file, int line) {
     std::abort();
 }
 
+std::filesystem::path ScratchFolder() {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                         : std::filesystem::temp_directory_path();
+}
+
 std::filesystem::path AssetsRoot() {
     if (const char* dir = std::getenv("SKERRY_FUZZ_ASSETS"); dir && *dir) return dir;
     return SKERRY_FUZZ_ASSETS;

@@ -32,12 +32,26 @@ int FuzzScript(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
 int FuzzCommandLine(const uint8_t* data, size_t size);
 int FuzzPicture(const uint8_t* data, size_t size);
+int FuzzSound(const uint8_t* data, size_t size);
+int FuzzFont(const uint8_t* data, size_t size);
+int FuzzAssetPaths(const uint8_t* data, size_t size);
 
 // The name every harness gives its input in messages.
 inline constexpr const char* k_File = "fuzz.json";
 
 // Prints the broken property and aborts.
 [[noreturn]] void Finding(const char* what, const char* file, int line);
+// Where a harness writes its input as a file: in memory where there is such a folder. Names in it carry
+// the process id, so fuzzers run side by side do not share them.
+std::filesystem::path ScratchFolder();
+// Removes `Path` (a file or a whole folder) when it goes out of scope, so a harness leaves nothing behind.
+struct RemovedAfter {
+    std::filesystem::path Path;
+    ~RemovedAfter() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+};
 // The game's built assets: $SKERRY_FUZZ_ASSETS, else the build's own folder.
 std::filesystem::path AssetsRoot();
 // A refusal in the loaders' form: "fuzz.json: FIELD: REASON", each part present. Printed when

@@ -40,9 +40,7 @@ void MendChecksums(std::vector<uint8_t>& file) {
 int FuzzPicture(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
     // Pictures are read from files; in memory where there is such a folder.
-    static const fs::path s_file =
-        (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-        ("skerry-fuzz-picture-" + std::to_string(getpid()) + ".png");
+    static const fs::path s_file = ScratchFolder() / ("skerry-fuzz-picture-" + std::to_string(getpid()) + ".png");
     {
         std::vector<uint8_t> file(data, data + size);
         MendChecksums(file);

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         {"ModelAnimation", skerry_fuzz::FuzzModelAnimation}, {"ParticleEffect", skerry_fuzz::FuzzParticleEffect},
         {"AtlasIndex", skerry_fuzz::FuzzAtlasIndex},         {"Script", skerry_fuzz::FuzzScript},
         {"Settings", skerry_fuzz::FuzzSettings},             {"CommandLine", skerry_fuzz::FuzzCommandLine},
-        {"Picture", skerry_fuzz::FuzzPicture},
+        {"Picture", skerry_fuzz::FuzzPicture},               {"Sound", skerry_fuzz::FuzzSound},
+        {"Font", skerry_fuzz::FuzzFont},                     {"AssetPaths", skerry_fuzz::FuzzAssetPaths},
     };
     if (argc < 3 || !harnesses.count(argv[1])) {
         std::fprintf(stderr, "usage: skerry_fuzz_replay HARNESS FOLDER...\n");

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 harnesses=(MapTemplate PieceTemplate DrawList TroopModel ModelAnimation ParticleEffect AtlasIndex Script Settings
-  CommandLine Picture)
+  CommandLine Picture Sound Font AssetPaths)
 [ $# -gt 0 ] && harnesses=("$@")
 
 for p in clang-14 libclang-rt-14-dev; do

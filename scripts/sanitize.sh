@@ -24,6 +24,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export ALSOFT_DRIVERS=null
 ctest --preset asan -j "$jobs"
 
+# Each game of a batch runs LeakSanitizer's check itself before its _exit and reports a leak as the
+# game's error ("game with seed N: LeakSanitizer found leaks"), so the grep below catches leaks too.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -2,6 +2,7 @@
 #include "app/Batch.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/OutputFile.h"
 #include "engine/Report.h"
@@ -58,21 +63,37 @@ GameResult ResultFromJson(const nlohmann::json& j) {
     return r;
 }
 
-// The child's side: plays one game and writes its result as one line of JSON to `fd`.
-[[noreturn]] void PlayChild(const CommandLine& options, uint64_t seed, int fd) {
+// The signal that interrupts a batch, 0 until one comes.
+volatile sig_atomic_t s_interrupted = 0;
+void OnInterrupt(int signal) {
+    s_interrupted = signal;
+}
+
+// A folder of a game's own, made by the parent so that it can remove it when it stops the game; empty
+// with `error` set when it cannot be made.
+std::string MakeGameFolder(std::string& error) {
+    std::string pattern = (fs::temp_directory_path() / "skerry-bot-XXXXXX").string();
+    std::vector<char> dir(pattern.begin(), pattern.end());
+    dir.push_back('\0');
+    if (mkdtemp(dir.data())) return dir.data();
+    error = std::string("cannot make a folder for the game's messages: ") + std::strerror(errno);
+    return "";
+}
+
+// The child's side: plays one game and writes its result as one line of JSON to `fd`. `dir` is the
+// game's folder (empty: `dirError` says why there is none).
+[[noreturn]] void PlayChild(const CommandLine& options, uint64_t seed, int fd, const std::string& dir,
+                            const std::string& dirError) {
     GameResult r;
     r.Seed = seed;
     // Headless games keep their settings in memory, so no game reads or writes the player's or another
     // game's; the folder of the game's own holds what it says on stderr.
-    std::string pattern = (fs::temp_directory_path() / "skerry-bot-XXXXXX").string();
-    std::vector<char> dir(pattern.begin(), pattern.end());
-    dir.push_back('\0');
-    if (!mkdtemp(dir.data())) {
-        r.Error = std::string("cannot make a folder for the game's messages: ") + std::strerror(errno);
+    if (dir.empty()) {
+        r.Error = dirError;
     } else {
         // What the game says on stderr is kept with its result, so the parent can say each thing once
         // instead of once a game, and the progress bar stays whole.
-        std::string log = (fs::path(dir.data()) / "stderr.txt").string();
+        std::string log = (fs::path(dir) / "stderr.txt").string();
         std::fflush(stderr);
         if (FILE* f = std::freopen(log.c_str(), "w", stderr)) std::setvbuf(f, nullptr, _IONBF, 0);
         CommandLine game = options;
@@ -84,10 +105,16 @@ GameResult ResultFromJson(const nlohmann::json& j) {
             Runner runner(game);
             r = runner.PlayOneGame();
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // The game ends in _exit, which skips the leak check at exit: run it here, while its report still
+        // goes to the game's messages, and fail the game on a leak.
+        if (__lsan_do_recoverable_leak_check() != 0 && r.Error.empty())
+            r.Error = "LeakSanitizer found leaks (its report is among the games' messages)";
+#endif
         std::ifstream in(log, std::ios::binary);
         r.Messages.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         std::error_code ec;
-        fs::remove_all(dir.data(), ec);
+        fs::remove_all(dir, ec);
     }
     nlohmann::json j = {{"seed", r.Seed},       {"ended", r.Ended},   {"win", r.Win},
                         {"seconds", r.Seconds}, {"pieces", r.Pieces}, {"coins", r.Coins},
@@ -240,8 +267,55 @@ int RunBatch(const CommandLine& options) {
         uint64_t Seed;
         int Fd;            // the read end of its pipe
         std::string Text;  // what came down it so far
+        std::string Dir;   // the game's folder
     };
     std::map<pid_t, Running> running;
+    // SIGINT and SIGTERM stop the batch, games and all: they are held back except while waiting for the
+    // games (ppoll lets them in), so one cannot slip in between a check and the wait.
+    s_interrupted = 0;
+    struct sigaction onStop = {};
+    onStop.sa_handler = OnInterrupt;
+    sigemptyset(&onStop.sa_mask);
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
+    // A signal the batch was started with ignored (a background job of a script) stays ignored.
+    sigaction(SIGINT, nullptr, &oldInt);
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    if (oldInt.sa_handler != SIG_IGN) sigaction(SIGINT, &onStop, nullptr);
+    if (oldTerm.sa_handler != SIG_IGN) sigaction(SIGTERM, &onStop, nullptr);
+    sigset_t stopSignals;
+    sigset_t waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    const sigset_t startMask = waitMask;
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    auto restoreSignals = [&] {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigprocmask(SIG_SETMASK, &startMask, nullptr);
+    };
+    // Ends every running game and waits for it, so none plays on after the batch has gone.
+    auto stopGames = [&] {
+        for (auto& [pid, g] : running) kill(pid, SIGKILL);
+        for (auto& [pid, g] : running) {
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            close(g.Fd);
+            std::error_code ec;
+            if (!g.Dir.empty()) fs::remove_all(g.Dir, ec);
+        }
+        running.clear();
+    };
+    auto cannotStart = [&](uint64_t seed) {
+        std::fprintf(stderr, "skerry: --games: cannot start game %llu: %s\n",
+                     static_cast<unsigned long long>(seed), std::strerror(errno));
+        stopGames();
+        restoreSignals();
+        return 1;
+    };
     std::vector<GameResult> results;
     std::map<std::string, std::pair<uint64_t, size_t>> firstSaid;  // line: seed and place of its first saying
     int next = 0;
@@ -250,24 +324,30 @@ int RunBatch(const CommandLine& options) {
         while (next < games && static_cast<int>(running.size()) < jobs) {
             uint64_t seed = firstSeed + static_cast<uint64_t>(next++);
             int fds[2];
-            if (pipe(fds) != 0) {
-                std::fprintf(stderr, "skerry: --games: cannot start game %llu: %s\n",
-                             static_cast<unsigned long long>(seed), std::strerror(errno));
-                return 1;
-            }
+            if (pipe(fds) != 0) return cannotStart(seed);
+            std::string dirError;
+            std::string dir = MakeGameFolder(dirError);
             pid_t pid = fork();
             if (pid < 0) {
-                std::fprintf(stderr, "skerry: --games: cannot start game %llu: %s\n",
-                             static_cast<unsigned long long>(seed), std::strerror(errno));
-                return 1;
+                const int forkErrno = errno;
+                std::error_code ec;
+                if (!dir.empty()) fs::remove_all(dir, ec);
+                close(fds[0]);
+                close(fds[1]);
+                errno = forkErrno;
+                return cannotStart(seed);
             }
             if (pid == 0) {
+                // A game takes the signals a batch catches as the batch was started to.
+                sigaction(SIGINT, &oldInt, nullptr);
+                sigaction(SIGTERM, &oldTerm, nullptr);
+                sigprocmask(SIG_SETMASK, &startMask, nullptr);
                 close(fds[0]);
                 for (auto& [otherPid, other] : running) close(other.Fd);
-                PlayChild(options, seed, fds[1]);
+                PlayChild(options, seed, fds[1], dir, dirError);
             }
             close(fds[1]);
-            running[pid] = {seed, fds[0], {}};
+            running[pid] = {seed, fds[0], {}, dir};
         }
         // Every game's pipe is read as it fills: a game that says more than a pipe holds must not wait to
         // write while this waits for it to end. A closed pipe is a game that has ended.
@@ -277,9 +357,19 @@ int RunBatch(const CommandLine& options) {
             watched.push_back({g.Fd, POLLIN, 0});
             pids.push_back(pid);
         }
-        if (poll(watched.data(), watched.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+        if (!s_interrupted && ppoll(watched.data(), watched.size(), nullptr, &waitMask) < 0 && errno != EINTR)
             break;
+        if (s_interrupted) {
+            const int caught = s_interrupted;
+            const size_t stopped = running.size();
+            stopGames();
+            restoreSignals();
+            if (progress) std::fputs("\r\033[K", stderr);
+            std::fprintf(
+                stderr,
+                "skerry: --games: interrupted by %s after %zu of %d games; %zu running were stopped\n",
+                caught == SIGINT ? "SIGINT" : "SIGTERM", results.size(), games, stopped);
+            return 128 + caught;
         }
         pid_t pid = -1;
         for (size_t i = 0; i < watched.size() && pid < 0; ++i) {
@@ -297,6 +387,9 @@ int RunBatch(const CommandLine& options) {
         const uint64_t seed = running[pid].Seed;
         const std::string text = std::move(running[pid].Text);
         close(running[pid].Fd);
+        std::error_code ec;
+        if (!running[pid].Dir.empty())
+            fs::remove_all(running[pid].Dir, ec);  // the game's own, if it died first
         running.erase(pid);
         GameResult r;
         r.Seed = seed;
@@ -331,6 +424,7 @@ int RunBatch(const CommandLine& options) {
         results.push_back(r);
         if (progress) ShowProgress(static_cast<int>(results.size()), games);
     }
+    restoreSignals();
     if (progress) std::fputs("\r\033[K", stderr);
     // Each line the games printed, once, in the order of the first game (by seed) that printed it.
     std::vector<std::pair<std::pair<uint64_t, size_t>, const std::string*>> order;

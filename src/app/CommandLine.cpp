@@ -1,13 +1,16 @@
 // Command-line parsing.
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "app/Script.h"
 
@@ -18,16 +21,38 @@ namespace {
 constexpr double k_windowThinkSeconds = 1.0;
 constexpr int k_windowDragFrames = 30;
 
+// One grammar for every number on the line: a whole number is decimal digits and nothing else (no sign,
+// no spaces, no hex, no exponent); seconds are the same digits with an optional fraction (2, 0.25).
+// Anything a person might mistype (" 5", "0x10", "1e3") is refused rather than read some other way.
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+bool IsPlainDecimal(std::string_view s) {
+    size_t dot = s.find('.');
+    return dot == std::string_view::npos ? AllDigits(s)
+                                         : AllDigits(s.substr(0, dot)) && AllDigits(s.substr(dot + 1));
+}
+// What a refusal adds when the value is not written as the grammar asks (a number that is only out of
+// range needs no lesson in writing it).
+std::string WholeHint(const std::string& s) {
+    return AllDigits(s) ? "" : ", written as decimal digits only (for example 42)";
+}
+std::string SecondsHint(const std::string& s) {
+    return IsPlainDecimal(s) ? ""
+                             : ", written as decimal digits with an optional fraction (for example 2 or 1.5)";
+}
 bool ParseCount(const std::string& s, int max, int& v) {
+    if (!AllDigits(s)) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= 1 && v <= max;
+    return ec == std::errc() && p == s.data() + s.size() && v >= 1 && v <= max;
 }
 bool ParseU64(const std::string& s, uint64_t& v) {
+    if (!AllDigits(s)) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+    return ec == std::errc() && p == s.data() + s.size();
 }
 bool ParseSeconds(const std::string& s, double& v, double max = k_MaxRunSeconds) {
-    if (s.empty()) return false;
+    if (!IsPlainDecimal(s)) return false;
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(v) && v >= 0 && v <= max;
@@ -85,7 +110,10 @@ std::string HelpText() {
            "  --disable-music      start with the music off, leaving the stored choice as it is\n"
            "  --disable-sfx        start with the sound effects off, leaving the stored choice as it is\n"
            "  --help               show this help\n"
-           "  --version            show the version\n";
+           "  --version            show the version\n\n"
+           "An option with a value is given once (--screenshot may repeat). Whole numbers are decimal\n"
+           "digits (42); seconds are decimal digits with an optional fraction (2, 1.5): no sign, spaces,\n"
+           "hex or exponent.\n";
 }
 
 namespace {
@@ -119,6 +147,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 namespace {
 
 bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::string& error) {
+    // Options with a value are given once: a second one would quietly win over the first, so it is
+    // refused. A flag said twice says the same thing (--fullscreen with --window is refused below).
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;
@@ -135,6 +166,10 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             return false;
         }
         auto needValue = [&](const char* what) -> bool {
+            if (arg != "--screenshot" && !given.insert(arg).second) {
+                error = arg + " is given more than once: give it once";
+                return false;
+            }
             if (hasInline) return true;
             if (i + 1 >= argc) {
                 error = arg + " needs " + what;
@@ -153,7 +188,7 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             if (!needValue("a whole number")) return false;
             uint64_t v = 0;
             if (!ParseU64(value, v)) {
-                error = "--seed: \"" + value + "\" is not a whole number >= 0";
+                error = "--seed: \"" + value + "\" is not a whole number >= 0" + WholeHint(value);
                 return false;
             }
             out.Seed = v;
@@ -161,7 +196,8 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             if (!needValue("a number of seconds")) return false;
             double v = 0;
             if (!ParseSeconds(value, v)) {
-                error = "--seconds: \"" + value + "\" is not a number of seconds from 0 to 86400 (a day)";
+                error = "--seconds: \"" + value + "\" is not a number of seconds from 0 to 86400 (a day)" +
+                        SecondsHint(value);
                 return false;
             }
             out.Seconds = v;
@@ -192,7 +228,8 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             std::string time = value.substr(0, colon);
             shot.File = value.substr(colon + 1);
             if (!ParseSeconds(time, shot.At)) {
-                error = "--screenshot: \"" + time + "\" is not a number of seconds from 0 to 86400 (a day)";
+                error = "--screenshot: \"" + time + "\" is not a number of seconds from 0 to 86400 (a day)" +
+                        SecondsHint(time);
                 return false;
             }
             if (!EndsWithPng(shot.File) && !IsStream(shot.File)) {
@@ -219,7 +256,7 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             double v = 0;
             if (!ParseSeconds(value, v, k_MaxThinkSeconds)) {
                 error = "--think: \"" + value + "\" is not a number of seconds from 0 to " +
-                        std::to_string(static_cast<int>(k_MaxThinkSeconds));
+                        std::to_string(static_cast<int>(k_MaxThinkSeconds)) + SecondsHint(value);
                 return false;
             }
             out.Think = v;
@@ -228,7 +265,7 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             int v = 0;
             if (!ParseCount(value, k_MaxDragFrames, v)) {
                 error = "--drag-frames: \"" + value + "\" is not a whole number of frames from 1 to " +
-                        std::to_string(k_MaxDragFrames);
+                        std::to_string(k_MaxDragFrames) + WholeHint(value);
                 return false;
             }
             out.DragFrames = v;
@@ -236,7 +273,7 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             if (!needValue("a whole number >= 1")) return false;
             int v = 0;
             if (!ParseCount(value, 1000, v)) {
-                error = "--island: \"" + value + "\" is not a whole number from 1 to 1000";
+                error = "--island: \"" + value + "\" is not a whole number from 1 to 1000" + WholeHint(value);
                 return false;
             }
             out.Island = v;
@@ -245,7 +282,8 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             int v = 0;
             const int max = arg == "--games" ? k_MaxGames : k_MaxJobs;
             if (!ParseCount(value, max, v)) {
-                error = arg + ": \"" + value + "\" is not a whole number from 1 to " + std::to_string(max);
+                error = arg + ": \"" + value + "\" is not a whole number from 1 to " + std::to_string(max) +
+                        WholeHint(value);
                 return false;
             }
             (arg == "--games" ? out.Games : out.Jobs) = v;

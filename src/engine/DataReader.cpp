@@ -2,13 +2,35 @@
 #include "engine/DataReader.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace engine {
 
+namespace {
+constexpr const char* k_repeatedKey = ": repeated key \"";
+}  // namespace
+
 nlohmann::json ParseJsonText(const std::string& text, std::string& why) {
+    // The library keeps the last of two equal keys; a person who wrote both meant one of them, so the
+    // text is refused. One set of keys per object being read, innermost last.
+    std::vector<std::set<std::string>> keys;
+    std::string repeated;
+    auto watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) keys.emplace_back();
+        if (event == Event::object_end && !keys.empty()) keys.pop_back();
+        if (event == Event::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+            repeated.empty())
+            repeated =
+                k_repeatedKey + parsed.get<std::string>() + "\" in one object (only one would be read)";
+        return true;
+    };
     try {
-        return nlohmann::json::parse(text);
+        nlohmann::json doc = nlohmann::json::parse(text, watch);
+        if (repeated.empty()) return doc;
+        why = repeated;
     } catch (const nlohmann::json::parse_error& e) {
         // Turn the byte offset into a line and column a person can find.
         size_t offset = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
@@ -35,7 +57,7 @@ DataField DataReader::ParseObject(const std::string& text) {
     _parsed = ParseJsonText(text, unparsed);
     DataField doc = Root(_parsed);
     if (_parsed.is_discarded())
-        doc.Fail("not valid JSON");
+        doc.Fail(unparsed.rfind(k_repeatedKey, 0) == 0 ? unparsed.substr(2) : "not valid JSON");
     else if (!doc.IsObject())
         doc.Fail("must be a JSON object");
     return doc;

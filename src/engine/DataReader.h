@@ -19,7 +19,8 @@ namespace engine {
 // Parses JSON text without ever throwing (a number beyond double range, 1e400, is refused like any
 // other fault). On failure returns a discarded value and sets `why` to what follows the file's name in
 // a message: ":LINE:COLUMN: not valid JSON" or, for text the library refuses once read,
-// ": not valid JSON (its reason)".
+// ": not valid JSON (its reason)"; an object holding one key twice is refused too, with
+// ": repeated key \"KEY\" in one object (...)".
 nlohmann::json ParseJsonText(const std::string& text, std::string& why);
 
 // Reads `j` into `out` as exactly a T: no 1.5 or true as an int, no 1e10 as an int32, no NaN, infinity

@@ -1,8 +1,12 @@
 // The autoplay bot: its choice on small boards, whole games through the real program, batches and
 // their command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -269,6 +273,84 @@ TEST(BotTest, MapFlagPlaysTheSecondMap) {
     int exits = 0;
     for (const auto& t : report["final"]["tiles"]) exits += t["contents"] == "exit_r" ? 1 : 0;
     EXPECT_EQ(exits, 2);
+}
+
+// The processes whose parent is `parent`, from /proc.
+std::set<pid_t> ChildrenOf(pid_t parent) {
+    std::set<pid_t> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = ReadAll(entry.path() / "stat");
+        // "PID (NAME) STATE PPID ...": the name may hold anything, so read after its last ')'.
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            out.insert(static_cast<pid_t>(std::stoi(name)));
+    }
+    return out;
+}
+
+// A batch stopped by SIGTERM or SIGINT ends its games before it ends, hung ones included: none plays on
+// once it has gone, none leaves its folder behind, and the status says which signal stopped it.
+TEST(BotTest, AnInterruptedBatchStopsItsGamesBeforeItEnds) {
+    for (int stop : {SIGTERM, SIGINT}) {
+        const std::string name = stop == SIGTERM ? "SIGTERM" : "SIGINT";
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const auto tmp = dir.Path() / "tmp";  // where the games make their folders
+        std::filesystem::create_directories(tmp);
+        const auto err = dir.Path() / "stderr.txt";
+        pid_t batch = fork();
+        ASSERT_GE(batch, 0);
+        if (batch == 0) {
+            setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+            int out = open("/dev/null", O_WRONLY);
+            int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || fd < 0 || dup2(out, 1) < 0 || dup2(fd, 2) < 0) _exit(127);
+            execl(SKERRY_EXECUTABLE, "skerry", "--headless", "--autoplay", "--games", "200", "--jobs", "4",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait (a bounded while) for the batch to have its games under way.
+        std::set<pid_t> games;
+        for (int tries = 0; tries < 2000 && games.size() < 4; ++tries) {
+            usleep(5000);
+            games = ChildrenOf(batch);
+        }
+        ASSERT_FALSE(games.empty()) << ReadAll(err);
+        // The games are stopped first, as hung ones would be: only a kill ends them, so a batch that
+        // merely waited for its games would never end.
+        for (pid_t game : games) kill(game, SIGSTOP);
+        ASSERT_EQ(kill(batch, stop), 0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int tries = 0; tries < 2000 && ended == 0; ++tries) {
+            ended = waitpid(batch, &status, WNOHANG);
+            if (ended == 0) usleep(5000);
+        }
+        if (ended == 0) {
+            for (pid_t game : games) kill(game, SIGKILL);
+            kill(batch, SIGKILL);
+            waitpid(batch, &status, 0);
+        }
+        ASSERT_EQ(ended, batch) << "the batch did not end within 10 s of " << name;
+        std::vector<pid_t> playingOn;
+        for (pid_t game : games)
+            if (kill(game, 0) == 0) playingOn.push_back(game);
+        for (pid_t game : playingOn) kill(game, SIGKILL);  // the test tidies what the batch left
+        EXPECT_TRUE(playingOn.empty()) << playingOn.size() << " of " << games.size() << " games played on";
+        ASSERT_TRUE(WIFEXITED(status)) << "the batch died of signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + stop);
+        const std::string said = ReadAll(err);
+        EXPECT_NE(said.find("skerry: --games: interrupted by " + name + " after "), std::string::npos)
+            << said;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a game's folder was left behind";
+    }
 }
 
 TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {

@@ -82,6 +82,87 @@ TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
     }
 }
 
+// Every number on the line has one grammar: plain decimal digits, and for seconds an optional fraction.
+// What strtod or from_chars would read some other way (hex, leading spaces, an exponent, a sign) is
+// refused the same way everywhere, and the message says how to write it.
+TEST(CommandLineTest, NumbersShareOnePlainDecimalGrammar) {
+    const std::string whole = ", written as decimal digits only (for example 42)";
+    const std::string seconds =
+        ", written as decimal digits with an optional fraction (for example 2 or 1.5)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } bads[] = {
+        {{"--seconds", "0x10"},
+         "--seconds: \"0x10\" is not a number of seconds from 0 to 86400 (a day)" + seconds},
+        {{"--seconds", " 5"}, "--seconds: \" 5\" is not a number of seconds"},
+        {{"--seconds", "5 "}, "--seconds: \"5 \" is not a number of seconds"},
+        {{"--seconds", "1e3"}, "--seconds: \"1e3\" is not a number of seconds"},
+        {{"--seconds", "+5"}, "--seconds: \"+5\" is not a number of seconds"},
+        {{"--seconds", ".5"}, "--seconds: \".5\" is not a number of seconds"},
+        {{"--seconds", "5."}, "--seconds: \"5.\" is not a number of seconds"},
+        {{"--seconds", "1.2.3"}, "--seconds: \"1.2.3\" is not a number of seconds"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a number of seconds"},
+        {{"--screenshot", "0x1:a.png"}, "--screenshot: \"0x1\" is not a number of seconds"},
+        {{"--screenshot", " 1:a.png"}, "--screenshot: \" 1\" is not a number of seconds"},
+        {{"--autoplay", "--think", "1e1"},
+         "--think: \"1e1\" is not a number of seconds from 0 to 60" + seconds},
+        {{"--seed", "1e3"}, "--seed: \"1e3\" is not a whole number >= 0" + whole},
+        {{"--seed", " 1"}, "--seed: \" 1\" is not a whole number"},
+        {{"--seed", "+1"}, "--seed: \"+1\" is not a whole number"},
+        {{"--seed", "0x10"}, "--seed: \"0x10\" is not a whole number"},
+        {{"--island", "+2"}, "--island: \"+2\" is not a whole number from 1 to 1000" + whole},
+        {{"--autoplay", "--drag-frames", " 8"}, "--drag-frames: \" 8\" is not a whole number of frames"},
+        {{"--headless", "--autoplay", "--games", "1e2"}, "--games: \"1e2\" is not a whole number from 1 to"},
+        {{"--headless", "--autoplay", "--games", "2", "--jobs", "0x2"},
+         "--jobs: \"0x2\" is not a whole number"},
+    };
+    for (const Case& c : bads) {
+        CommandLine options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << error;
+    }
+    CommandLine c;
+    std::string error;
+    ASSERT_TRUE(Parse({"--seed", "007", "--seconds", "0010.50", "--screenshot", "0:a.png"}, c, error))
+        << error;
+    EXPECT_EQ(c.Seed, 7u);
+    EXPECT_EQ(c.Seconds, 10.5);
+    EXPECT_EQ(c.Screenshots.at(0).At, 0.0);
+}
+
+// A second copy of an option with a value would quietly win over the first; only --screenshot is meant
+// to repeat. A flag said twice says the same thing and is taken.
+TEST(CommandLineTest, RefusesAnOptionWithAValueGivenTwice) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once: give it once"},
+        {{"--seed=1", "--seed", "1"}, "--seed is given more than once"},
+        {{"--headless", "--seconds", "1", "--seconds=2"}, "--seconds is given more than once"},
+        {{"--out", "a.json", "--out", "b.json"}, "--out is given more than once"},
+        {{"--map", "Map/Map", "--map=Map/Map"}, "--map is given more than once"},
+        {{"--headless", "--autoplay", "--games", "2", "--jobs", "1", "--jobs", "2"},
+         "--jobs is given more than once"},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, options, error)) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << error;
+    }
+    CommandLine taken;
+    std::string error;
+    ASSERT_TRUE(Parse({"--screenshot", "1:a.png", "--headless", "--screenshot", "1:a.png", "--headless",
+                       "--screenshot=2:b.png", "--fullscreen", "--fullscreen"},
+                      taken, error))
+        << error;
+    EXPECT_EQ(taken.Screenshots.size(), 3u);
+    EXPECT_TRUE(taken.Headless);
+}
+
 // --think and --drag-frames set the bot's pace: read whole and in range, with --autoplay only; what
 // they leave out is a person's pace in a window and full speed headless.
 TEST(CommandLineTest, TheBotsPaceIsReadInRangeWithAutoplayOnly) {

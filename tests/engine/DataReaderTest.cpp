@@ -264,6 +264,13 @@ TEST(DataReaderTest, TextThatCannotBeParsedIsRefusedWithoutAnException) {
         {"", ":1:1: not valid JSON"},
         {"[1e400]", ": not valid JSON ("},
         {"{\"a\": -1e400}", ": not valid JSON ("},
+        // One key twice in one object would quietly keep the last; equal keys in different objects are
+        // fine, at any depth.
+        {"{\"a\": 1, \"b\": 2, \"a\": 3}", ": repeated key \"a\" in one object"},
+        {"[{\"x\": {\"k\": 1, \"k\": 1}}]", ": repeated key \"k\" in one object"},
+        {"{\"a\": {\"a\": {\"a\": 1}}, \"b\": [{\"a\": 1}, {\"a\": 2}], \"c\": {\"b\": 1}}", ""},
+        {"{\"a\": {\"x\": 1}, \"b\": 1, \"b\": 2}", ": repeated key \"b\" in one object"},
+        {"{\"a\": {\"x\": 1}, \"x\": 2, \"b\": [{\"y\": 1}], \"y\": 3}", ""},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -275,6 +282,15 @@ TEST(DataReaderTest, TextThatCannotBeParsedIsRefusedWithoutAnException) {
             EXPECT_EQ(why, "");
         }
     }
+}
+
+// A data file read through the reader names itself and the repeated key.
+TEST(DataReaderTest, ARepeatedKeyIsRefusedNamingTheFileAndTheKey) {
+    std::string error;
+    DataReader reader("Map/Map.json", error);
+    reader.ParseObject("{\"rows\": 9, \"columns\": 6, \"rows\": 8}");
+    EXPECT_FALSE(reader.Ok());
+    EXPECT_EQ(error.rfind("Map/Map.json: (file): repeated key \"rows\" in one object", 0), 0u) << error;
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {
         {"{\"actions\": [{\"at\": 1, \"snapshot\": 5}]}", "", "actions[0].snapshot"},
         {"{\"seed\": \"three\"}", "", "seed: must be"},
         {"[1, 2", "", "not valid JSON"},
+        {"{\"seed\": 1, \"seed\": 2}", "", "bad.json: (file): repeated key \"seed\""},
+        {"", "--seed 1 --seed 2", "--seed is given more than once"},
     };
     for (const Case& c : cases) {
         std::string args = "--headless --seconds 1 " + c.args;

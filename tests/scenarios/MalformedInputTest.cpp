@@ -308,15 +308,20 @@ TEST(MalformedInputTest, NumbersOutsideTheirRangesAreRefusedByName) {
          "run.json: actions[2].snapshot: \"a\" is already the name of actions[0]'s snapshot"},
         {&commandLine, "--headless --seconds 86400 --screenshot 86400:end.png", ""},
         {&commandLine, "--headless --seconds 1e300",
-         "--seconds: \"1e300\" is not a number of seconds from 0 to 86400 (a day)"},
+         "--seconds: \"1e300\" is not a number of seconds from 0 to 86400 (a day), written as decimal digits "
+         "with an optional fraction (for example 2 or 1.5)"},
+        {&commandLine, "--headless --seconds 86400.5",
+         "--seconds: \"86400.5\" is not a number of seconds from 0 to 86400 (a day)"},
         {&commandLine, "--headless --screenshot 1e300:late.png",
-         "--screenshot: \"1e300\" is not a number of seconds from 0 to 86400 (a day)"},
+         "--screenshot: \"1e300\" is not a number of seconds from 0 to 86400 (a day), written as decimal "
+         "digits with an optional fraction (for example 2 or 1.5)"},
         {&commandLine, "--headless --autoplay --games 1000001",
          "--games: \"1000001\" is not a whole number from 1 to 1000000"},
         {&commandLine, "--headless --autoplay --games 2 --jobs 1025",
          "--jobs: \"1025\" is not a whole number from 1 to 1024"},
         // A message quotes what was typed but stays one line.
-        {&commandLine, "--seed 1\n2", "--seed: \"1\\x0a2\" is not a whole number >= 0"},
+        {&commandLine, "--seed 1\n2",
+         "--seed: \"1\\x0a2\" is not a whole number >= 0, written as decimal digits only (for example 42)"},
     };
     for (const Case& c : cases) EXPECT_EQ((*c.load)(c.text), c.error) << c.text;
 }
