@@ -35,6 +35,7 @@ int FuzzFont(const uint8_t* data, size_t size) {
     if (!font) return 0;
     SKERRY_FUZZ_CHECK(fonts.At(pixelSize) == font);  // opened once a size
     TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
+    if (!engine::Fonts::LabelFits(font, text)) return 0;  // the renderer draws no such text
     if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
         // A hostile font must not make a picture beyond what any label could need (a quarter of a GB).
         // One with no height makes an empty picture, which the renderer leaves undrawn.

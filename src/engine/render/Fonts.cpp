@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -139,6 +140,25 @@ Fonts::~Fonts() {
     for (auto& [size, font] : _open)
         if (font) TTF_CloseFont(font);
     if (_ready) TTF_Quit();
+}
+
+bool Fonts::LabelFits(TTF_Font* font, const std::string& text) {
+    if (!font) return false;
+    const long long lineSkip = std::max(TTF_FontLineSkip(font), TTF_FontHeight(font));
+    if (lineSkip < 0 || lineSkip > k_MaxLabelSide) return false;
+    long long lines = 0;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        int w = 0;
+        int h = 0;
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return false;
+        if (w < 0 || w > k_MaxLabelSide || h < 0 || h > k_MaxLabelSide) return false;
+        ++lines;
+        from = end + 1;
+    }
+    return lines * lineSkip <= k_MaxLabelSide;
 }
 
 TTF_Font* Fonts::At(int pixelSize) {

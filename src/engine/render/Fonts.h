@@ -34,6 +34,12 @@ public:
 
     // The font at `pixelSize` (at least 1), opened on first use; null if the file cannot be opened.
     TTF_Font* At(int pixelSize);
+    // The longest side, in pixels, of a picture a label's text may be drawn into.
+    static constexpr int k_MaxLabelSide = 4096;
+    // Whether `text` drawn with `font` (wrapped at its line breaks, as labels are) makes a picture of at
+    // most k_MaxLabelSide on each side. A damaged font can claim glyphs or lines thousands of times its
+    // size (a 12-pixel label 4,368 × 16,490 pixels, 288 MB); such a text is not drawn.
+    static bool LabelFits(TTF_Font* font, const std::string& text);
     const std::filesystem::path& File() const { return _file; }
 
 private:

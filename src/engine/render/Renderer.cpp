@@ -689,7 +689,8 @@ const Renderer::TextTexture* Renderer::Text(const std::string& text, int pixelSi
     }
     TextTexture t;
     t.lastUsed = _renders;
-    if (TTF_Font* font = _fonts ? _fonts->At(pixelSize) : nullptr) {
+    TTF_Font* font = _fonts ? _fonts->At(pixelSize) : nullptr;
+    if (font && Fonts::LabelFits(font, text)) {
         TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                       : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                    : TTF_WRAPPED_ALIGN_RIGHT);

@@ -54,3 +54,30 @@ TEST(FontsTest, ADamagedFontInTheAssetsIsReportedOnceAndTheSystemsFontServes) {
               std::string::npos)
         << reported[0];
 }
+
+// A label's text is drawn only into a picture of a sane size: the game's longest lines fit, and one a
+// damaged font (or a runaway string) would blow up to hundreds of megabytes does not.
+TEST(FontsTest, ALabelFitsUnlessItsPictureWouldBeHuge) {
+    std::string error;
+    fs::path file = Fonts::Find({}, error);
+    ASSERT_FALSE(file.empty()) << error;
+    Fonts fonts(file);
+    struct Case {
+        int pixelSize;
+        std::string text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {28, "Best run: 12 islands won", true},
+        {48, "Reveals no island\nNo new pieces would follow", true},
+        {12, "", true},
+        {96, std::string(200, 'W'), false},         // a line wider than any screen
+        {96, std::string(100, '\n') + "x", false},  // lines taller than any screen
+    };
+    for (const Case& c : cases) {
+        TTF_Font* font = fonts.At(c.pixelSize);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(Fonts::LabelFits(font, c.text), c.fits) << c.pixelSize << " \"" << c.text << "\"";
+    }
+    EXPECT_FALSE(Fonts::LabelFits(nullptr, "x"));
+}
