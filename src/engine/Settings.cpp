@@ -2,11 +2,15 @@
 #include "engine/Settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +21,114 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Temporaries are NAME.tmp.XXXXXX, each writer's own; NAME.tmp is what earlier builds used.
+const char* const k_tmpSuffix = ".tmp";
+constexpr size_t k_uniqueLength = 6;
+
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+    const std::string tmp = base + k_tmpSuffix;
+    if (name.compare(0, tmp.size(), tmp) != 0) return false;
+    return name.size() == tmp.size() ||
+           (name.size() == tmp.size() + 1 + k_uniqueLength && name[tmp.size()] == '.');
+}
+
+// Holds an flock on NAME.lock beside the settings file for as long as it lives. The lock file stays:
+// removing it would let two writers lock two different files of one name.
+class FileLock {
+public:
+    FileLock(const fs::path& file, bool wait) {
+        fs::path lock = file;
+        lock += ".lock";
+        _fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (_fd < 0) {
+            _why = std::strerror(errno);
+            return;
+        }
+        int r = 0;
+        while ((r = ::flock(_fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+        }
+        if (r != 0) {
+            _why = std::strerror(errno);
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    ~FileLock() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return _fd >= 0; }
+    const std::string& Why() const { return _why; }
+
+private:
+    int _fd = -1;
+    std::string _why;
+};
+
+// Removes the temporaries of writes cut off before their rename. Only while no writer holds the lock
+// (they make their temporaries under it), and never waiting for one: a live writer cleans up itself.
+void ClearStaleTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string base = file.filename().string();
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsTemporaryOf(it->path().filename().string(), base) && it->is_regular_file(ec) &&
+            !it->is_symlink(ec))
+            stale.push_back(it->path());
+    if (stale.empty()) return;
+    FileLock lock(file, false);
+    if (!lock.Held()) return;
+    for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` to a temporary of this writer's own beside `file`, makes it durable, and renames it
+// over `file`, keeping the mode `file` had. The caller holds the lock.
+bool ReplaceWhole(const fs::path& file, const std::string& text, std::string& why) {
+    std::string tmp = file.string() + k_tmpSuffix + "." + std::string(k_uniqueLength, 'X');
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = true;
+    // mkstemp makes the file private; a file the player had keeps its own mode.
+    if (::stat(file.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+}  // namespace
 
 Settings::Settings(fs::path directory) {
     if (!directory.empty()) _file = directory / "settings.json";
@@ -67,10 +179,7 @@ void Settings::Load() {
     if (_file.empty()) return;
     fs::path file = FilePath();
     std::error_code ec;
-    // A write cut off before its rename leaves its temporary behind; the settings file itself is whole.
-    fs::path tmp = file;
-    tmp += ".tmp";
-    if (fs::is_regular_file(fs::symlink_status(tmp, ec))) fs::remove(tmp, ec);
+    ClearStaleTemporaries(file);
     if (!fs::exists(file, ec)) return;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -120,38 +229,22 @@ bool Settings::Write() {
         return false;
     }
     std::error_code ec;
-    const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
-    fs::create_directories(folder, ec);
     fs::path file = FilePath();
-    if (_keepBadFile) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    fs::create_directories(folder, ec);
+    std::string why;
+    // Another program may be writing the same file: one writer at a time, from the move aside of a
+    // damaged file to the rename, so no write undoes another's or lands on a half-made temporary.
+    FileLock lock(file, true);
+    bool ok = lock.Held();
+    if (!ok) why = lock.Why();
+    if (ok && _keepBadFile) {
         fs::rename(file, fs::path(file.string() + ".bad"), ec);
         _keepBadFile = false;
     }
-    std::string text = _values.Save().dump(2) + "\n";
-
-    fs::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        const char* p = text.data();
-        size_t left = text.size();
-        while (ok && left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0)
-                ok = false;
-            else {
-                p += n;
-                left -= static_cast<size_t>(n);
-            }
-        }
-        ok = ::fsync(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+    if (ok) ok = ReplaceWhole(file, _values.Save().dump(2) + "\n", why);
     if (!ok) {
-        ::unlink(tmp.c_str());
-        Report(file.string() + ": cannot be written; settings last for this run only");
+        Report(file.string() + ": cannot be written (" + why + "); settings last for this run only");
         return false;
     }
     // Make the rename itself durable.

@@ -31,8 +31,10 @@ public:
     int GetInt(const std::string& key, int fallback = 0) const;
     // Every key held, in name order.
     std::vector<std::string> Keys() const;
-    // Stores the value and writes the file at once (temporary file, flush, fsync, rename). A failed
-    // write is reported on stderr; the value is still kept for this run.
+    // Stores the value and writes the file at once: under a lock on `NAME.lock` beside it, a temporary
+    // of this writer's own, fsync, rename. Programs writing one file each leave a whole file of one of
+    // them, never an empty or mixed one. A failed write is reported on stderr; the value is still kept
+    // for this run.
     void SetInt(const std::string& key, int value);
     // The file read and written; empty in memory (or with no folder to use).
     std::filesystem::path FilePath() const { return _file; }

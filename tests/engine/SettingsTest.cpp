@@ -1,8 +1,11 @@
 // Stored settings: round trip, corrupt and odd files, atomic writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -189,7 +192,11 @@ TEST(SettingsTest, InMemorySettingsReadAndWriteNoFile) {
     else
         unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(ReadAll(home / "settings.json"), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
+    // The file and the lock its writes took, nothing more.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "settings.json.lock"}));
 }
 
 TEST(SettingsTest, ANamedFileIsUsedWhateverItsNameAndItsFolderIsMade) {
@@ -220,4 +227,40 @@ TEST(SettingsTest, AStaleTemporaryFromACutOffWriteIsClearedAtStart) {
     Settings s(dir.Path());
     EXPECT_EQ(s.GetInt("MUSIC_ON", 1), 0) << "the whole file is the one read";
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.json.tmp"));
+}
+
+// Two programs (here, threads with settings of their own) writing one file must never lose it: each
+// write is a whole file, none fails, and the file ends as one writer's last state.
+TEST(SettingsTest, ConcurrentWritersLeaveOneWritersWholeState) {
+    TempDir dir;
+    const auto file = dir.Path() / "settings.json";
+    constexpr int k_writers = 8;
+    constexpr int k_rounds = 40;
+    std::vector<std::string> errors(k_writers);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < k_writers; ++w) {
+        writers.emplace_back([&, w] {
+            Settings s = Settings::AtFile(file);
+            for (int round = 0; round < k_rounds; ++round) {
+                s.SetInt("WRITER", w);
+                s.SetInt("ROUND", round);
+                s.SetInt("CHECK", w * 1000 + round);
+                if (!s.LastError().empty()) break;
+            }
+            errors[w] = s.LastError();
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < k_writers; ++w) EXPECT_EQ(errors[w], "") << "writer " << w;
+
+    Settings after = Settings::AtFile(file);
+    EXPECT_TRUE(after.LastError().empty()) << after.LastError();
+    EXPECT_EQ(after.Keys(), (std::vector<std::string>{"CHECK", "ROUND", "WRITER"})) << ReadAll(file);
+    const int w = after.GetInt("WRITER", -1);
+    EXPECT_GE(w, 0);
+    EXPECT_LT(w, k_writers);
+    EXPECT_EQ(after.GetInt("ROUND", -1), k_rounds - 1) << "the last write was not a writer's last";
+    EXPECT_EQ(after.GetInt("CHECK", -1), w * 1000 + k_rounds - 1) << "a file mixed from two writers";
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
