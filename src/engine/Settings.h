@@ -1,6 +1,7 @@
 // Stored settings: integers by string key in a small JSON file, written atomically.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,8 +12,12 @@ namespace engine {
 
 // The file lives in `$XDG_CONFIG_HOME/skerry/settings.json` (default `~/.config/skerry/`). A missing
 // file reads as "no settings". An unreadable or corrupt one also does: that is reported once on stderr,
-// naming the file and the reason, and the bad file is kept beside it as `settings.json.bad` before the
-// next write replaces it, so nothing the player had is lost for good. Never fatal.
+// naming the file and the reason, and a corrupt file is kept beside it before the next write replaces
+// it, as `settings.json.bad`, or `.bad.1`, `.bad.2`… when earlier ones are kept, so nothing the player
+// had is lost for good. Never fatal.
+// Settings are kept only in regular files. A symlink is followed and what it leads to is read and
+// written (the link stays); a folder, device, pipe or socket under the name is refused by name and left
+// as it is, and the settings last for the run.
 // The file is a list of {"Key": name, "Value": integer} elements. Files of the first form, one object
 // {"SOUND_ON": 1, "MUSIC_ON": 0}, still read, and become a list at the next write.
 class Settings {
@@ -46,6 +51,8 @@ private:
     void Load();
     bool Write();
     void Report(const std::string& message);
+    // The message refusing `target` (what `_file` leads to), a file of type `mode` that is not regular.
+    std::string Refusal(const std::filesystem::path& target, unsigned mode) const;
 
     Settings() = default;
 
@@ -54,6 +61,8 @@ private:
     SerializedDictionary<std::string, int> _values;
     std::string _lastError;
     bool _keepBadFile = false;
+    std::uint64_t _badDevice = 0;  // the damaged file read, so that only it is kept aside
+    std::uint64_t _badInode = 0;
     bool _reported = false;
 };
 
