@@ -70,6 +70,10 @@ bool Produce(int fd, const std::function<bool(const ByteSink&, std::string&)>& p
 
 }  // namespace
 
+bool ResolveLinks(const fs::path& name, fs::path& file, std::string& why) {
+    return FollowLinks(name, file, why);
+}
+
 bool WriteOutputFile(const fs::path& target, std::string_view bytes, std::string& error) {
     return WriteOutputFile(
         target, [bytes](const ByteSink& sink, std::string&) { return sink(bytes); }, error);

@@ -17,6 +17,10 @@ namespace engine {
 // False with `error` ("FILE: cannot be written (reason)") when anything fails; a folder is refused.
 bool WriteOutputFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
+// The file a chain of symlinks from `name` ends at (`name` itself when it is no link), in `file`; false
+// with `why` when a link cannot be read or the chain is too long. A dangling link gives the missing name.
+bool ResolveLinks(const std::filesystem::path& name, std::filesystem::path& file, std::string& why);
+
 // Takes the next piece of an output; false when it could not be written.
 using ByteSink = std::function<bool(std::string_view bytes)>;
 // The same, for an output too big to hold whole: `produce` hands its bytes to the sink piece by piece,

@@ -2,21 +2,198 @@
 #include "engine/Settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/DataReader.h"
+#include "engine/OutputFile.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Temporaries are NAME.tmp.XXXXXX, each writer's own; NAME.tmp is what earlier builds used.
+const char* const k_tmpSuffix = ".tmp";
+constexpr size_t k_uniqueLength = 6;
+
+bool IsTemporaryOf(const std::string& name, const std::string& base) {
+    const std::string tmp = base + k_tmpSuffix;
+    if (name.compare(0, tmp.size(), tmp) != 0) return false;
+    return name.size() == tmp.size() ||
+           (name.size() == tmp.size() + 1 + k_uniqueLength && name[tmp.size()] == '.');
+}
+
+// Holds an flock on NAME.lock beside the settings file for as long as it lives. The lock file stays:
+// removing it would let two writers lock two different files of one name.
+class FileLock {
+public:
+    FileLock(const fs::path& file, bool wait) {
+        fs::path lock = file;
+        lock += ".lock";
+        _fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (_fd < 0) {
+            _why = std::strerror(errno);
+            return;
+        }
+        int r = 0;
+        while ((r = ::flock(_fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+        }
+        if (r != 0) {
+            _why = std::strerror(errno);
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    ~FileLock() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return _fd >= 0; }
+    const std::string& Why() const { return _why; }
+
+private:
+    int _fd = -1;
+    std::string _why;
+};
+
+// Removes the temporaries of writes cut off before their rename. Only while no writer holds the lock
+// (they make their temporaries under it), and never waiting for one: a live writer cleans up itself.
+void ClearStaleTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string base = file.filename().string();
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsTemporaryOf(it->path().filename().string(), base) && it->is_regular_file(ec) &&
+            !it->is_symlink(ec))
+            stale.push_back(it->path());
+    if (stale.empty()) return;
+    FileLock lock(file, false);
+    if (!lock.Held()) return;
+    for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+// Damaged files kept aside are NAME.bad, NAME.bad.1, NAME.bad.2 and so on; past this many, none is.
+constexpr int k_mostBadFiles = 1000;
+
+fs::path BadName(const fs::path& file, int n) {
+    return file.string() + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+}
+
+// The first name a damaged `file` would be kept under (for the message; the move looks again).
+fs::path FreeBadName(const fs::path& file) {
+    struct stat st {};
+    for (int n = 0; n < k_mostBadFiles; ++n)
+        if (::lstat(BadName(file, n).c_str(), &st) != 0) return BadName(file, n);
+    return BadName(file, k_mostBadFiles);
+}
+
+// Moves `file` to the first free name of BadName, never over an earlier one.
+bool MoveAside(const fs::path& file, std::string& why) {
+    for (int n = 0; n < k_mostBadFiles; ++n) {
+        const fs::path bad = BadName(file, n);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // A file system that cannot refuse to replace: look first (the lock keeps our writers out).
+            struct stat st {};
+            if (::lstat(bad.c_str(), &st) == 0) continue;
+            if (::rename(file.c_str(), bad.c_str()) == 0) return true;
+        }
+        why = "the damaged file cannot be kept aside: " + std::string(std::strerror(errno));
+        return false;
+    }
+    why = "the damaged file cannot be kept aside: " + std::to_string(k_mostBadFiles) + " are kept already";
+    return false;
+}
+
+// What a file that is not a regular one is, for the message that refuses it.
+std::string KindOf(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFDIR:
+            return "a folder";
+        case S_IFCHR:
+            return "a character device";
+        case S_IFBLK:
+            return "a block device";
+        case S_IFIFO:
+            return "a FIFO (named pipe)";
+        case S_IFSOCK:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
+bool ReadAllFrom(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` to a temporary of this writer's own beside `file`, makes it durable, and renames it
+// over `file`, keeping the mode `file` had. The caller holds the lock.
+bool ReplaceWhole(const fs::path& file, const std::string& text, std::string& why) {
+    std::string tmp = file.string() + k_tmpSuffix + "." + std::string(k_uniqueLength, 'X');
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = true;
+    // mkstemp makes the file private; a file the player had keeps its own mode.
+    if (::stat(file.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+}  // namespace
 
 Settings::Settings(fs::path directory) {
     if (!directory.empty()) _file = directory / "settings.json";
@@ -63,26 +240,64 @@ std::vector<std::string> Settings::Keys() const {
     return keys;
 }
 
+std::string Settings::Refusal(const fs::path& target, unsigned mode) const {
+    const std::string name =
+        target == _file ? _file.string() : _file.string() + ": leads to " + target.string() + ", which";
+    return name + ": is " + KindOf(static_cast<mode_t>(mode)) +
+           ", not a regular file; settings are neither read from it nor written to it, and last for this "
+           "run only";
+}
+
 void Settings::Load() {
     if (_file.empty()) return;
-    fs::path file = FilePath();
-    std::error_code ec;
-    // A write cut off before its rename leaves its temporary behind; the settings file itself is whole.
-    fs::path tmp = file;
-    tmp += ".tmp";
-    if (fs::is_regular_file(fs::symlink_status(tmp, ec))) fs::remove(tmp, ec);
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Report(file.string() + ": cannot be read; starting with no settings");
+    const fs::path& file = _file;
+    fs::path target;
+    std::string why;
+    if (!ResolveLinks(file, target, why)) {
+        Report(file.string() + ": cannot be read (" + why + "); starting with no settings");
         return;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    // Looked at before opening, so that a pipe is never opened (that would wait for a writer), a
+    // device never read, and nothing is made beside either.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            ClearStaleTemporaries(target);
+        else
+            Report(file.string() + ": cannot be read (" + std::strerror(errno) +
+                   "); starting with no settings");
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Report(Refusal(target, st.st_mode));
+        return;
+    }
+    ClearStaleTemporaries(target);
+    // Non-blocking all the same, in case the name was swapped for a pipe since the look above.
+    int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    std::string text;
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Report(Refusal(target, st.st_mode));
+        return;
+    }
+    ok = ok && ReadAllFrom(fd, text);
+    if (!ok) why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+        Report(file.string() + ": cannot be read (" + why + "); starting with no settings");
+        return;
+    }
     std::string unparsed;
-    nlohmann::json doc = ParseJsonText(buffer.str(), unparsed);
+    nlohmann::json doc = ParseJsonText(text, unparsed);
+    const fs::path bad = FreeBadName(target);
     const std::string keptAside = "; starting with no settings (the file is kept as " +
-                                  file.filename().string() + ".bad when settings are next saved)";
+                                  (target == file ? bad.filename() : bad).string() +
+                                  " when settings are next saved)";
+    // Kept aside only while it is still this file: another program may have replaced it meanwhile.
+    _badDevice = st.st_dev;
+    _badInode = st.st_ino;
     if (doc.is_array()) {
         // Our own writes are whole lists, so a broken one was edited or damaged: keep all of it aside.
         if (std::string why = _values.Load(doc); !why.empty()) {
@@ -120,38 +335,38 @@ bool Settings::Write() {
         return false;
     }
     std::error_code ec;
-    const fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
-    fs::create_directories(folder, ec);
-    fs::path file = FilePath();
-    if (_keepBadFile) {
-        fs::rename(file, fs::path(file.string() + ".bad"), ec);
-        _keepBadFile = false;
+    fs::path file;
+    std::string why;
+    bool ok = ResolveLinks(_file, file, why);
+    struct stat st {};
+    // Refused before anything is made beside it (the folder, the lock).
+    if (ok && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Report(Refusal(file, st.st_mode));
+        return false;
     }
-    std::string text = _values.Save().dump(2) + "\n";
-
-    fs::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (ok) fs::create_directories(folder, ec);
+    // Another program may be writing the same file: one writer at a time, from the move aside of a
+    // damaged file to the rename, so no write undoes another's or lands on a half-made temporary.
+    std::optional<FileLock> lock;
     if (ok) {
-        const char* p = text.data();
-        size_t left = text.size();
-        while (ok && left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0)
-                ok = false;
-            else {
-                p += n;
-                left -= static_cast<size_t>(n);
-            }
-        }
-        ok = ::fsync(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
+        lock.emplace(file, true);
+        ok = lock->Held();
+        if (!ok) why = lock->Why();
     }
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+    // Looked at again under the lock: another program may have changed it meanwhile.
+    const bool exists = ok && ::stat(file.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        Report(Refusal(file, st.st_mode));
+        return false;
+    }
+    if (ok && _keepBadFile) {
+        if (exists && st.st_dev == _badDevice && st.st_ino == _badInode) ok = MoveAside(file, why);
+        if (ok) _keepBadFile = false;
+    }
+    if (ok) ok = ReplaceWhole(file, _values.Save().dump(2) + "\n", why);
     if (!ok) {
-        ::unlink(tmp.c_str());
-        Report(file.string() + ": cannot be written; settings last for this run only");
+        Report(_file.string() + ": cannot be written (" + why + "); settings last for this run only");
         return false;
     }
     // Make the rename itself durable.

@@ -1,6 +1,7 @@
 // Stored settings: integers by string key in a small JSON file, written atomically.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,8 +12,12 @@ namespace engine {
 
 // The file lives in `$XDG_CONFIG_HOME/skerry/settings.json` (default `~/.config/skerry/`). A missing
 // file reads as "no settings". An unreadable or corrupt one also does: that is reported once on stderr,
-// naming the file and the reason, and the bad file is kept beside it as `settings.json.bad` before the
-// next write replaces it, so nothing the player had is lost for good. Never fatal.
+// naming the file and the reason, and a corrupt file is kept beside it before the next write replaces
+// it, as `settings.json.bad`, or `.bad.1`, `.bad.2`… when earlier ones are kept, so nothing the player
+// had is lost for good. Never fatal.
+// Settings are kept only in regular files. A symlink is followed and what it leads to is read and
+// written (the link stays); a folder, device, pipe or socket under the name is refused by name and left
+// as it is, and the settings last for the run.
 // The file is a list of {"Key": name, "Value": integer} elements. Files of the first form, one object
 // {"SOUND_ON": 1, "MUSIC_ON": 0}, still read, and become a list at the next write.
 class Settings {
@@ -31,8 +36,10 @@ public:
     int GetInt(const std::string& key, int fallback = 0) const;
     // Every key held, in name order.
     std::vector<std::string> Keys() const;
-    // Stores the value and writes the file at once (temporary file, flush, fsync, rename). A failed
-    // write is reported on stderr; the value is still kept for this run.
+    // Stores the value and writes the file at once: under a lock on `NAME.lock` beside it, a temporary
+    // of this writer's own, fsync, rename. Programs writing one file each leave a whole file of one of
+    // them, never an empty or mixed one. A failed write is reported on stderr; the value is still kept
+    // for this run.
     void SetInt(const std::string& key, int value);
     // The file read and written; empty in memory (or with no folder to use).
     std::filesystem::path FilePath() const { return _file; }
@@ -44,6 +51,8 @@ private:
     void Load();
     bool Write();
     void Report(const std::string& message);
+    // The message refusing `target` (what `_file` leads to), a file of type `mode` that is not regular.
+    std::string Refusal(const std::filesystem::path& target, unsigned mode) const;
 
     Settings() = default;
 
@@ -52,6 +61,8 @@ private:
     SerializedDictionary<std::string, int> _values;
     std::string _lastError;
     bool _keepBadFile = false;
+    std::uint64_t _badDevice = 0;  // the damaged file read, so that only it is kept aside
+    std::uint64_t _badInode = 0;
     bool _reported = false;
 };
 

@@ -2,6 +2,8 @@
 // file, and the flag's wrong values.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,6 +158,33 @@ TEST(SettingsRunTest, AWrongSettingsValueIsRefusedNamingTheFlag) {
     auto help = RunSkerry("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--settings FILE"), std::string::npos) << help.output;
+}
+
+// What the flag names may be a link the player made or a pipe: the run never waits on the pipe nor
+// replaces either, and says why it keeps the settings in memory.
+TEST(SettingsRunTest, ASettingsFileBehindALinkOrAPipeIsNeverReplaced) {
+    TempDir dir;
+    const fs::path script = dir.Path() / "s.json";
+    const fs::path out = dir.Path() / "r.json";
+    WriteToggleScript(script);
+    const std::string args = "--headless --seed 2 --script " + script.string() + " --out " + out.string();
+
+    const fs::path real = dir.Path() / "real.json";
+    const fs::path link = dir.Path() / "link.json";
+    fs::create_symlink("real.json", link);
+    auto linked = RunSkerry(args + " --settings " + link.string(), {}, "timeout 120");
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(real), nullptr, false), nlohmann::json::parse(k_musicOff));
+
+    const fs::path fifo = dir.Path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto piped = RunSkerry(args + " --settings " + fifo.string(), {}, "timeout 120");
+    ASSERT_EQ(piped.status, 0) << "124 is the timeout: the run waited on the pipe\n" << piped.output;
+    EXPECT_NE(piped.output.find(fifo.string() + ": is a FIFO"), std::string::npos) << piped.output;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(fifo.string() + ".bad"));
+    EXPECT_GE(MusicEvents(nlohmann::json::parse(ReadAll(out))), 1) << "the run goes on with fresh settings";
 }
 
 }  // namespace

@@ -1,8 +1,22 @@
 // Stored settings: round trip, corrupt and odd files, atomic writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +33,8 @@ std::string ReadAll(const std::filesystem::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+const char* const k_musicOffList = R"([{"Key": "MUSIC_ON", "Value": 0}])";
 }  // namespace
 
 TEST(SettingsTest, MissingFileReadsEmptyAndValuesSurviveARestart) {
@@ -189,7 +205,11 @@ TEST(SettingsTest, InMemorySettingsReadAndWriteNoFile) {
     else
         unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(ReadAll(home / "settings.json"), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1);
+    // The file and the lock its writes took, nothing more.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "settings.json.lock"}));
 }
 
 TEST(SettingsTest, ANamedFileIsUsedWhateverItsNameAndItsFolderIsMade) {
@@ -220,4 +240,183 @@ TEST(SettingsTest, AStaleTemporaryFromACutOffWriteIsClearedAtStart) {
     Settings s(dir.Path());
     EXPECT_EQ(s.GetInt("MUSIC_ON", 1), 0) << "the whole file is the one read";
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.json.tmp"));
+}
+
+// Two programs (here, threads with settings of their own) writing one file must never lose it: each
+// write is a whole file, none fails, and the file ends as one writer's last state.
+TEST(SettingsTest, ConcurrentWritersLeaveOneWritersWholeState) {
+    TempDir dir;
+    const auto file = dir.Path() / "settings.json";
+    constexpr int k_writers = 8;
+    constexpr int k_rounds = 40;
+    std::vector<std::string> errors(k_writers);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < k_writers; ++w) {
+        writers.emplace_back([&, w] {
+            Settings s = Settings::AtFile(file);
+            for (int round = 0; round < k_rounds; ++round) {
+                s.SetInt("WRITER", w);
+                s.SetInt("ROUND", round);
+                s.SetInt("CHECK", w * 1000 + round);
+                if (!s.LastError().empty()) break;
+            }
+            errors[w] = s.LastError();
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < k_writers; ++w) EXPECT_EQ(errors[w], "") << "writer " << w;
+
+    Settings after = Settings::AtFile(file);
+    EXPECT_TRUE(after.LastError().empty()) << after.LastError();
+    EXPECT_EQ(after.Keys(), (std::vector<std::string>{"CHECK", "ROUND", "WRITER"})) << ReadAll(file);
+    const int w = after.GetInt("WRITER", -1);
+    EXPECT_GE(w, 0);
+    EXPECT_LT(w, k_writers);
+    EXPECT_EQ(after.GetInt("ROUND", -1), k_rounds - 1) << "the last write was not a writer's last";
+    EXPECT_EQ(after.GetInt("CHECK", -1), w * 1000 + k_rounds - 1) << "a file mixed from two writers";
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+namespace {
+// The kind of what is at `p` itself (a link is not followed), or 0 when nothing is there.
+mode_t KindAt(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+}  // namespace
+
+// Settings are kept only in regular files: a device, a pipe, a folder or a socket under the name is
+// named and left as it is, and the run goes on with its settings in memory.
+TEST(SettingsTest, ASettingsFileThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path copy = dir.Path() / "null";
+    const bool haveCopy = ::mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const fs::path folder = dir.Path() / "folder";
+    fs::create_directories(folder / "inside");
+    const fs::path socketPath = dir.Path() / "socket";
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    const bool haveSocket = sock >= 0 && socketPath.string().size() < sizeof addr.sun_path &&
+                            ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    struct Case {
+        fs::path file;
+        mode_t kind;
+        const char* says;
+    };
+    std::vector<Case> cases;
+    // A copy of the null device comes first, so a fault spoils the copy before the real one is reached.
+    if (haveCopy) cases.push_back({copy, S_IFCHR, "is a character device"});
+    if (haveSocket) cases.push_back({socketPath, S_IFSOCK, "is a socket"});
+    cases.push_back({folder, S_IFDIR, "is a folder"});
+    if (haveCopy) cases.push_back({"/dev/null", S_IFCHR, "is a character device"});
+    for (const Case& c : cases) {
+        Settings s = Settings::AtFile(c.file);
+        EXPECT_NE(s.LastError().find(c.file.string() + ": " + c.says), std::string::npos) << s.LastError();
+        s.SetInt("SOUND_ON", 0);
+        EXPECT_EQ(s.GetInt("SOUND_ON", 1), 0) << c.file << ": the value is kept for the run";
+        ASSERT_EQ(KindAt(c.file), c.kind) << c.file << " was replaced";
+        ASSERT_EQ(KindAt(c.file.string() + ".bad"), 0) << c.file << " was moved aside";
+        ASSERT_EQ(KindAt(c.file.string() + ".lock"), 0) << c.file << " was locked for writing";
+    }
+    EXPECT_TRUE(fs::exists(folder / "inside"));
+    if (sock >= 0) ::close(sock);
+}
+
+// Opening a pipe for reading waits for a writer; the settings must not wait at all.
+TEST(SettingsTest, APipeAsTheSettingsFileDoesNotBlock) {
+    TempDir dir;
+    const auto fifo = dir.Path() / "settings.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    bool unblocked = false;
+    // A bound, not a measure: a reader stuck in open() is let go by opening the other end.
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+        unblocked = true;
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    std::string error;
+    {
+        Settings s(dir.Path());
+        error = s.LastError();
+        s.SetInt("MUSIC_ON", 0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(unblocked) << "reading the settings waited on the pipe";
+    EXPECT_NE(error.find(fifo.string() + ": is a FIFO"), std::string::npos) << error;
+    EXPECT_EQ(KindAt(fifo), S_IFIFO);
+    EXPECT_EQ(KindAt(fifo.string() + ".bad"), 0);
+}
+
+// A link is the player's choice of where the file lives: it stays, and what it leads to is updated.
+TEST(SettingsTest, ALinkedSettingsFileKeepsItsLinkAndUpdatesTheTarget) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.Path() / "kept");
+    const fs::path target = dir.Path() / "kept" / "real.json";
+    std::ofstream(target) << k_musicOffList;
+    fs::create_symlink("kept/real.json", dir.Path() / "settings.json");
+    fs::create_symlink(dir.Path() / "kept" / "new.json", dir.Path() / "dangling.json");
+    {
+        Settings s(dir.Path());
+        EXPECT_TRUE(s.LastError().empty()) << s.LastError();
+        EXPECT_EQ(s.GetInt("MUSIC_ON", 1), 0);
+        s.SetInt("SOUND_ON", 0);
+        EXPECT_TRUE(s.LastError().empty()) << s.LastError();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "settings.json"));
+    EXPECT_EQ(Settings::AtFile(target).GetInt("SOUND_ON", 1), 0);
+    Settings::AtFile(dir.Path() / "dangling.json").SetInt("SOUND_ON", 0);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling.json"));
+    EXPECT_EQ(Settings::AtFile(dir.Path() / "kept" / "new.json").GetInt("SOUND_ON", 1), 0);
+    // A damaged target is kept aside beside the target, not beside the link.
+    std::ofstream(target) << "[oops";
+    Settings damaged(dir.Path());
+    EXPECT_NE(damaged.LastError().find(target.string() + ".bad"), std::string::npos) << damaged.LastError();
+    damaged.SetInt("MUSIC_ON", 1);
+    EXPECT_EQ(ReadAll(target.string() + ".bad"), "[oops");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "settings.json"));
+    EXPECT_EQ(Settings(dir.Path()).GetInt("MUSIC_ON", 0), 1);
+}
+
+// Every damaged file is kept: a second never overwrites the first, and two programs that read the same
+// damaged file keep it once, not the first one's good write as well.
+TEST(SettingsTest, EachDamagedFileIsKeptAsideUnderANameOfItsOwn) {
+    TempDir dir;
+    const auto file = dir.Path() / "settings.json";
+    const std::string bad = file.string() + ".bad";
+    const char* damaged[] = {"[first", "[second", "[third"};
+    const std::string names[] = {bad, bad + ".1", bad + ".2"};
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(file) << damaged[i];
+        Settings s(dir.Path());
+        EXPECT_NE(s.LastError().find(names[i].substr(dir.Path().string().size() + 1)), std::string::npos)
+            << s.LastError();
+        s.SetInt("SOUND_ON", i);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadAll(names[i]), damaged[i]);
+
+    std::ofstream(file) << "[fourth";
+    Settings one(dir.Path());
+    Settings two(dir.Path());
+    one.SetInt("SOUND_ON", 1);
+    two.SetInt("MUSIC_ON", 1);
+    EXPECT_EQ(ReadAll(bad + ".3"), "[fourth");
+    EXPECT_FALSE(std::filesystem::exists(bad + ".4")) << ReadAll(bad + ".4");
+    Settings after(dir.Path());
+    EXPECT_TRUE(after.LastError().empty()) << after.LastError();
+    EXPECT_EQ(after.GetInt("MUSIC_ON", 0), 1);
 }
