@@ -128,6 +128,9 @@ TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {
         {"{\"actions\": [{\"at\": 1, \"snapshot\": 5}]}", "", "actions[0].snapshot"},
         {"{\"seed\": \"three\"}", "", "seed: must be"},
         {"[1, 2", "", "not valid JSON"},
+        {"",
+         "--out " + (dir.Path() / "x.png").string() + " --screenshot 0.5:" + (dir.Path() / "x.png").string(),
+         "--out and --screenshot name the same file"},
     };
     for (const Case& c : cases) {
         std::string args = "--headless --seconds 1 " + c.args;
