@@ -174,6 +174,19 @@ TEST(OutputFilesTest, AReportIntoAClosedPipeFailsWithAMessage) {
     EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
 }
 
+// A temporary folder that cannot take the events spool (here a file size limit of a few KiB, which
+// refuses the spool's writes as a full disk does, while a pipe is no file it limits) costs memory,
+// never the report: the same run writes the same bytes, with status 0, and blames no file.
+TEST(OutputFilesTest, ASpoolThatCannotBeWrittenStillGivesTheWholeReport) {
+    const std::string args = "--headless --autoplay --seconds 20 --seed 3 --out -";
+    auto free = RunSkerry(args);
+    ASSERT_EQ(free.status, 0);
+    ASSERT_GT(free.output.size(), 20000u);  // far more than the limit below
+    auto limited = RunSkerry(args, {}, "timeout 60 sh -c 'ulimit -f 4; exec \"$@\"' sh");
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_TRUE(limited.output == free.output) << limited.output.substr(0, 300);
+}
+
 TEST(OutputFilesTest, AWindowWithNoDisplayServerIsRefusedUnlessAnInvisibleDriverIsAskedFor) {
     ScopedEnv display("DISPLAY", ":1999");  // no server listens there
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
