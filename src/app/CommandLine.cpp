@@ -58,9 +58,10 @@ bool SameOutput(const std::string& a, const std::string& b) {
     if (fs::is_character_file(a, ec)) return false;
     if (a == b) return true;
     if (fs::equivalent(a, b, ec) && !ec) return true;
-    const fs::path ca = fs::weakly_canonical(a, ec);
+    // Made absolute first: a relative name none of whose parts exists is otherwise left relative.
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
     if (ec) return false;
-    const fs::path cb = fs::weakly_canonical(b, ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
     return !ec && ca == cb;
 }
 

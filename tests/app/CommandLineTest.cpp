@@ -109,6 +109,9 @@ TEST(CommandLineTest, OutputsThatWouldLandInOnePlaceAreRefused) {
         {{"--screenshot", "1:" + d + "/a.png", "--screenshot", "2:" + d + "/./a.png"},
          "two --screenshot options name the same file (\"" + d + "/a.png\" and \"" + d + "/./a.png\")"},
         {{"--out", d + "/new/../r.json", "--record", d + "/r.json"}, "--record and --out name the same file"},
+        // Relative names of files that are not there yet, in the current folder.
+        {{"--out", "not-there.png", "--screenshot", "1:./not-there.png"},
+         "--out and --screenshot name the same file"},
         {{"--out", d + "/link.png", "--screenshot", "1:" + d + "/kept.png"},
          "--out and --screenshot name the same file"},
         {{"--out", "-", "--screenshot", "1:" + d + "/a.png", "--record", d + "/r.json"}, ""},
