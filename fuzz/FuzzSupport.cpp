@@ -1,6 +1,7 @@
 // The fuzz harnesses' shared checks and their assets folder.
 #include "FuzzSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,7 +28,17 @@ bool IsFileFieldReason(const std::string& error) {
     // To see why the inputs of a corpus are refused: SKERRY_FUZZ_VERBOSE=1 skerry_fuzz_replay ...
     static const bool s_verbose = std::getenv("SKERRY_FUZZ_VERBOSE") != nullptr;
     if (s_verbose) std::fprintf(stderr, "  refused: %s\n", error.c_str());
+    // Text the JSON parser refused: "fuzz.json:LINE:COLUMN: not valid JSON", the place in numbers.
+    const std::string parsed = std::string(k_File) + ":";
+    if (error.rfind(parsed, 0) == 0 && error.size() > parsed.size() &&
+        std::isdigit(static_cast<unsigned char>(error[parsed.size()]))) {
+        const size_t at = error.find(": not valid JSON", parsed.size());
+        return at != std::string::npos &&
+               error.find_first_not_of("0123456789:", parsed.size()) == at + 1;
+    }
     const std::string prefix = std::string(k_File) + ": ";
+    // Well-formed text the parser still refused (1e400), with the library's reason.
+    if (error.rfind(prefix + "not valid JSON (", 0) == 0) return error.back() == ')';
     if (error.rfind(prefix, 0) != 0) return false;
     // The field is the file's own key, so it may hold ": " itself (or be a bare ":"); only a reason
     // after some ": " is asked for.

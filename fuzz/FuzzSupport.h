@@ -54,8 +54,9 @@ struct RemovedAfter {
 };
 // The game's built assets: $SKERRY_FUZZ_ASSETS, else the build's own folder.
 std::filesystem::path AssetsRoot();
-// A refusal in the loaders' form: "fuzz.json: FIELD: REASON", each part present. Printed when
-// SKERRY_FUZZ_VERBOSE is set.
+// A refusal in the loaders' form: "fuzz.json: FIELD: REASON", each part present, or for text the JSON
+// parser refused "fuzz.json:LINE:COLUMN: not valid JSON" or "fuzz.json: not valid JSON (REASON)".
+// Printed when SKERRY_FUZZ_VERBOSE is set.
 bool IsFileFieldReason(const std::string& error);
 
 inline bool Within(double v, double min, double max) {

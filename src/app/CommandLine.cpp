@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/Script.h"
 
@@ -70,6 +72,43 @@ bool IsStream(const std::string& file) {
     return file == "-" ||
            (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
             !std::filesystem::is_directory(status));
+}
+// True when two outputs would land in one place: the same name (two "-" share standard output), or one
+// file under two spellings (./x and x, a link and its target). Writing one character device twice
+// (the null device) harms nothing.
+bool SameOutput(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    if (a == "-" || b == "-") return a == b;
+    std::error_code ec;
+    if (fs::is_character_file(a, ec)) return false;
+    if (a == b) return true;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    // Made absolute first: a relative name none of whose parts exists is otherwise left relative.
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    if (ec) return false;
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && ca == cb;
+}
+
+// False, with `error` naming both options, when two of the run's outputs (report, recording, pictures)
+// would be written to one place, one over the other or interleaved.
+bool OutputsApart(const CommandLine& out, std::string& error) {
+    std::vector<std::pair<std::string, std::string>> outputs;  // option, file
+    if (!out.Record.empty()) outputs.emplace_back("--record", out.Record);
+    if (!out.Out.empty()) outputs.emplace_back("--out", out.Out);
+    for (const Screenshot& shot : out.Screenshots) outputs.emplace_back("--screenshot", shot.File);
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameOutput(outputs[i].second, outputs[j].second)) {
+                const bool two = outputs[i].first == outputs[j].first;
+                error = (two ? "two " + outputs[i].first + " options"
+                             : outputs[i].first + " and " + outputs[j].first) +
+                        " name the same file (\"" + outputs[i].second +
+                        (outputs[i].second == outputs[j].second ? "" : "\" and \"" + outputs[j].second) +
+                        "\"): give each its own";
+                return false;
+            }
+    return true;
 }
 }  // namespace
 
@@ -206,6 +245,10 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             out.Script = value;
         } else if (arg == "--out") {
             if (!needValue("a file")) return false;
+            if (value.empty()) {
+                error = "--out: needs a file name (or \"-\" for standard output), not an empty one";
+                return false;
+            }
             out.Out = value;
         } else if (arg == "--record") {
             if (!needValue("a file")) return false;
@@ -335,10 +378,7 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
         error = "--record cannot be combined with --games: it records one run";
         return false;
     }
-    if (!out.Record.empty() && out.Record == out.Out) {
-        error = "--record and --out name the same file (\"" + out.Record + "\"): give each its own";
-        return false;
-    }
+    if (!OutputsApart(out, error)) return false;
     if (out.Jobs && !out.Games) {
         error = "--jobs works with --games only";
         return false;

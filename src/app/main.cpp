@@ -1,4 +1,8 @@
 // Entry point of the skerry program.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,7 +14,26 @@
 #define SKERRY_VERSION "dev"
 #endif
 
+namespace {
+
+// A descriptor among 0-2 that was closed would be taken by the program's first open file (the events
+// spool, a picture), which would then receive what is printed to it: give each the null device first.
+void OpenClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) ::close(opened);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    OpenClosedStandardStreams();
+    // A reader that went away, or a file size limit, is a failed write, reported with exit status 1,
+    // not a silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     skerry_app::CommandLine options;
     std::string error;
     if (!skerry_app::ParseCommandLine(argc, argv, options, error)) {

@@ -1,8 +1,13 @@
 // Asset path resolution, JSON reading and asynchronous completion.
 #include "engine/Assets.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -40,18 +45,43 @@ fs::path Assets::ResolveFolder(const std::string& assetPath, std::string& error)
 fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::string>& extensions,
                          std::string& error) const {
     if (!IsSafePath(assetPath, error)) return {};
+    std::string problem;  // the first name that is there but is no file to read: said rather than "not found"
     for (const auto& ext : extensions) {
         fs::path candidate = _root / (assetPath + ext);
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return Inside(candidate, error) ? candidate : fs::path();
+        // A dangling link or a loop is still there: lstat sees it where stat cannot. A folder under the
+        // bare name is no attempt at a file when an extension is tried too.
+        if (problem.empty() && fs::exists(fs::symlink_status(candidate, ec)) &&
+            (!ext.empty() || !fs::is_directory(candidate, ec)))
+            problem = candidate.string() + ": " + FileProblem(candidate);
     }
     std::string tried = (_root / assetPath).string();
     if (!extensions.empty()) tried += extensions.front();
-    error = tried + ": file not found";
+    error = problem.empty() ? tried + ": file not found" : problem;
     return {};
 }
 
+std::string Assets::FileProblem(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        std::string why = std::strerror(errno);
+        if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        return "cannot be read (" + why + ")";
+    }
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe, not a file";
+    if (S_ISSOCK(st.st_mode)) return "is a socket, not a file";
+    return "is a device, not a file";
+}
+
 bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error) {
+    // Checked before opening: a folder opens and reads as nothing, a pipe waits for a writer.
+    if (std::string problem = FileProblem(file); !problem.empty()) {
+        error = file.string() + ": " + problem;
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";

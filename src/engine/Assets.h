@@ -68,8 +68,12 @@ public:
     // Parses `assetPath` + ".json"; on failure returns a discarded value and sets `error` with the file,
     // the line and column, and the reason.
     nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
-    // The whole of `file` as bytes; false with `error` ("FILE: cannot be read") when it cannot be opened.
+    // The whole of `file` as bytes; false with `error` ("FILE: " and FileProblem's reason, or "FILE:
+    // cannot be read") when it is no regular file or cannot be opened.
     static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+    // Why `file` is no file to read, once links are followed ("is a directory", "is a named pipe, not a
+    // file", "cannot be read (too many levels of symbolic links)"), or empty for a regular file.
+    static std::string FileProblem(const std::filesystem::path& file);
 
     template <class T>
     std::shared_ptr<T> Load(const std::string& path) {

@@ -56,9 +56,11 @@ DataField DataReader::ParseObject(const std::string& text) {
     std::string unparsed;
     _parsed = ParseJsonText(text, unparsed);
     DataField doc = Root(_parsed);
-    if (_parsed.is_discarded())
-        doc.Fail(unparsed.rfind(k_repeatedKey, 0) == 0 ? unparsed.substr(2) : "not valid JSON");
-    else if (!doc.IsObject())
+    if (_parsed.is_discarded()) {
+        // The parser's line and column (or reason) follow the file's name, as every loader gives them.
+        if (_ok) _error = (_file.empty() ? _rootName : _file) + unparsed;
+        _ok = false;
+    } else if (!doc.IsObject())
         doc.Fail("must be a JSON object");
     return doc;
 }

@@ -51,7 +51,8 @@ public:
     // The document itself; its path is empty.
     DataField Root(const nlohmann::json& doc);
     // Parses `text` into a document the reader keeps and returns its root; text that is not valid JSON
-    // or not an object is refused ("not valid JSON", "must be a JSON object"): check Ok() before reading.
+    // or not an object is refused ("FILE:LINE:COLUMN: not valid JSON" as ParseJsonText says it, "FILE:
+    // (file): must be a JSON object"): check Ok() before reading.
     DataField ParseObject(const std::string& text);
     // Records `field: reason` unless a fault was recorded before.
     DataRefusal Fail(const std::string& field, const std::string& reason);

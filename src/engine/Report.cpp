@@ -1,8 +1,10 @@
 // Report state and events.
 #include "engine/Report.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +20,8 @@ namespace {
 // than when it is printed alone.
 constexpr std::string_view k_elementIndent = "  ";
 constexpr size_t k_readPiece = 1 << 16;
+// Spooled text waits in memory up to this much before it goes to the file, as a stdio buffer would.
+constexpr size_t k_spoolPiece = 1 << 13;
 
 // As `dump(1)`, but bytes that are not UTF-8 (a folder's name from the command line, say) print as
 // U+FFFD instead of throwing: the report is still written, and says where the bad bytes were.
@@ -26,20 +30,17 @@ std::string Print(const nlohmann::json& j) {
 }
 
 // An unnamed file in the temporary folder: removed as soon as it is made, it goes with the process
-// however that ends.
-std::FILE* OpenUnnamedFile() {
+// however that ends. -1 when none can be made.
+int OpenUnnamedFile() {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec) return nullptr;
+    if (ec) return -1;
     std::string pattern = (dir / "skerry-events-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return nullptr;
-    ::unlink(name.data());
-    std::FILE* f = ::fdopen(fd, "w+b");
-    if (!f) ::close(fd);
-    return f;
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.data());
+    return fd;
 }
 
 }  // namespace
@@ -51,21 +52,21 @@ double ReportTime(double seconds) {
 Report::Report() = default;
 
 Report::~Report() {
-    if (_spoolFile) std::fclose(_spoolFile);
+    if (_spoolFd >= 0) ::close(_spoolFd);
 }
 
 void Report::SetEventStore(EventStore store) {
     nlohmann::json logged = std::move(_events);
     _store = store;
     _events = nlohmann::json::array();
-    if (_spoolFile) std::fclose(_spoolFile);
-    _spoolFile = nullptr;
+    if (_spoolFd >= 0) ::close(_spoolFd);
+    _spoolFd = -1;
+    _spoolFileBytes = 0;
     _spoolText.clear();
     _spooled = 0;
-    _spoolFailed = false;
-    _spoolError.clear();
     // Without a file the spool stays in memory: the run still gets its whole report.
-    if (store == EventStore::Spooled) _spoolFile = OpenUnnamedFile();
+    if (store == EventStore::Spooled) _spoolFd = OpenUnnamedFile();
+    _spoolInMemory = _spoolFd < 0;
     // What was kept before the switch moves to the new store.
     if (store == EventStore::Dropped || !logged.is_array()) return;
     for (auto& e : logged) {
@@ -102,17 +103,25 @@ void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool
 }
 
 void Report::Spool(const nlohmann::json& event) {
-    std::string text;
-    AppendTopLevelElement(text, event, _spooled == 0);
+    AppendTopLevelElement(_spoolText, event, _spooled == 0);
     ++_spooled;
-    if (!_spoolFile) {
-        _spoolText += text;
-        return;
+    if (!_spoolInMemory && _spoolText.size() >= k_spoolPiece) FlushSpool();
+}
+
+void Report::FlushSpool() {
+    size_t done = 0;
+    while (done < _spoolText.size()) {
+        ssize_t n = ::write(_spoolFd, _spoolText.data() + done, _spoolText.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A full temporary folder (or a file size limit) costs memory, never the report.
+            _spoolInMemory = true;
+            break;
+        }
+        done += static_cast<size_t>(n);
     }
-    if (!_spoolFailed && std::fwrite(text.data(), 1, text.size(), _spoolFile) != text.size()) {
-        _spoolFailed = true;
-        _spoolError = std::strerror(errno);
-    }
+    _spoolFileBytes += static_cast<long long>(done);
+    _spoolText.erase(0, done);
 }
 
 bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, bool empty,
@@ -153,33 +162,25 @@ bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& e
         return false;
     }
     auto spooled = [this](const ByteSink& out, std::string& why) {
-        if (!_spoolFile) {
-            if (out(_spoolText)) return true;
-            why = "it could not be written";
-            return false;
-        }
-        std::string failed = _spoolError;
-        if (!_spoolFailed && std::fflush(_spoolFile) != 0) failed = std::strerror(errno);
-        if (!failed.empty()) {
-            why = "its events could not be kept (" + failed + ")";
-            return false;
-        }
         std::vector<char> piece(k_readPiece);
-        const int fd = ::fileno(_spoolFile);
-        for (off_t at = 0;;) {
-            ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
+        for (off_t at = 0; at < _spoolFileBytes;) {
+            const size_t want = static_cast<size_t>(std::min<long long>(k_readPiece, _spoolFileBytes - at));
+            ssize_t n = ::pread(_spoolFd, piece.data(), want, at);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = std::string("its events could not be read back (") + std::strerror(errno) + ")";
+            if (n <= 0) {
+                why = std::string("its events could not be read back (") +
+                      (n < 0 ? std::strerror(errno) : "the spool is shorter than written") + ")";
                 return false;
             }
-            if (n == 0) return true;
             if (!out(std::string_view(piece.data(), static_cast<size_t>(n)))) {
                 why = "it could not be written";
                 return false;
             }
             at += n;
         }
+        if (out(_spoolText)) return true;
+        why = "it could not be written";
+        return false;
     };
     return WriteWithTopLevelArray(std::move(document), "events", _spooled == 0, spooled, sink, error);
 }

@@ -20,7 +20,8 @@ public:
 
     // Where logged events go. Kept: in memory, for Events() (the default, what tests read). Spooled:
     // written out as they come, in the layout Write gives them, to an unnamed file in the system's
-    // temporary folder (in memory if none can be made), so a run of any length holds none of them.
+    // temporary folder (in memory if none can be made, or from the point that file cannot take more,
+    // a full folder), so a run of any length holds none of them.
     // Dropped: nothing will read them. Switching moves the events kept so far to the new store; those
     // spooled or dropped before are gone from Events() and Write.
     enum class EventStore { Kept, Spooled, Dropped };
@@ -59,6 +60,9 @@ public:
 private:
     // Appends one event in its place in the events array as Write prints it.
     void Spool(const nlohmann::json& event);
+    // Moves the pending spool text to the file; what the file refuses stays in memory, as does all
+    // that follows.
+    void FlushSpool();
 
     std::map<std::string, Provider> _providers;
     nlohmann::json _events = nlohmann::json::array();
@@ -67,10 +71,10 @@ private:
     EventStore _store = EventStore::Kept;
     long _count = 0;
     long _spooled = 0;
-    std::FILE* _spoolFile = nullptr;
-    std::string _spoolText;  // the spool when no file could be made
-    bool _spoolFailed = false;
-    std::string _spoolError;
+    int _spoolFd = -1;
+    long long _spoolFileBytes = 0;  // the spool's first bytes, those the file holds
+    std::string _spoolText;         // the rest: waiting for the file, or all of it once the file failed
+    bool _spoolInMemory = false;    // no file, or one that could not take more
 };
 
 // Rounds a time for the report so that fixed-step sums print as a person expects (4.5, not 4.50000001).

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "support/EngineFixture.h"
 
 using skerry_app::CommandLine;
 
@@ -65,6 +68,8 @@ TEST(CommandLineTest, RefusesBadValuesNamingTheOptionAndWhy) {
         {{"--record="}, "--record: needs a file name, not an empty one"},
         {{"--record", "game.json", "--out", "game.json"},
          "--record and --out name the same file (\"game.json\"): give each its own"},
+        {{"--out", ""}, "--out: needs a file name (or \"-\" for standard output), not an empty one"},
+        {{"--out="}, "--out: needs a file name"},
         {{"--headless", "--autoplay", "--games", "3", "--record", "game.json"},
          "--record cannot be combined with --games: it records one run"},
         {{"--screenshot", "shot.png"}, "--screenshot: \"shot.png\" must be TIME:FILE.png"},
@@ -155,7 +160,7 @@ TEST(CommandLineTest, RefusesAnOptionWithAValueGivenTwice) {
     }
     CommandLine taken;
     std::string error;
-    ASSERT_TRUE(Parse({"--screenshot", "1:a.png", "--headless", "--screenshot", "1:a.png", "--headless",
+    ASSERT_TRUE(Parse({"--screenshot", "1:a.png", "--headless", "--screenshot", "1:c.png", "--headless",
                        "--screenshot=2:b.png", "--fullscreen", "--fullscreen"},
                       taken, error))
         << error;
@@ -241,6 +246,45 @@ TEST(CommandLineTest, HelpListsEveryOption) {
           "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map NAME",
           "--settings FILE", "--think S", "--drag-frames N", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The report, the recording and the pictures each need a place of their own: one written over another,
+// or two interleaved on standard output, is a bad command line. Names are compared as the files they
+// reach (./x and x, a link and its target); one character device (the null device) may take several.
+TEST(CommandLineTest, OutputsThatWouldLandInOnePlaceAreRefused) {
+    namespace fs = std::filesystem;
+    skerry_test::TempDir dir;
+    const std::string d = dir.Path().string();
+    std::ofstream(dir.Path() / "kept.png") << "x";
+    fs::create_symlink("kept.png", dir.Path() / "link.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // empty: accepted
+    } cases[] = {
+        {{"--out", d + "/x.png", "--screenshot", "1:" + d + "/x.png"},
+         "--out and --screenshot name the same file (\"" + d + "/x.png\"): give each its own"},
+        {{"--out", "-", "--screenshot", "1:-"},
+         "--out and --screenshot name the same file (\"-\"): give each its own"},
+        {{"--record", d + "/r.png", "--screenshot", "1:" + d + "/r.png"},
+         "--record and --screenshot name the same file"},
+        {{"--screenshot", "1:" + d + "/a.png", "--screenshot", "2:" + d + "/./a.png"},
+         "two --screenshot options name the same file (\"" + d + "/a.png\" and \"" + d + "/./a.png\")"},
+        {{"--out", d + "/new/../r.json", "--record", d + "/r.json"}, "--record and --out name the same file"},
+        // Relative names of files that are not there yet, in the current folder.
+        {{"--out", "not-there.png", "--screenshot", "1:./not-there.png"},
+         "--out and --screenshot name the same file"},
+        {{"--out", d + "/link.png", "--screenshot", "1:" + d + "/kept.png"},
+         "--out and --screenshot name the same file"},
+        {{"--out", "-", "--screenshot", "1:" + d + "/a.png", "--record", d + "/r.json"}, ""},
+        {{"--screenshot", "1:" + d + "/a.png", "--screenshot", "2:" + d + "/b.png"}, ""},
+        {{"--out", "/dev/null", "--screenshot", "1:/dev/null", "--record", "/dev/null"}, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine options;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, options, error), c.says.empty()) << c.args[1] << ": " << error;
+        EXPECT_EQ(error.rfind(c.says, 0), 0u) << "wanted: " << c.says << "\ngot: " << error;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Assets by path: resolution, refusal of escaping paths, JSON errors, typed cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "engine/Assets.h"
@@ -58,6 +60,44 @@ TEST(AssetsTest, MalformedJsonNamesFileLineAndColumn) {
     error.clear();
     EXPECT_TRUE(assets.ReadJson("Huge", error).is_discarded());
     EXPECT_NE(error.find("Huge.json: not valid JSON"), std::string::npos) << error;
+}
+
+// A name that is there but is no file says what it is, read by path or through the assets, rather than
+// "not found", "not valid JSON" or a wait for a pipe's writer.
+TEST(AssetsTest, NamesThatAreNoFilesSayWhatTheyAre) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.Path() / "Folder.json");
+    ASSERT_EQ(::mkfifo((dir.Path() / "Pipe.json").c_str(), 0600), 0);
+    fs::create_symlink("Loop.json", dir.Path() / "Loop.json");
+    std::ofstream(dir.Path() / "Good.json") << "{}";
+    struct Case {
+        const char* name;
+        const char* says;  // what follows the file's name
+    } cases[] = {
+        {"Folder", ": is a directory"},
+        {"Pipe", ": is a named pipe, not a file"},
+        {"Loop", ": cannot be read (too many levels of symbolic links)"},
+        {"Missing", ": file not found"},
+    };
+    Assets assets(dir.Path());
+    for (const Case& c : cases) {
+        const fs::path file = dir.Path() / (std::string(c.name) + ".json");
+        std::string error;
+        EXPECT_TRUE(assets.ReadJson(c.name, error).is_discarded()) << c.name;
+        EXPECT_EQ(error, file.string() + c.says);
+        // By path, a missing file is the system's "no such file"; a pipe read by path is left to the
+        // program's own runs, which have a time limit should it be opened and waited on.
+        if (std::string(c.name) == "Missing" || std::string(c.name) == "Pipe") continue;
+        std::string text;
+        error.clear();
+        EXPECT_FALSE(Assets::ReadText(file, text, error)) << c.name;
+        EXPECT_EQ(error, file.string() + c.says);
+    }
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(Assets::ReadText(dir.Path() / "Good.json", text, error)) << error;
+    EXPECT_EQ(text, "{}");
 }
 
 TEST(AssetsTest, TypedLoadsAreCachedAndFailuresReturnNull) {

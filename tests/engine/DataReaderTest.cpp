@@ -290,7 +290,29 @@ TEST(DataReaderTest, ARepeatedKeyIsRefusedNamingTheFileAndTheKey) {
     DataReader reader("Map/Map.json", error);
     reader.ParseObject("{\"rows\": 9, \"columns\": 6, \"rows\": 8}");
     EXPECT_FALSE(reader.Ok());
-    EXPECT_EQ(error.rfind("Map/Map.json: (file): repeated key \"rows\" in one object", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Map/Map.json: repeated key \"rows\" in one object", 0), 0u) << error;
+}
+
+// Every loader that parses through the reader names where the parser stopped, as the effects, models
+// and atlases do: the file, then line and column; a document that is no object names the field.
+TEST(DataReaderTest, ParseObjectGivesTheLineAndColumnOfBadText) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\n  \"a\": ]\n}", "Map/Bad.json:2:8: not valid JSON"},
+        {"", "Map/Bad.json:1:1: not valid JSON"},
+        {"[1e400]", "Map/Bad.json: not valid JSON ("},
+        {"[1]", "Map/Bad.json: (file): must be a JSON object"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        engine::DataReader reader("Map/Bad.json", error);
+        reader.ParseObject(c.text);
+        EXPECT_FALSE(reader.Ok()) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The report's events: kept, spooled aside or dropped, and written out byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -89,6 +92,36 @@ TEST(Report, SpooledEventsAreWrittenAsKeptOnesPrint) {
     LogAll(kept, {notUtf8});
     bool ok = false;
     EXPECT_NE(Written(kept, ok).find("/home/caf\xef\xbf\xbd/Sounds/plop1"), std::string::npos);
+}
+
+// A temporary folder that fills up while the run plays (here: the file size limit, which the system
+// enforces on the spool's own writes as a full disk would) moves the rest of the spool to memory, and
+// the report is still written whole.
+TEST(Report, SpoolFileThatCannotTakeMoreKeepsTheRestInMemory) {
+    std::vector<json> many;
+    for (int i = 0; i < 4000; ++i)
+        many.push_back({{"kind", "coin"}, {"qty", i}, {"pad", std::string(40, 'p')}});
+    Report kept;
+    LogAll(kept, many);
+    json whole = Document();
+    whole["events"] = kept.Events();
+    const std::string expected = whole.dump(1) + "\n";
+
+    Report spooled;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 100000;  // a few pieces of the spool, far less than all of it
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    spooled.SetEventStore(Report::EventStore::Spooled);
+    LogAll(spooled, many);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_GT(expected.size(), 3 * small.rlim_cur);
+    bool ok = false;
+    EXPECT_EQ(Written(spooled, ok), expected);
+    EXPECT_EQ(Written(spooled, ok), expected);
 }
 
 // Events logged before the switch go with it; a dropped store holds nothing yet the listener and the

@@ -92,12 +92,12 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
              R"(["ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
          "spawnPosition: must lie on land"},
         {"{\"rows\": []}", "spawnPosition: missing"},
-        {"[1,", "not valid JSON"},
+        {"[1,", "Map/Broken.json:1:4: not valid JSON"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(MapTemplate::FromJson("Map/Broken.json", c.text, error), nullptr) << c.needle;
-        EXPECT_NE(error.find("Map/Broken.json: "), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("Map/Broken.json:", 0), 0u) << error;
         EXPECT_NE(error.find(c.needle), std::string::npos) << error;
     }
     std::string error;

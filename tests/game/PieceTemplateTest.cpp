@@ -43,6 +43,13 @@ Coords LandOf(const PieceTemplate& t) {
     return out;
 }
 
+// How a refusal of `file` begins: "FILE: FIELD: ", or for a fault the parser found "FILE:LINE:COLUMN: "
+// (`field` ":1:4") or "FILE: " (`field` empty).
+std::string MessageStart(const std::string& file, const std::string& field) {
+    if (field.empty()) return file + ": ";
+    return file + (field[0] == ':' ? field : ": " + field) + ": ";
+}
+
 void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::trunc) << text;
@@ -117,9 +124,10 @@ TEST(PieceTemplateTest, BrokenFilesNameTheFileTheFieldAndTheReason) {
         std::string text, field, reason;
     };
     const Case cases[] = {
-        {"[1,", "(file)", "not valid JSON"},
+        // Text the parser refuses: its line and column (or its reason) follow the file's name.
+        {"[1,", ":1:4", "not valid JSON"},
         // Beyond double range: refused, not thrown.
-        {PieceText(single, "[[1e400, 0], [0, 0], [0, 0], [0, 0], [0, 0]]"), "(file)", "not valid JSON"},
+        {PieceText(single, "[[1e400, 0], [0, 0], [0, 0], [0, 0], [0, 0]]"), "", "not valid JSON ("},
         {"[]", "(file)", "JSON object"},
         {PieceText(single, k_centreSpawns, R"(, "colour": "red")"), "colour", "unknown field"},
         {R"({"spawnPositions": [], "cels": []})", "cels", "unknown field"},
@@ -159,7 +167,7 @@ TEST(PieceTemplateTest, BrokenFilesNameTheFileTheFieldAndTheReason) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(PieceTemplate::FromJson("Pieces/Bad.json", c.text, error), nullptr) << c.text;
-        EXPECT_EQ(error.rfind("Pieces/Bad.json: " + c.field + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind(MessageStart("Pieces/Bad.json", c.field), 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
 }
@@ -227,7 +235,7 @@ TEST(PieceTemplateTest, BrokenDrawListsNameTheFileTheEntryAndTheReason) {
         std::string text, field, reason;
     };
     const Case cases[] = {
-        {"[1,", "(file)", "not valid JSON"},
+        {"[1,", ":1:4", "not valid JSON"},
         {R"(["Single"])", "(file)", "JSON object"},
         {"{}", "draws", "missing"},
         {R"({"draws": []})", "draws", "at least one"},
@@ -253,7 +261,7 @@ TEST(PieceTemplateTest, BrokenDrawListsNameTheFileTheEntryAndTheReason) {
         engine::Assets assets(root);  // a fresh cache per case: the list is read again
         std::string error;
         EXPECT_EQ(assets.Load<DrawList>("Pieces/DrawList", error), nullptr) << c.text;
-        EXPECT_EQ(error.rfind(file + ": " + c.field + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind(MessageStart(file, c.field), 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     Write(file, R"({"draws": [)" + ok + R"(, {"A": "CornerUpRight", "B": "Single"}]})");

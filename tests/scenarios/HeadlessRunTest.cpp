@@ -128,8 +128,11 @@ TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {
         {"{\"actions\": [{\"at\": 1, \"snapshot\": 5}]}", "", "actions[0].snapshot"},
         {"{\"seed\": \"three\"}", "", "seed: must be"},
         {"[1, 2", "", "not valid JSON"},
-        {"{\"seed\": 1, \"seed\": 2}", "", "bad.json: (file): repeated key \"seed\""},
+        {"{\"seed\": 1, \"seed\": 2}", "", "bad.json: repeated key \"seed\""},
         {"", "--seed 1 --seed 2", "--seed is given more than once"},
+        {"",
+         "--out " + (dir.Path() / "x.png").string() + " --screenshot 0.5:" + (dir.Path() / "x.png").string(),
+         "--out and --screenshot name the same file"},
     };
     for (const Case& c : cases) {
         std::string args = "--headless --seconds 1 " + c.args;

@@ -2,6 +2,8 @@
 // never a crash or an escaped exception.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -324,6 +326,49 @@ TEST(MalformedInputTest, NumbersOutsideTheirRangesAreRefusedByName) {
          "--seed: \"1\\x0a2\" is not a whole number >= 0, written as decimal digits only (for example 42)"},
     };
     for (const Case& c : cases) EXPECT_EQ((*c.load)(c.text), c.error) << c.text;
+}
+
+// A name the program is to read that is no file says what it is, through the whole program: a script
+// that is a folder is no "not valid JSON", a pipe is never waited on, a map that is a pipe or a link
+// loop is no "file not found". Each run has a time limit: a wait for a pipe's writer shows as a failure.
+TEST(MalformedInputTest, NamesThatAreNoFilesAreRefusedForWhatTheyAre) {
+    namespace fs = std::filesystem;
+    skerry_test::TempDir dir;
+    const fs::path pipe = dir.Path() / "pipe.json";
+    const fs::path loop = dir.Path() / "loop.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(loop.filename(), loop);
+    const fs::path assets = dir.Path() / "assets";
+    skerry_test::ShareAssets(SKERRY_TEST_ASSETS, assets);
+    const fs::path map = assets / "Map" / "Map_Start.json";
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"--script " + dir.Path().string(), 2, dir.Path().string() + ": is a directory", nullptr},
+        {"--script " + pipe.string(), 2, pipe.string() + ": is a named pipe, not a file", nullptr},
+        {"--script " + loop.string(), 2,
+         loop.string() + ": cannot be read (too many levels of symbolic links)", nullptr},
+        {"--assets " + assets.string(), 3, map.string() + ": is a named pipe, not a file",
+         [&] {
+             fs::remove(map);
+             ASSERT_EQ(::mkfifo(map.c_str(), 0600), 0);
+         }},
+        {"--assets " + assets.string(), 3,
+         map.string() + ": cannot be read (too many levels of symbolic links)",
+         [&] {
+             fs::remove(map);
+             fs::create_symlink(map.filename(), map);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (c.prepare) c.prepare();
+        auto run = skerry_test::RunSkerry("--headless --seconds 1 " + c.args, {}, "timeout 60");
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whole runs writing their report and pictures to odd places: standard output, pipes, devices, links,
-// folders; and a window run with no display server behind DISPLAY.
+// folders, closed descriptors; and a window run with no display server behind DISPLAY.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,6 +116,75 @@ TEST(OutputFilesTest, AnOutputThatCannotBeWrittenFailsAndLeavesNoTemporary) {
     }
     EXPECT_TRUE(fs::is_directory(dir.Path() / "folder"));
     EXPECT_TRUE(!devices || fs::is_character_file(full));
+}
+
+// A run started with standard input, output or error closed must not hand those numbers to the files it
+// opens: the report would be copied into its own spool without end, or the game's messages written into
+// the report. Each run has a time limit, so the fault shows as a failure rather than a hang.
+TEST(OutputFilesTest, ClosedStandardDescriptorsTakeNoOutputOfTheRun) {
+    TempDir dir;
+    // Missing music gives a message on stderr once the game's scene starts.
+    const fs::path assets = dir.Path() / "assets";
+    skerry_test::ShareAssets(SKERRY_TEST_ASSETS, assets);
+    fs::remove(assets / "Sounds" / "Music.wav");
+    const fs::path out = dir.Path() / "report.json";
+    struct Case {
+        std::string closes;  // the shell's redirections that close descriptors
+        std::string out;
+    } cases[] = {
+        {">&-", "-"},
+        {"2>&-", out.string()},
+        {"<&- >&- 2>&-", out.string()},
+        {"<&-", out.string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closes);
+        fs::remove(out);
+        // Long enough for the events to reach their spool file, where a message could land among them.
+        auto run =
+            RunSkerry("--headless --autoplay --seconds 20 --assets " + assets.string() + " --out " + c.out,
+                      {}, "timeout 60 sh -c 'exec \"$@\" " + c.closes + "' sh");
+        ASSERT_EQ(run.status, 0) << run.output.substr(0, 300);
+        if (c.out == "-") {
+            EXPECT_NE(run.output.find("Sounds/Music"), std::string::npos) << run.output.substr(0, 300);
+            EXPECT_EQ(run.output.find("\"version\""), std::string::npos) << run.output.substr(0, 300);
+            continue;
+        }
+        nlohmann::json report = nlohmann::json::parse(ReadAll(out), nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << ReadAll(out).substr(0, 300);
+        EXPECT_NE(report["events"].dump().find("Sounds/Music"), std::string::npos);
+    }
+    EXPECT_TRUE(NoTemporaries(dir.Path()));
+}
+
+// A reader of standard output that went away makes the report unwritten: exit status 1 and a message,
+// not a death by SIGPIPE (141 from the shell).
+TEST(OutputFilesTest, AReportIntoAClosedPipeFailsWithAMessage) {
+    // The shell says the program's status after its stderr; `true` has long gone when the report comes.
+    auto run =
+        RunSkerry(k_run + "--out -", {}, "timeout 60 sh -c '{ \"$@\"; echo \"status $?\" >&2; } | true' sh");
+    EXPECT_NE(run.output.find("skerry: --out: standard output: cannot be written (Broken pipe)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
+    run = RunSkerry(k_run + "--screenshot 0.2:-", {},
+                    "timeout 60 sh -c '{ \"$@\"; echo \"status $?\" >&2; } | true' sh");
+    EXPECT_NE(run.output.find("standard output: cannot be written (Broken pipe)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
+}
+
+// A temporary folder that cannot take the events spool (here a file size limit of a few KiB, which
+// refuses the spool's writes as a full disk does, while a pipe is no file it limits) costs memory,
+// never the report: the same run writes the same bytes, with status 0, and blames no file.
+TEST(OutputFilesTest, ASpoolThatCannotBeWrittenStillGivesTheWholeReport) {
+    const std::string args = "--headless --autoplay --seconds 20 --seed 3 --out -";
+    auto free = RunSkerry(args);
+    ASSERT_EQ(free.status, 0);
+    ASSERT_GT(free.output.size(), 20000u);  // far more than the limit below
+    auto limited = RunSkerry(args, {}, "timeout 60 sh -c 'ulimit -f 4; exec \"$@\"' sh");
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_TRUE(limited.output == free.output) << limited.output.substr(0, 300);
 }
 
 TEST(OutputFilesTest, AWindowWithNoDisplayServerIsRefusedUnlessAnInvisibleDriverIsAskedFor) {
