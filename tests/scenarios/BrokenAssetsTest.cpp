@@ -96,6 +96,64 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
     }
 }
 
+// The shop's draw list and the pieces it names are needed by every game: each way of spoiling them
+// stops the game before its first frame, as a missing map does, instead of an empty shop.
+TEST(BrokenAssetsTest, ABrokenDrawListOrPieceStopsTheGame) {
+    const fs::path list = fs::path("Pieces") / "DrawList.json";
+    const fs::path single = fs::path("Pieces") / "Single.json";
+    struct Case {
+        const char* name;
+        fs::path file;     // spoiled, or removed when `text` is null
+        const char* text;  // the file's new text
+        const char* said;  // in the error event's file
+    } cases[] = {
+        {"no draw list", list, nullptr, "Pieces/DrawList.json"},
+        {"an empty file", list, "", "Pieces/DrawList.json"},
+        {"not JSON", list, "{\"draws\": [", "Pieces/DrawList.json"},
+        {"a list, not an object", list, "[]", "Pieces/DrawList.json"},
+        {"no draws", list, "{}", "Pieces/DrawList.json"},
+        {"no entry", list, R"({"draws": []})", "Pieces/DrawList.json"},
+        {"draws not a list", list, R"({"draws": 3})", "Pieces/DrawList.json"},
+        {"an entry not an object", list, R"({"draws": ["Single"]})", "Pieces/DrawList.json"},
+        {"an entry without B", list, R"({"draws": [{"A": "Single"}]})", "Pieces/DrawList.json"},
+        {"an unknown field", list, R"({"draws": [{"A": "Single", "B": "Single", "C": "Single"}]})",
+         "Pieces/DrawList.json"},
+        {"a piece unknown", list, R"({"draws": [{"A": "Single", "B": "Nothing"}]})", "Pieces/DrawList.json"},
+        {"a path for a name", list, R"({"draws": [{"A": "Pieces/Single.json", "B": "Single"}]})",
+         "Pieces/DrawList.json"},
+        {"a number for a name", list, R"({"draws": [{"A": 1, "B": "Single"}]})", "Pieces/DrawList.json"},
+        {"a number too big", list, R"({"draws": [{"A": "Single", "B": "Single"}], "x": 1e400})",
+         "Pieces/DrawList.json"},
+        {"a named piece missing", single, nullptr, "Pieces/DrawList.json"},
+        {"a named piece damaged", single, R"({"cells": ["...", "...", "..."]})", "Pieces/DrawList.json"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::path assets = OwnAssets(dir);
+        if (c.text)
+            Spoil(assets / c.file, c.text);
+        else
+            fs::remove(assets / c.file);
+        const fs::path out = dir.Path() / "report.json";
+        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+        EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
+                                                                               << run.output;
+        ASSERT_TRUE(fs::exists(out)) << c.name;
+        nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+        auto errors = Events(report, "error");
+        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << report["events"].dump();
+        EXPECT_NE(errors[0]["file"].get<std::string>().find(c.said), std::string::npos)
+            << c.name << ": " << errors[0].dump();
+        EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
+        // The piece at fault is named, not only the list that names it.
+        if (c.file == single)
+            EXPECT_NE(errors[0]["reason"].get<std::string>().find("Single"), std::string::npos)
+                << errors[0].dump();
+        EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
+    }
+}
+
 // A window asked for --out writes the same report when the game cannot start, beside its message box
 // (SDL's invisible driver stands in for a display; it shows no box).
 TEST(BrokenAssetsTest, AWindowThatCannotStartWritesItsReportToo) {
