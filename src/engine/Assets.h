@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -50,6 +51,7 @@ private:
 // Loads assets from one root folder. A typed asset T is loaded by a static function of its own:
 //   static std::shared_ptr<T> LoadAsset(Assets&, const std::string& path, std::string& error);
 // which returns null and fills `error` ("file: field: reason") when the file is missing or malformed.
+// Running out of memory while loading refuses that asset.
 // Loaded assets are cached by type and path. Failures are reported once on stderr (and to the failure
 // listener); never fatal. A failed load is remembered too: asking again answers at once, without
 // reading, until the asset's files ("PATH", "PATH.json", "PATH.png") change on disk.
@@ -85,7 +87,14 @@ public:
             error = it->second.error;
             return nullptr;
         }
-        std::shared_ptr<T> asset = T::LoadAsset(*this, path, error);
+        std::shared_ptr<T> asset;
+        try {
+            asset = T::LoadAsset(*this, path, error);
+        } catch (const std::bad_alloc&) {
+            // An asset too big for the memory left is refused like any other, never the end of the run.
+            asset = nullptr;
+            error = path + ": too big to load into the memory left";
+        }
         if (!asset) {
             if (error.empty()) error = path + ": could not be loaded";
             _failed[key] = {std::move(stamp), error};

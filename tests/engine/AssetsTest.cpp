@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 
 #include "engine/Assets.h"
 #include "support/EngineFixture.h"
@@ -23,6 +24,13 @@ struct Counted {
     }
 };
 int Counted::s_loads = 0;
+
+// An asset whose loader runs out of memory, as a huge picture or sound may under a memory limit.
+struct Greedy {
+    static std::shared_ptr<Greedy> LoadAsset(Assets&, const std::string&, std::string&) {
+        throw std::bad_alloc();
+    }
+};
 }  // namespace
 
 TEST(AssetsTest, ResolvesRelativePathsAndRefusesEscapes) {
@@ -141,4 +149,17 @@ TEST(AssetsTest, AFailedLoadIsReportedOnceAndReadAgainOnlyWhenItsFileChanges) {
     later.SetFailureListener([&](const std::string& m) { heard.push_back(m); });
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find("Missing.json: file not found"), std::string::npos) << heard[0];
+}
+
+TEST(AssetsTest, RunningOutOfMemoryWhileLoadingRefusesThatAssetByName) {
+    TempDir dir;
+    Assets assets(dir.Path());
+    std::vector<std::string> reported;
+    assets.SetFailureListener([&](const std::string& m) { reported.push_back(m); });
+    std::string error;
+    EXPECT_EQ(assets.Load<Greedy>("Sounds/Music", error), nullptr);
+    EXPECT_EQ(error.rfind("Sounds/Music: ", 0), 0u) << error;
+    EXPECT_NE(error.find("memory"), std::string::npos) << error;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], error);
 }
