@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "engine/DataReader.h"
+#include "engine/FileLimits.h"
 
 namespace engine {
 
@@ -51,15 +51,28 @@ fs::path Assets::Resolve(const std::string& assetPath, const std::vector<std::st
     return {};
 }
 
-bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error) {
+bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error, std::uintmax_t limit) {
+    text.clear();
+    if (!FileLimits::Fits(file, limit, error)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
+    // In pieces, up to the limit: a pipe or a device has no size to check first, and may never end.
+    char piece[65536];
+    while (in.read(piece, sizeof piece), in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > limit) {
+            text.clear();
+            error = file.string() + ": " + FileLimits::TooBig(limit);
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileLimits.h"
 #include "engine/Tasks.h"
 
 namespace engine {
@@ -70,8 +71,11 @@ public:
     // Parses `assetPath` + ".json"; on failure returns a discarded value and sets `error` with the file,
     // the line and column, and the reason.
     nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
-    // The whole of `file` as bytes; false with `error` ("FILE: cannot be read") when it cannot be opened.
-    static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+    // The whole of `file` as bytes; false with `error` ("FILE: cannot be read") when it cannot be read,
+    // or ("FILE: refused, it is bigger than N MiB") beyond `limit` bytes (a pipe or a device is read up
+    // to the limit).
+    static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error,
+                         std::uintmax_t limit = FileLimits::k_Json);
 
     template <class T>
     std::shared_ptr<T> Load(const std::string& path) {

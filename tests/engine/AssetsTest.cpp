@@ -1,10 +1,14 @@
 // Assets by path: resolution, refusal of escaping paths, JSON errors, typed cache.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <new>
+#include <thread>
 
 #include "engine/Assets.h"
+#include "engine/FileLimits.h"
 #include "support/EngineFixture.h"
 
 using engine::Assets;
@@ -162,4 +166,43 @@ TEST(AssetsTest, RunningOutOfMemoryWhileLoadingRefusesThatAssetByName) {
     EXPECT_NE(error.find("memory"), std::string::npos) << error;
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0], error);
+}
+
+// Every text the game reads stops at its kind's limit: a file over it is refused unmeasured, and what
+// has no size (a pipe, a device) is read up to the limit and no further.
+TEST(AssetsTest, TextIsReadUpToItsLimitAndRefusedBeyond) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path file = dir.Path() / "Ten.json";
+    std::ofstream(file) << "0123456789";
+    std::string text, error;
+    EXPECT_TRUE(Assets::ReadText(file, text, error, 10)) << error;
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_FALSE(Assets::ReadText(file, text, error, 9));
+    EXPECT_EQ(error, file.string() + ": refused, it is bigger than 9 bytes");
+
+    // The default limit is the JSON data's (a sparse file: nothing is written).
+    const fs::path big = dir.Path() / "Big.json";
+    std::ofstream(big) << "{}";
+    fs::resize_file(big, engine::FileLimits::k_Json + 1);
+    EXPECT_FALSE(Assets::ReadText(big, text, error));
+    EXPECT_EQ(error, big.string() + ": refused, it is bigger than 16 MiB");
+    EXPECT_TRUE(text.empty());
+
+    // A device that never ends.
+    EXPECT_FALSE(Assets::ReadText("/dev/zero", text, error));
+    EXPECT_EQ(error, "/dev/zero: refused, it is bigger than 16 MiB");
+    EXPECT_TRUE(text.empty());
+
+    // A pipe is read to its end.
+    const fs::path fifo = dir.Path() / "pipe.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << R"({"value": 3})"; });
+    EXPECT_TRUE(Assets::ReadText(fifo, text, error)) << error;
+    writer.join();
+    EXPECT_EQ(text, R"({"value": 3})");
+
+    // A folder is no text.
+    EXPECT_FALSE(Assets::ReadText(dir.Path(), text, error));
+    EXPECT_EQ(error, dir.Path().string() + ": cannot be read");
 }

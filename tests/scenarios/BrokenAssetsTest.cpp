@@ -273,3 +273,48 @@ TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAn
     EXPECT_GT(report["frames"].get<int>(), 300);
     EXPECT_TRUE(fs::exists(dir.Path() / "shot.png")) << "the system's font should have served";
 }
+
+// Each kind of file has a size limit, and a file beyond it is refused unread, by name: a script that
+// never ends, a map the game cannot start without, and a font and a sound it can do without (sparse
+// files: the test writes almost nothing).
+TEST(BrokenAssetsTest, FilesBeyondTheirKindsLimitAreRefusedByName) {
+    TempDir dir;
+    auto endless = RunSkerry("--headless --script /dev/zero");
+    EXPECT_EQ(endless.status, 2) << endless.output;
+    EXPECT_NE(endless.output.find("/dev/zero: refused, it is bigger than 16 MiB"), std::string::npos)
+        << endless.output;
+
+    fs::path assets = OwnAssets(dir);
+    // Grows a private copy of `file` (made when there is none), keeping the original beside it.
+    auto grow = [&](const fs::path& file, std::uintmax_t size) {
+        if (!fs::exists(file)) Spoil(file, "x");
+        fs::copy_file(file, file.string() + ".kept");
+        fs::remove(file);
+        fs::copy_file(file.string() + ".kept", file);
+        fs::resize_file(file, size);
+    };
+    const fs::path out = dir.Path() / "report.json";
+    grow(assets / "Map" / "Map.json", (16u << 20) + 1);
+    auto map = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+    EXPECT_EQ(map.status, 3) << map.output;
+    auto errors = Events(nlohmann::json::parse(ReadAll(out)), "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["file"].get<std::string>().find("Map/Map.json"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0]["reason"], "refused, it is bigger than 16 MiB");
+
+    fs::rename(assets / "Map" / "Map.json.kept", assets / "Map" / "Map.json");
+    grow(assets / "Fonts" / "DejaVuSans-Bold.ttf", (32u << 20) + 1);
+    grow(assets / "Sounds" / "plop1.wav", (64u << 20) + 1);
+    auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto assetEvents = Events(nlohmann::json::parse(ReadAll(out)), "asset");
+    for (const char* said : {"Fonts/DejaVuSans-Bold.ttf: refused, it is bigger than 32 MiB",
+                             "Sounds/plop1.wav: refused, it is bigger than 64 MiB"}) {
+        EXPECT_EQ(Count(run.output, said), 1u) << said << "\n" << run.output;
+        int events = 0;
+        for (const auto& e : assetEvents)
+            events += (e["file"].get<std::string>() + ": " + e["reason"].get<std::string>()).find(said) !=
+                      std::string::npos;
+        EXPECT_EQ(events, 1) << said;
+    }
+}

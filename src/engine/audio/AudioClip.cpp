@@ -1,6 +1,8 @@
 // Decoding sound files into clips with libsndfile.
 #include "engine/audio/AudioClip.h"
 
+#include "engine/FileLimits.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -56,6 +58,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
         error = Describe(path, "not a regular file");
         return nullptr;
     }
+    if (!FileLimits::Fits(path, FileLimits::k_Sound, error)) return nullptr;
 
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));

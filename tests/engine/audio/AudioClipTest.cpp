@@ -2,6 +2,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "SoundFiles.h"
+#include "engine/FileLimits.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -110,6 +111,13 @@ TEST(AudioClip, BadFilesAreRefusedWithTheFileAndTheReason) {
                                    SF_FORMAT_WAV | SF_FORMAT_PCM_16);
          },
          "3 channels"},
+        {"bigger than a sound may be", "vast.wav",
+         [](const auto& p) {
+             audiotest::WriteSound(p, std::vector<float>(100, 0.1f), 1, 44100,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+             std::filesystem::resize_file(p, engine::FileLimits::k_Sound + 1);
+         },
+         "refused, it is bigger than 64 MiB"},
         {"rate too low", "rumble.wav",
          [](const auto& p) {
              audiotest::WriteSound(p, std::vector<float>(100, 0.1f), 1, 500,
