@@ -318,3 +318,34 @@ TEST(BrokenAssetsTest, FilesBeyondTheirKindsLimitAreRefusedByName) {
         EXPECT_EQ(events, 1) << said;
     }
 }
+
+// A map legend naming island art the atlas lacks still plays, with the placeholder drawn, and says so
+// once, by name.
+TEST(BrokenAssetsTest, ALegendsSpriteTheAtlasLacksIsReportedOnce) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    const fs::path map = assets / "Map" / "Map_Start.json";
+    std::string text = ReadAll(map);
+    const std::string from = R"("[": {"type": "land", "sprite": "2x2")";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << "the first map changed";
+    text.replace(at, from.size(), R"("[": {"type": "land", "sprite": "7x7")");
+    Spoil(map, text);
+    const fs::path out = dir.Path() / "report.json";
+    auto run =
+        RunSkerry("--headless --seconds 5 --seed 3 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+    auto assetEvents = Events(report, "asset");
+    // The island and its back, each by its own name.
+    ASSERT_EQ(assetEvents.size(), 2u) << report["events"].dump();
+    EXPECT_EQ(Count(run.output, "has no sprite \"7x7"), 2u) << run.output;
+    for (const char* sprite : {"\"7x7_01_0\"", "\"7x7_back_0\""}) {
+        EXPECT_EQ(Count(run.output, sprite), 1u) << sprite << "\n" << run.output;
+        int events = 0;
+        for (const auto& e : assetEvents)
+            events += e["file"].get<std::string>().find("Atlas/Islands.json") != std::string::npos &&
+                      e["reason"].get<std::string>().find(sprite) != std::string::npos;
+        EXPECT_EQ(events, 1) << sprite;
+    }
+}
