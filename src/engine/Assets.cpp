@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/DataReader.h"
+#include "engine/FileLimits.h"
 
 namespace engine {
 
@@ -76,20 +76,33 @@ std::string Assets::FileProblem(const fs::path& file) {
     return "is a device, not a file";
 }
 
-bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error) {
+bool Assets::ReadText(const fs::path& file, std::string& text, std::string& error, std::uintmax_t limit) {
+    text.clear();
     // Checked before opening: a folder opens and reads as nothing, a pipe waits for a writer.
     if (std::string problem = FileProblem(file); !problem.empty()) {
         error = file.string() + ": " + problem;
         return false;
     }
+    if (!FileLimits::Fits(file, limit, error)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot be read";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
+    // In pieces, up to the limit: a file may grow while it is read, or state no size (/proc).
+    char piece[65536];
+    while (in.read(piece, sizeof piece), in.gcount() > 0) {
+        text.append(piece, static_cast<size_t>(in.gcount()));
+        if (text.size() > limit) {
+            text.clear();
+            error = file.string() + ": " + FileLimits::TooBig(limit);
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
     return true;
 }
 

@@ -5,12 +5,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileLimits.h"
 #include "engine/Tasks.h"
 
 namespace engine {
@@ -50,6 +52,7 @@ private:
 // Loads assets from one root folder. A typed asset T is loaded by a static function of its own:
 //   static std::shared_ptr<T> LoadAsset(Assets&, const std::string& path, std::string& error);
 // which returns null and fills `error` ("file: field: reason") when the file is missing or malformed.
+// Running out of memory while loading refuses that asset.
 // Loaded assets are cached by type and path. Failures are reported once on stderr (and to the failure
 // listener); never fatal. A failed load is remembered too: asking again answers at once, without
 // reading, until the asset's files ("PATH", "PATH.json", "PATH.png") change on disk.
@@ -69,8 +72,10 @@ public:
     // the line and column, and the reason.
     nlohmann::json ReadJson(const std::string& assetPath, std::string& error) const;
     // The whole of `file` as bytes; false with `error` ("FILE: " and FileProblem's reason, or "FILE:
-    // cannot be read") when it is no regular file or cannot be opened.
-    static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error);
+    // cannot be read") when it is no regular file or cannot be opened, or ("FILE: refused, it is bigger
+    // than N MiB") beyond `limit` bytes.
+    static bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error,
+                         std::uintmax_t limit = FileLimits::k_Json);
     // Why `file` is no file to read, once links are followed ("is a directory", "is a named pipe, not a
     // file", "cannot be read (too many levels of symbolic links)"), or empty for a regular file.
     static std::string FileProblem(const std::filesystem::path& file);
@@ -89,7 +94,14 @@ public:
             error = it->second.error;
             return nullptr;
         }
-        std::shared_ptr<T> asset = T::LoadAsset(*this, path, error);
+        std::shared_ptr<T> asset;
+        try {
+            asset = T::LoadAsset(*this, path, error);
+        } catch (const std::bad_alloc&) {
+            // An asset too big for the memory left is refused like any other, never the end of the run.
+            asset = nullptr;
+            error = path + ": too big to load into the memory left";
+        }
         if (!asset) {
             if (error.empty()) error = path + ": could not be loaded";
             _failed[key] = {std::move(stamp), error};

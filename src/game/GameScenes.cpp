@@ -182,7 +182,7 @@ void BuildGameScene(engine::Engine& e) {
     zone->Name = "ZoneEffect";
     zone->Build = [](SceneObject& o) { ZoneEffect::BuildTemplate(o); };
     gm.ZoneEffectTemplate = zone;
-    // A broken draw list is reported by the loader; the shop then stays empty.
+    // Checked before the game starts: a broken draw list stops it then.
     if (auto draws = e.GetAssets().Load<DrawList>("Pieces/DrawList")) gm._draws = draws->Draws;
     controller.SetActive(true);
 }

@@ -7,6 +7,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/SpriteAtlas.h"
 #include "game/MapTemplate.h"
+#include "game/PieceTemplate.h"
 
 namespace skerry {
 
@@ -23,6 +24,9 @@ std::optional<AssetProblem> CheckRequiredAssets(engine::Assets& assets) {
     std::string error;
     for (const char* map : {"Map/Map_Start", "Map/Map"})
         if (!assets.Load<MapTemplate>(map, error)) return SplitAssetMessage(error);
+    // The shop sells nothing else: without its draws the first fight could never be reached. Loading
+    // the list loads every piece it names, and its message carries the piece's own.
+    if (!assets.Load<DrawList>("Pieces/DrawList", error)) return SplitAssetMessage(error);
     // Every atlas a sprite is asked of; a sprite missing from one of them falls back, a whole atlas not.
     for (const char* atlas :
          {"Atlas/Boot", "Atlas/Game", "Atlas/Islands", "Atlas/Props", "Atlas/Troops", "Atlas/UI"})

@@ -18,8 +18,14 @@ std::shared_ptr<const engine::Sprite> Atlas::GetSprite(const std::string& atlasN
         if (auto atlas = e->GetAssets().Load<engine::SpriteAtlas>("Atlas/" + atlasName))
             it = atlasDictionary.emplace(atlasName, atlas).first;
     }
-    if (it != atlasDictionary.end())
+    if (it != atlasDictionary.end()) {
         if (auto sprite = it->second->Find(spriteName)) return sprite;
+        // A name the atlas lacks (a map legend's, say) would only show as the placeholder: say which,
+        // once (the assets drop a message said before).
+        if (e)
+            e->GetAssets().ReportProblem((e->GetAssets().Root() / ("Atlas/" + atlasName + ".json")).string() +
+                                         ": has no sprite \"" + spriteName + "\"; the placeholder is drawn");
+    }
     return NullSprite();
 }
 

@@ -14,6 +14,7 @@ class Atlas {
 public:
     // The sprite `spriteName` of the atlas "Atlas/" + `atlasName`; the fallback sprite
     // "Atlas/nullSpriteRelease" for a missing atlas or sprite (null only if the fallback is missing too).
+    // A sprite missing from a loaded atlas is reported to the assets once, by atlas file and name.
     static std::shared_ptr<const engine::Sprite> GetSprite(const std::string& atlasName,
                                                            const std::string& spriteName);
     // The fallback sprite alone (null if it is missing): what a troop with no model of its own shows.

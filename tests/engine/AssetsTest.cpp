@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <new>
 
 #include "engine/Assets.h"
+#include "engine/FileLimits.h"
 #include "support/EngineFixture.h"
 
 using engine::Assets;
@@ -25,6 +27,13 @@ struct Counted {
     }
 };
 int Counted::s_loads = 0;
+
+// An asset whose loader runs out of memory, as a huge picture or sound may under a memory limit.
+struct Greedy {
+    static std::shared_ptr<Greedy> LoadAsset(Assets&, const std::string&, std::string&) {
+        throw std::bad_alloc();
+    }
+};
 }  // namespace
 
 TEST(AssetsTest, ResolvesRelativePathsAndRefusesEscapes) {
@@ -181,4 +190,51 @@ TEST(AssetsTest, AFailedLoadIsReportedOnceAndReadAgainOnlyWhenItsFileChanges) {
     later.SetFailureListener([&](const std::string& m) { heard.push_back(m); });
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find("Missing.json: file not found"), std::string::npos) << heard[0];
+}
+
+TEST(AssetsTest, RunningOutOfMemoryWhileLoadingRefusesThatAssetByName) {
+    TempDir dir;
+    Assets assets(dir.Path());
+    std::vector<std::string> reported;
+    assets.SetFailureListener([&](const std::string& m) { reported.push_back(m); });
+    std::string error;
+    EXPECT_EQ(assets.Load<Greedy>("Sounds/Music", error), nullptr);
+    EXPECT_EQ(error.rfind("Sounds/Music: ", 0), 0u) << error;
+    EXPECT_NE(error.find("memory"), std::string::npos) << error;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], error);
+}
+
+// Every text the game reads stops at its kind's limit: a file over it is refused unmeasured, and what
+// has no size (a pipe, a device) is read up to the limit and no further.
+TEST(AssetsTest, TextIsReadUpToItsLimitAndRefusedBeyond) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path file = dir.Path() / "Ten.json";
+    std::ofstream(file) << "0123456789";
+    std::string text, error;
+    EXPECT_TRUE(Assets::ReadText(file, text, error, 10)) << error;
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_FALSE(Assets::ReadText(file, text, error, 9));
+    EXPECT_EQ(error, file.string() + ": refused, it is bigger than 9 bytes");
+
+    // The default limit is the JSON data's (a sparse file: nothing is written).
+    const fs::path big = dir.Path() / "Big.json";
+    std::ofstream(big) << "{}";
+    fs::resize_file(big, engine::FileLimits::k_Json + 1);
+    EXPECT_FALSE(Assets::ReadText(big, text, error));
+    EXPECT_EQ(error, big.string() + ": refused, it is bigger than 16 MiB");
+    EXPECT_TRUE(text.empty());
+
+    // A device that never ends, a pipe that may never be written, a folder: none is a file to read,
+    // and none is opened.
+    EXPECT_FALSE(Assets::ReadText("/dev/zero", text, error));
+    EXPECT_EQ(error, "/dev/zero: is a device, not a file");
+    EXPECT_TRUE(text.empty());
+    const fs::path fifo = dir.Path() / "pipe.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Assets::ReadText(fifo, text, error));
+    EXPECT_EQ(error, fifo.string() + ": is a named pipe, not a file");
+    EXPECT_FALSE(Assets::ReadText(dir.Path(), text, error));
+    EXPECT_EQ(error, dir.Path().string() + ": is a directory");
 }

@@ -96,6 +96,64 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
     }
 }
 
+// The shop's draw list and the pieces it names are needed by every game: each way of spoiling them
+// stops the game before its first frame, as a missing map does, instead of an empty shop.
+TEST(BrokenAssetsTest, ABrokenDrawListOrPieceStopsTheGame) {
+    const fs::path list = fs::path("Pieces") / "DrawList.json";
+    const fs::path single = fs::path("Pieces") / "Single.json";
+    struct Case {
+        const char* name;
+        fs::path file;     // spoiled, or removed when `text` is null
+        const char* text;  // the file's new text
+        const char* said;  // in the error event's file
+    } cases[] = {
+        {"no draw list", list, nullptr, "Pieces/DrawList.json"},
+        {"an empty file", list, "", "Pieces/DrawList.json"},
+        {"not JSON", list, "{\"draws\": [", "Pieces/DrawList.json"},
+        {"a list, not an object", list, "[]", "Pieces/DrawList.json"},
+        {"no draws", list, "{}", "Pieces/DrawList.json"},
+        {"no entry", list, R"({"draws": []})", "Pieces/DrawList.json"},
+        {"draws not a list", list, R"({"draws": 3})", "Pieces/DrawList.json"},
+        {"an entry not an object", list, R"({"draws": ["Single"]})", "Pieces/DrawList.json"},
+        {"an entry without B", list, R"({"draws": [{"A": "Single"}]})", "Pieces/DrawList.json"},
+        {"an unknown field", list, R"({"draws": [{"A": "Single", "B": "Single", "C": "Single"}]})",
+         "Pieces/DrawList.json"},
+        {"a piece unknown", list, R"({"draws": [{"A": "Single", "B": "Nothing"}]})", "Pieces/DrawList.json"},
+        {"a path for a name", list, R"({"draws": [{"A": "Pieces/Single.json", "B": "Single"}]})",
+         "Pieces/DrawList.json"},
+        {"a number for a name", list, R"({"draws": [{"A": 1, "B": "Single"}]})", "Pieces/DrawList.json"},
+        {"a number too big", list, R"({"draws": [{"A": "Single", "B": "Single"}], "x": 1e400})",
+         "Pieces/DrawList.json"},
+        {"a named piece missing", single, nullptr, "Pieces/DrawList.json"},
+        {"a named piece damaged", single, R"({"cells": ["...", "...", "..."]})", "Pieces/DrawList.json"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::path assets = OwnAssets(dir);
+        if (c.text)
+            Spoil(assets / c.file, c.text);
+        else
+            fs::remove(assets / c.file);
+        const fs::path out = dir.Path() / "report.json";
+        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+        EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
+                                                                               << run.output;
+        ASSERT_TRUE(fs::exists(out)) << c.name;
+        nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+        auto errors = Events(report, "error");
+        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << report["events"].dump();
+        EXPECT_NE(errors[0]["file"].get<std::string>().find(c.said), std::string::npos)
+            << c.name << ": " << errors[0].dump();
+        EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
+        // The piece at fault is named, not only the list that names it.
+        if (c.file == single)
+            EXPECT_NE(errors[0]["reason"].get<std::string>().find("Single"), std::string::npos)
+                << errors[0].dump();
+        EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
+    }
+}
+
 // A window asked for --out writes the same report when the game cannot start, beside its message box
 // (SDL's invisible driver stands in for a display; it shows no box).
 TEST(BrokenAssetsTest, AWindowThatCannotStartWritesItsReportToo) {
@@ -214,4 +272,79 @@ TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAn
     EXPECT_TRUE(Events(report, "error").empty());
     EXPECT_GT(report["frames"].get<int>(), 300);
     EXPECT_TRUE(fs::exists(dir.Path() / "shot.png")) << "the system's font should have served";
+}
+
+// Each kind of file has a size limit, and a file beyond it is refused unread, by name (a device such as
+// a script that never ends is no file at all, and is refused before it is opened): a map the game cannot
+// start without, and a font and a sound it can do without (sparse files: the test writes almost nothing).
+TEST(BrokenAssetsTest, FilesBeyondTheirKindsLimitAreRefusedByName) {
+    TempDir dir;
+    auto endless = RunSkerry("--headless --script /dev/zero");
+    EXPECT_EQ(endless.status, 2) << endless.output;
+    EXPECT_NE(endless.output.find("/dev/zero: is a device, not a file"), std::string::npos) << endless.output;
+
+    fs::path assets = OwnAssets(dir);
+    // Grows a private copy of `file` (made when there is none), keeping the original beside it.
+    auto grow = [&](const fs::path& file, std::uintmax_t size) {
+        if (!fs::exists(file)) Spoil(file, "x");
+        fs::copy_file(file, file.string() + ".kept");
+        fs::remove(file);
+        fs::copy_file(file.string() + ".kept", file);
+        fs::resize_file(file, size);
+    };
+    const fs::path out = dir.Path() / "report.json";
+    grow(assets / "Map" / "Map.json", (16u << 20) + 1);
+    auto map = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+    EXPECT_EQ(map.status, 3) << map.output;
+    auto errors = Events(nlohmann::json::parse(ReadAll(out)), "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["file"].get<std::string>().find("Map/Map.json"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0]["reason"], "refused, it is bigger than 16 MiB");
+
+    fs::rename(assets / "Map" / "Map.json.kept", assets / "Map" / "Map.json");
+    grow(assets / "Fonts" / "DejaVuSans-Bold.ttf", (32u << 20) + 1);
+    grow(assets / "Sounds" / "plop1.wav", (64u << 20) + 1);
+    auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto assetEvents = Events(nlohmann::json::parse(ReadAll(out)), "asset");
+    for (const char* said : {"Fonts/DejaVuSans-Bold.ttf: refused, it is bigger than 32 MiB",
+                             "Sounds/plop1.wav: refused, it is bigger than 64 MiB"}) {
+        EXPECT_EQ(Count(run.output, said), 1u) << said << "\n" << run.output;
+        int events = 0;
+        for (const auto& e : assetEvents)
+            events += (e["file"].get<std::string>() + ": " + e["reason"].get<std::string>()).find(said) !=
+                      std::string::npos;
+        EXPECT_EQ(events, 1) << said;
+    }
+}
+
+// A map legend naming island art the atlas lacks still plays, with the placeholder drawn, and says so
+// once, by name.
+TEST(BrokenAssetsTest, ALegendsSpriteTheAtlasLacksIsReportedOnce) {
+    TempDir dir;
+    fs::path assets = OwnAssets(dir);
+    const fs::path map = assets / "Map" / "Map_Start.json";
+    std::string text = ReadAll(map);
+    const std::string from = R"("[": {"type": "land", "sprite": "2x2")";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << "the first map changed";
+    text.replace(at, from.size(), R"("[": {"type": "land", "sprite": "7x7")");
+    Spoil(map, text);
+    const fs::path out = dir.Path() / "report.json";
+    auto run =
+        RunSkerry("--headless --seconds 5 --seed 3 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+    auto assetEvents = Events(report, "asset");
+    // The island and its back, each by its own name.
+    ASSERT_EQ(assetEvents.size(), 2u) << report["events"].dump();
+    EXPECT_EQ(Count(run.output, "has no sprite \"7x7"), 2u) << run.output;
+    for (const char* sprite : {"\"7x7_01_0\"", "\"7x7_back_0\""}) {
+        EXPECT_EQ(Count(run.output, sprite), 1u) << sprite << "\n" << run.output;
+        int events = 0;
+        for (const auto& e : assetEvents)
+            events += e["file"].get<std::string>().find("Atlas/Islands.json") != std::string::npos &&
+                      e["reason"].get<std::string>().find(sprite) != std::string::npos;
+        EXPECT_EQ(events, 1) << sprite;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/EngineFixture.h"
 #include "util/Atlas.h"
@@ -97,6 +98,26 @@ TEST_F(AtlasTest, UnknownSpriteNameGivesTheFallbackAndKeepsTheAtlas) {
     auto sand = Atlas::GetSprite("Islands", "sand");
     ASSERT_TRUE(sand);
     EXPECT_EQ(sand->Name(), "sand");
+}
+
+// A name the atlas lacks is said once, naming the atlas file and the sprite, however often it is asked
+// for; a name it has is said never.
+TEST_F(AtlasTest, ASpriteTheAtlasLacksIsReportedOnceByName) {
+    WriteIslands();
+    WriteFallback();
+    std::vector<std::string> reported;
+    E().GetAssets().SetFailureListener([&](const std::string& m) { reported.push_back(m); });
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Atlas::GetSprite("Islands", "volcano")->Name(), "nullSpriteRelease");
+        EXPECT_EQ(Atlas::GetSprite("Islands", "sand")->Name(), "sand");
+    }
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (AtlasDir() / "Islands.json").string() +
+                               ": has no sprite \"volcano\"; the placeholder is drawn");
+    Atlas::GetSprite("Islands", "lagoon");
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[1].find("\"lagoon\""), std::string::npos) << reported[1];
+    E().GetAssets().SetFailureListener(nullptr);
 }
 
 TEST_F(AtlasTest, MissingAtlasGivesTheFallbackAndIsTriedAgainNextTime) {

@@ -1,12 +1,15 @@
 // Decoding sound files into clips with libsndfile.
 #include "engine/audio/AudioClip.h"
 
+#include "engine/FileLimits.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <new>
 #include <system_error>
 
 namespace engine {
@@ -55,6 +58,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
         error = Describe(path, "not a regular file");
         return nullptr;
     }
+    if (!FileLimits::Fits(path, FileLimits::k_Sound, error)) return nullptr;
 
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
@@ -93,6 +97,35 @@ int16_t ToPcm16(float s) {
 
 }  // namespace
 
+namespace {
+
+// Whether the file's data holds its samples as they are (at least a byte each); anything else is
+// compressed.
+bool IsRaw(const SF_INFO& info) {
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return false;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::size_t AudioClip::MostSamples(int channels, int sampleRate, std::uintmax_t fileBytes, bool raw) {
+    const auto longest = static_cast<std::uintmax_t>(k_MaxSeconds * sampleRate) * channels;
+    const std::uintmax_t held =
+        raw ? fileBytes : std::min<std::uintmax_t>(fileBytes, longest) * k_MaxSamplesPerCompressedByte;
+    return static_cast<std::size_t>(std::min(longest, held));
+}
+
 bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
     auto fail = [&](const std::string& reason) {
         _failed = true;
@@ -106,36 +139,46 @@ bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
     std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(_file.c_str(), SFM_READ, &info));
     if (!file || info.channels != _channels || info.samplerate != _sampleRate)
         return fail("cannot be read as sound any more");
-    // The header's frame count is only a hint: read until the data runs out, up to the cap.
-    const auto maxFrames = static_cast<sf_count_t>(k_MaxSeconds * info.samplerate);
-    constexpr sf_count_t k_Chunk = 65536;
+    // The header's frame count is not trusted even as a hint (a few bytes may claim gigabytes): the
+    // samples grow as they are decoded, chunk by chunk, up to what a file of this size can hold.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(_file, ec);
+    if (ec) return fail("cannot be read as sound any more");
+    const std::size_t most = MostSamples(info.channels, info.samplerate, bytes, IsRaw(info));
+    constexpr sf_count_t k_Chunk = 16384;
+    const std::size_t chunkSamples = static_cast<std::size_t>(k_Chunk) * info.channels;
     std::vector<float> samples;
-    // The header's count (plus a chunk) is usually right, so the samples are not copied as they grow.
-    const auto expected =
-        static_cast<std::size_t>((std::min(info.frames, maxFrames) + k_Chunk) * info.channels);
-    if (keep) samples.reserve(expected);
-    if (pcm) pcm->reserve(expected);
-    sf_count_t frames = 0;
-    for (;;) {
-        // Without `keep`, one chunk is reused: only the count is wanted.
-        sf_count_t at = keep ? frames : 0;
-        samples.resize(static_cast<std::size_t>((at + k_Chunk) * info.channels));
-        const sf_count_t got = sf_readf_float(file.get(), samples.data() + at * info.channels, k_Chunk);
-        if (got <= 0) break;
-        if (pcm)
-            std::transform(samples.data() + at * info.channels, samples.data() + (at + got) * info.channels,
-                           std::back_inserter(*pcm), ToPcm16);
-        frames += got;
-        if (frames > maxFrames)
-            return fail("is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s");
+    std::size_t held = 0;  // samples decoded so far
+    try {
+        for (;;) {
+            // Without `keep`, one chunk is reused: only the count is wanted.
+            const std::size_t at = keep ? held : 0;
+            if (samples.size() < at + chunkSamples) samples.resize(at + chunkSamples);
+            const sf_count_t got = sf_readf_float(file.get(), samples.data() + at, k_Chunk);
+            if (got <= 0) break;
+            const std::size_t n = static_cast<std::size_t>(got) * info.channels;
+            if (pcm)
+                std::transform(samples.data() + at, samples.data() + at + n, std::back_inserter(*pcm),
+                               ToPcm16);
+            held += n;
+            if (held > most)
+                return fail(held > static_cast<std::size_t>(k_MaxSeconds * info.samplerate) * info.channels
+                                ? "is longer than " + std::to_string(static_cast<int>(k_MaxSeconds)) + " s"
+                                : "decodes to more sound than its " + std::to_string(bytes) +
+                                      " bytes can hold");
+        }
+    } catch (const std::bad_alloc&) {
+        if (pcm) std::vector<int16_t>().swap(*pcm);
+        return fail("too big to hold in memory");
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR)
         return fail("cannot be decoded (" + Trimmed(sf_strerror(file.get())) + ")");
-    if (frames == 0) return fail("holds no sound");
-    _frames = static_cast<std::size_t>(frames);
+    if (held == 0) return fail("holds no sound");
+    _frames = held / static_cast<std::size_t>(info.channels);
     _counted = true;
     if (keep) {
-        samples.resize(static_cast<std::size_t>(frames * info.channels));
+        samples.resize(held);
+        samples.shrink_to_fit();
         // A float file may hold NaN or infinity; nothing downstream should ever see them.
         std::replace_if(
             samples.begin(), samples.end(), [](float s) { return !std::isfinite(s); }, 0.0f);

@@ -14,12 +14,20 @@ class AudioClip {
 public:
     // Longest clip accepted, so a corrupt header cannot make us allocate gigabytes.
     static constexpr double k_MaxSeconds = 600.0;
+    // Most samples a byte of compressed data may decode to: far beyond any real codec's ratio on
+    // real sound, yet it keeps a small file from decoding to gigabytes whatever its header says.
+    static constexpr std::uintmax_t k_MaxSamplesPerCompressedByte = 256;
+
+    // The most samples a file of `fileBytes` may decode to: a byte a sample when `raw` (samples stored
+    // as they are), else k_MaxSamplesPerCompressedByte a byte; never more than k_MaxSeconds.
+    static std::size_t MostSamples(int channels, int sampleRate, std::uintmax_t fileBytes, bool raw);
 
     // Opens a WAV or OGG file (anything libsndfile reads) and checks its header; the samples are
     // decoded into floats only when first asked for (a run without sound never holds them). The
     // clip's name is the file name without its extension. On failure returns nullptr and sets `error`
     // to "<path>: <reason>"; never throws. Non-finite samples in float files are replaced by silence.
-    // Data that fails to decode later is said once on stderr and plays as silence (no frames).
+    // Data that fails to decode later, or decodes to more than MostSamples allows, or cannot be held in
+    // memory, is said once on stderr and plays as silence (no frames).
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path, std::string& error);
 
     // Wraps samples made in memory (interleaved, nominally in [-1, 1]). Needs 1 or 2 channels, a sample
@@ -32,7 +40,7 @@ public:
     const std::string& Name() const { return _name; }
     int Channels() const { return _channels; }
     int SampleRate() const { return _sampleRate; }
-    // The frames the file really holds (its header's count is only a hint). Counting a file's frames
+    // The frames the file really holds (its header's count is not trusted). Counting a file's frames
     // decodes it once without keeping the samples.
     std::size_t Frames() const;
     // Length in seconds when played at pitch 1.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/FileLimits.h"
 
 namespace engine {
 
@@ -114,6 +115,10 @@ std::shared_ptr<Fonts> Fonts::LoadAsset(Assets& assets, const std::string& /*pat
         if (file.parent_path().parent_path() == assets.Root() &&
             assets.Resolve(std::string("Fonts/") + k_FileName, {""}, inside).empty()) {
             assets.ReportProblem(inside + "; the system's font is used");
+            continue;
+        }
+        if (std::string big; !FileLimits::Fits(file, FileLimits::k_Font, big)) {
+            assets.ReportProblem(big + (&file != &files.back() ? "; the next one is tried" : ""));
             continue;
         }
         // A damaged file is only found out by opening it; the next candidate may still serve.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/FileLimits.h"
 
 namespace engine {
 
@@ -38,11 +39,16 @@ Texture::~Texture() {
 
 namespace {
 
-// The whole file, read at its size in one go; false when it cannot be read.
-bool ReadWhole(const std::filesystem::path& file, std::vector<unsigned char>& data) {
+// The whole file, read at its size in one go; false with `why` when it cannot be read or is too big.
+bool ReadWhole(const std::filesystem::path& file, std::vector<unsigned char>& data, std::string& why) {
+    why = "cannot be read";
     std::error_code failed;
     auto size = std::filesystem::file_size(file, failed);
     if (failed) return false;
+    if (size > FileLimits::k_Png) {
+        why = FileLimits::TooBig(FileLimits::k_Png);
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     data.resize(size);
     if (in && size) in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
@@ -305,8 +311,8 @@ SDL_Surface* DecodePng(const std::vector<unsigned char>& data, unsigned char*& o
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, std::string& error) {
     std::vector<unsigned char> data;
-    if (!ReadWhole(file, data)) {
-        error = file.string() + ": not a readable picture (cannot be read)";
+    if (std::string why; !ReadWhole(file, data, why)) {
+        error = file.string() + ": not a readable picture (" + why + ")";
         return nullptr;
     }
     int width = 0;
@@ -326,9 +332,7 @@ SDL_Surface* Texture::Surface() const {
         std::vector<unsigned char> data;
         int width = 0;
         int height = 0;
-        if (!ReadWhole(_file, data)) {
-            why = "cannot be read";
-        } else {
+        if (ReadWhole(_file, data, why)) {
             why = CheckPng(data, width, height);
             if (why.empty() && (width != _width || height != _height))
                 why = "its size differs from its header's";

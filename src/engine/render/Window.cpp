@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/FileLimits.h"
 #include "engine/Settings.h"
 #include "engine/render/SubBufferPresenter.h"
 
@@ -177,6 +178,8 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     std::unique_ptr<Window> w(new Window(window, renderer));
     w->_presenter = std::move(presenter);
     if (icon.empty()) {
+    } else if (std::string big; !FileLimits::Fits(icon, FileLimits::k_Png, big)) {
+        w->_iconError = big;
     } else if (SDL_Surface* picture = IMG_Load(icon.string().c_str())) {
         SDL_SetWindowIcon(window, picture);
         SDL_FreeSurface(picture);

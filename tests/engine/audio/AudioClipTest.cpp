@@ -2,6 +2,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "SoundFiles.h"
+#include "engine/FileLimits.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -109,6 +111,13 @@ TEST(AudioClip, BadFilesAreRefusedWithTheFileAndTheReason) {
                                    SF_FORMAT_WAV | SF_FORMAT_PCM_16);
          },
          "3 channels"},
+        {"bigger than a sound may be", "vast.wav",
+         [](const auto& p) {
+             audiotest::WriteSound(p, std::vector<float>(100, 0.1f), 1, 44100,
+                                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+             std::filesystem::resize_file(p, engine::FileLimits::k_Sound + 1);
+         },
+         "refused, it is bigger than 64 MiB"},
         {"rate too low", "rumble.wav",
          [](const auto& p) {
              audiotest::WriteSound(p, std::vector<float>(100, 0.1f), 1, 500,
@@ -140,6 +149,73 @@ TEST(AudioClip, HeaderThatOverstatesItsDataLoadsWhatIsThere) {
     const auto clip = AudioClip::Load(path, error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->Frames(), 4410u);
+}
+
+// A small FLAC file (under any name) whose header claims 230 million frames: the few it holds are all it
+// gives, and memory is taken for those, not for the claim.
+TEST(AudioClip, AFlacHeaderThatClaimsHoursTakesOnlyTheMemoryOfItsData) {
+    TempFolder folder;
+    const auto path = folder.Path() / "Music.wav";
+    audiotest::WriteSound(path, audiotest::Tone(440, 1000.0 / 384000, 384000, 0.5f, 2), 2, 384000,
+                          SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 26u);
+    ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+    // The stream's first block is its information: 36 bits of total frames end at byte 26.
+    const uint64_t claimed = 230'000'000;
+    bytes[21] = static_cast<char>((static_cast<unsigned char>(bytes[21]) & 0xF0) | (claimed >> 32));
+    for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<char>(claimed >> (8 * (3 - i)));
+    WriteBytes(path, bytes);
+    {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        sf_close(f);
+        ASSERT_EQ(info.frames, static_cast<sf_count_t>(claimed)) << "the claim did not take";
+    }
+
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Frames(), 1000u);
+    const std::vector<int16_t> pcm = clip->Pcm16();
+    EXPECT_EQ(pcm.size(), 2000u);
+    EXPECT_LT(pcm.capacity(), 1u << 20) << "memory was taken for the header's claim";
+    EXPECT_EQ(clip->Samples().size(), 2000u);
+    EXPECT_LT(clip->Samples().capacity(), 1u << 20) << "memory was taken for the header's claim";
+}
+
+// Compressed data may decode to at most k_MaxSamplesPerCompressedByte samples a byte of its file: ten
+// seconds of silence packs far tighter than that, so it is refused as sound no real file holds.
+TEST(AudioClip, CompressedDataThatDecodesToFarMoreThanItsBytesIsRefused) {
+    TempFolder folder;
+    const auto path = folder.Path() / "hush.flac";
+    const std::size_t samples = 10 * 384000;
+    audiotest::WriteSound(path, std::vector<float>(samples, 0.0f), 1, 384000,
+                          SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const auto bytes = std::filesystem::file_size(path);
+    ASSERT_GT(samples, bytes * AudioClip::k_MaxSamplesPerCompressedByte) << "silence packed too loosely";
+    std::string error;
+    const auto clip = AudioClip::Load(path, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Frames(), 0u);
+    EXPECT_TRUE(clip->Samples().empty());
+    EXPECT_TRUE(clip->Pcm16().empty());
+    // The same as plain samples, a byte or more each, is what it says it is.
+    const auto plain = folder.Path() / "hush.wav";
+    audiotest::WriteSound(plain, std::vector<float>(samples, 0.0f), 1, 384000,
+                          SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto wav = AudioClip::Load(plain, error);
+    ASSERT_NE(wav, nullptr) << error;
+    EXPECT_EQ(wav->Frames(), samples);
+    EXPECT_EQ(AudioClip::MostSamples(2, 1000, 100, true), 100u);
+    EXPECT_EQ(AudioClip::MostSamples(2, 1000, 100, false), 100u * AudioClip::k_MaxSamplesPerCompressedByte);
+    EXPECT_EQ(AudioClip::MostSamples(2, 1000, 1u << 30, false),
+              static_cast<std::size_t>(2 * 1000 * AudioClip::k_MaxSeconds));
 }
 
 TEST(AudioClip, SamplesAreDecodedOnlyWhenAskedFor) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileLimits.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -187,3 +188,20 @@ TEST_F(TextureTest, APictureTooBigForItsDataIsRefusedBeforeItsMemoryIsTaken) {
 }
 
 }  // namespace
+
+// A picture file bigger than any the game draws is refused before a byte of it is read: a real PNG
+// followed by 64 MiB of nothing (a sparse file, so the test writes almost nothing).
+TEST_F(TextureTest, APictureBiggerThanItsLimitIsRefusedUnread) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    auto file = _dir.Path() / "vast.png";
+    ASSERT_EQ(IMG_SavePNG(s, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+    std::string error;
+    ASSERT_TRUE(Texture::FromFile(file, error)) << error;
+    std::filesystem::resize_file(file, engine::FileLimits::k_Png + 1);
+    EXPECT_FALSE(Texture::FromFile(file, error));
+    EXPECT_NE(error.find(file.string() + ": not a readable picture (refused, it is bigger than 64 MiB)"),
+              std::string::npos)
+        << error;
+}
