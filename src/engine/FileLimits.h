@@ -15,6 +15,8 @@ struct FileLimits {
     static constexpr std::uintmax_t k_Png = 64 * k_MiB;
     static constexpr std::uintmax_t k_Sound = 64 * k_MiB;
     static constexpr std::uintmax_t k_Font = 32 * k_MiB;
+    // The stored settings: a few dozen numbers.
+    static constexpr std::uintmax_t k_Settings = k_MiB;
 
     // The reason a file of more than `limit` bytes is refused: "refused, it is bigger than 16 MiB".
     static std::string TooBig(std::uintmax_t limit) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DataReader.h"
+#include "engine/FileLimits.h"
 #include "engine/OutputFile.h"
 
 namespace engine {
@@ -138,9 +139,10 @@ std::string KindOf(mode_t mode) {
     }
 }
 
-bool ReadAllFrom(int fd, std::string& text) {
+// Reads to the end, or stops once `text` holds more than `limit` bytes (a file growing as it is read).
+bool ReadAllFrom(int fd, std::string& text, std::uintmax_t limit) {
     char buffer[4096];
-    for (;;) {
+    while (text.size() <= limit) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) return true;
         if (n < 0) {
@@ -149,6 +151,7 @@ bool ReadAllFrom(int fd, std::string& text) {
         }
         text.append(buffer, static_cast<size_t>(n));
     }
+    return true;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -282,7 +285,10 @@ void Settings::Load() {
         Report(Refusal(target, st.st_mode));
         return;
     }
-    ok = ok && ReadAllFrom(fd, text);
+    // A settings file holds a few numbers: one far bigger is no file of ours, and is kept aside unread.
+    bool tooBig = ok && static_cast<std::uintmax_t>(st.st_size) > FileLimits::k_Settings;
+    ok = ok && (tooBig || ReadAllFrom(fd, text, FileLimits::k_Settings));
+    tooBig = tooBig || text.size() > FileLimits::k_Settings;
     if (!ok) why = std::strerror(errno);
     if (fd >= 0) ::close(fd);
     if (!ok) {
@@ -298,6 +304,11 @@ void Settings::Load() {
     // Kept aside only while it is still this file: another program may have replaced it meanwhile.
     _badDevice = st.st_dev;
     _badInode = st.st_ino;
+    if (tooBig) {
+        _keepBadFile = true;
+        Report(file.string() + ": " + FileLimits::TooBig(FileLimits::k_Settings) + keptAside);
+        return;
+    }
     if (doc.is_array()) {
         // Our own writes are whole lists, so a broken one was edited or damaged: keep all of it aside.
         if (std::string why = _values.Load(doc); !why.empty()) {

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileLimits.h"
 #include "engine/Settings.h"
 #include "support/EngineFixture.h"
 
@@ -419,4 +420,23 @@ TEST(SettingsTest, EachDamagedFileIsKeptAsideUnderANameOfItsOwn) {
     Settings after(dir.Path());
     EXPECT_TRUE(after.LastError().empty()) << after.LastError();
     EXPECT_EQ(after.GetInt("MUSIC_ON", 0), 1);
+}
+
+// A settings file far bigger than any the game writes is not read (it could be anything, /dev/zero's
+// copy included), and like a damaged one it is kept aside whole when settings are next saved.
+TEST(SettingsTest, AFileBeyondTheSettingsLimitIsRefusedUnreadAndKeptAside) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path());
+    const auto file = dir.Path() / "settings.json";
+    std::ofstream(file) << "[]";
+    std::filesystem::resize_file(file, engine::FileLimits::k_Settings + 1);  // sparse: nothing written
+    Settings s(dir.Path());
+    EXPECT_NE(s.LastError().find("settings.json: refused, it is bigger than 1 MiB"), std::string::npos)
+        << s.LastError();
+    s.SetInt("MUSIC_ON", 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.Path() / "settings.json.bad"),
+              engine::FileLimits::k_Settings + 1);
+    Settings reread(dir.Path());
+    EXPECT_TRUE(reread.LastError().empty()) << reread.LastError();
+    EXPECT_EQ(reread.GetInt("MUSIC_ON", 1), 0);
 }
