@@ -443,7 +443,10 @@ int RunBatch(const CommandLine& options) {
                      [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
     nlohmann::json batch = BatchSummary(results, map, BotPaceOf(options));
     std::fputs(BatchTable(batch).c_str(), stdout);
-    std::fflush(stdout);
+    if (std::string error; !engine::FlushStandardOutput(error)) {
+        std::fprintf(stderr, "skerry: --games: %s\n", error.c_str());
+        failed = true;
+    }
     std::fprintf(stderr, "%d games in %.1f s with %d jobs: %.1f games a second\n", games, wall, jobs,
                  wall > 0 ? games / wall : 0.0);
     if (!options.Out.empty()) {

@@ -9,6 +9,7 @@
 #include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/Runner.h"
+#include "engine/OutputFile.h"
 
 #ifndef SKERRY_VERSION
 #define SKERRY_VERSION "dev"
@@ -40,12 +41,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skerry: %s\n", error.c_str());
         return 2;
     }
-    if (options.Help) {
-        std::fputs(skerry_app::HelpText().c_str(), stdout);
-        return 0;
-    }
-    if (options.Version) {
-        std::printf("skerry %s\n", SKERRY_VERSION);
+    if (options.Help || options.Version) {
+        if (options.Help)
+            std::fputs(skerry_app::HelpText().c_str(), stdout);
+        else
+            std::printf("skerry %s\n", SKERRY_VERSION);
+        if (!engine::FlushStandardOutput(error)) {
+            std::fprintf(stderr, "skerry: %s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     // Headless runs never touch a sound card; OpenAL's null backend keeps the same timing.

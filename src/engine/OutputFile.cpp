@@ -145,4 +145,12 @@ bool WriteOutputFile(const fs::path& target,
     return ok;
 }
 
+bool FlushStandardOutput(std::string& error) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    error = std::string("standard output: cannot be written (") +
+            (errno ? std::strerror(errno) : "write failed") + ")";
+    return false;
+}
+
 }  // namespace engine

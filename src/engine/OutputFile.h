@@ -29,4 +29,8 @@ bool WriteOutputFile(const std::filesystem::path& target,
                      const std::function<bool(const ByteSink& sink, std::string& why)>& produce,
                      std::string& error);
 
+// Flushes what was printed to standard output; false with `error` ("standard output: cannot be
+// written (Broken pipe)") when it did not all get there, e.g. into a pipe whose reader went away.
+bool FlushStandardOutput(std::string& error);
+
 }  // namespace engine

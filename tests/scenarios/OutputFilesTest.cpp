@@ -174,6 +174,20 @@ TEST(OutputFilesTest, AReportIntoAClosedPipeFailsWithAMessage) {
     EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
 }
 
+// What the program prints to standard output besides a report (the help, the version, a batch's table)
+// fails the same way into a pipe whose reader has gone (a moment before the program writes).
+TEST(OutputFilesTest, HelpVersionAndABatchTableIntoAClosedPipeFailWithAMessage) {
+    const std::string closedPipe =
+        "timeout 60 sh -c '{ sleep 0.3; \"$@\"; echo \"status $?\" >&2; } | true' sh";
+    for (const std::string& args : {std::string("--help"), std::string("--version"),
+                                    std::string("--headless --autoplay --games 2 --jobs 1")}) {
+        auto run = RunSkerry(args, {}, closedPipe);
+        EXPECT_NE(run.output.find("standard output: cannot be written (Broken pipe)"), std::string::npos)
+            << args << ": " << run.output;
+        EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << args << ": " << run.output;
+    }
+}
+
 // A temporary folder that cannot take the events spool (here a file size limit of a few KiB, which
 // refuses the spool's writes as a full disk does, while a pipe is no file it limits) costs memory,
 // never the report: the same run writes the same bytes, with status 0, and blames no file.
