@@ -21,10 +21,16 @@ void SoundManager::OnCreate() {
 std::shared_ptr<engine::AudioClip> SoundManager::FindClip(const std::string& name) const {
     for (const auto& clip : audioClips)
         if (clip && clip->Name() == name) return clip;
-    // Said once, by name; the game goes on without that sound.
+    // Said once, by name; the game goes on without that sound. A file that is there was refused when
+    // the sounds were read, and said so then.
     engine::Assets& assets = GetEngine().GetAssets();
-    assets.ReportProblem((assets.Root() / "Sounds" / name).string() +
-                         ": missing (no .wav or .ogg file of that name); it stays silent");
+    std::string why;
+    if (!assets.Resolve("Sounds/" + name, {".wav", ".ogg"}, why).empty()) return nullptr;
+    const std::string notFound = ": file not found";
+    if (why.size() >= notFound.size() &&
+        why.compare(why.size() - notFound.size(), notFound.size(), notFound) == 0)
+        why = (assets.Root() / "Sounds" / name).string() + ": missing (no .wav or .ogg file of that name)";
+    assets.ReportProblem(why + "; it stays silent");
     return nullptr;
 }
 

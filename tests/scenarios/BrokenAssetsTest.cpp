@@ -244,7 +244,9 @@ TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAn
     TempDir dir;
     fs::path assets = OwnAssets(dir);
     fs::remove(assets / "Sounds" / "plop1.wav");
+    // The music a link to itself: there, but no file to read, which is not "missing".
     fs::remove(assets / "Sounds" / "Music.wav");
+    fs::create_symlink("Music.wav", assets / "Sounds" / "Music.wav");
     Spoil(assets / "Fonts" / "DejaVuSans-Bold.ttf", "not a font at all");
     // An effect that leads out of the assets folder, to any file at all.
     Spoil(dir.Path() / "secret.json", R"({"anything": 1})");
@@ -269,6 +271,13 @@ TEST(BrokenAssetsTest, MissingSoundsADamagedFontAndALinkOutAreEachReportedOnceAn
         EXPECT_EQ(events, 1) << name << "\n" << report["events"].dump();
     }
     EXPECT_NE(run.output.find("outside the assets folder"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Sounds/plop1: missing (no .wav or .ogg file of that name); it stays silent"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Sounds/Music.wav: cannot be read (too many levels of symbolic links); it "
+                              "stays silent"),
+              std::string::npos)
+        << run.output;
     EXPECT_TRUE(Events(report, "error").empty());
     EXPECT_GT(report["frames"].get<int>(), 300);
     EXPECT_TRUE(fs::exists(dir.Path() / "shot.png")) << "the system's font should have served";
