@@ -292,7 +292,12 @@ void Settings::Load() {
     if (!ok) why = std::strerror(errno);
     if (fd >= 0) ::close(fd);
     if (!ok) {
-        Report(file.string() + ": cannot be read (" + why + "); starting with no settings");
+        // Its values are unknown, not absent: writing over it would lose them.
+        _unreadable = true;
+        _badDevice = st.st_dev;
+        _badInode = st.st_ino;
+        Report(file.string() + ": cannot be read (" + why +
+               "); starting with no settings, and the file is not written over");
         return;
     }
     std::string unparsed;
@@ -369,6 +374,12 @@ bool Settings::Write() {
     const bool exists = ok && ::stat(file.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         Report(Refusal(file, st.st_mode));
+        return false;
+    }
+    if (exists && _unreadable && st.st_dev == _badDevice && st.st_ino == _badInode) {
+        Report(_file.string() +
+               ": could not be read at the start, so it is not written over; settings last "
+               "for this run only");
         return false;
     }
     if (ok && _keepBadFile) {

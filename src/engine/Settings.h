@@ -61,6 +61,7 @@ private:
     SerializedDictionary<std::string, int> _values;
     std::string _lastError;
     bool _keepBadFile = false;
+    bool _unreadable = false;      // the file (_badDevice, _badInode) was there but could not be read
     std::uint64_t _badDevice = 0;  // the damaged file read, so that only it is kept aside
     std::uint64_t _badInode = 0;
     bool _reported = false;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -439,4 +440,36 @@ TEST(SettingsTest, AFileBeyondTheSettingsLimitIsRefusedUnreadAndKeptAside) {
     Settings reread(dir.Path());
     EXPECT_TRUE(reread.LastError().empty()) << reread.LastError();
     EXPECT_EQ(reread.GetInt("MUSIC_ON", 1), 0);
+}
+
+// A settings file that is there but cannot be read holds values nobody knows: it is reported, and no
+// later write replaces it (the choices of this run last for the run). Played by a user who may not read
+// it: the test itself, or the nobody user when it runs as root, who reads everything.
+TEST(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path folder = dir.Path() / "settings";
+    fs::create_directories(folder);
+    const fs::path file = folder / "settings.json";
+    const std::string kept = R"([{"Key": "BEST_RUN", "Value": 7}])";
+    std::ofstream(file) << kept;
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(file, fs::perms::none);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+        Settings s(folder);
+        const bool reported = s.LastError().find("settings.json: cannot be read") != std::string::npos;
+        s.SetInt("MUSIC_ON", 0);
+        const bool refused = s.LastError().find("is not written over") != std::string::npos;
+        _exit(!reported ? 1 : !refused ? 2 : s.GetInt("MUSIC_ON", 1) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported, 2: written over, 3: no other user, 4: value lost";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(file), kept);
 }
