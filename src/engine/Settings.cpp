@@ -324,7 +324,11 @@ void Settings::Load() {
     }
     if (doc.is_discarded() || !doc.is_object()) {
         _keepBadFile = true;
-        Report(file.string() + ": not a JSON list of settings" + keptAside);
+        // The parser's own reason (where the text breaks, a key said twice) where it has one.
+        Report(file.string() +
+               (doc.is_discarded() && !unparsed.empty() ? unparsed + ", not a list of settings"
+                                                        : ": not a JSON list of settings") +
+               keptAside);
         return;
     }
     // The first form of the file, one object of keys, as earlier builds wrote it.

@@ -473,3 +473,26 @@ TEST(SettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadAll(file), kept);
 }
+
+// A file the parser refuses says why, as every other file the game reads does: where its text breaks,
+// or the key said twice in one object (of a hand-edited file: the game never writes one).
+TEST(SettingsTest, AFileThatIsNoJsonSaysWhereOrWhichKey) {
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[{\"Key\": \"SOUND_ON\",\n \"Value\": 0,]",
+         "settings.json:2:13: not valid JSON, not a list of settings"},
+        {R"([{"Key": "SOUND_ON", "Key": "MUSIC_ON", "Value": 0}])",
+         "settings.json: repeated key \"Key\" in one object"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.Path());
+        std::ofstream(dir.Path() / "settings.json") << c.text;
+        Settings s(dir.Path());
+        EXPECT_NE(s.LastError().find(c.says), std::string::npos) << s.LastError();
+        EXPECT_NE(s.LastError().find("settings.json.bad"), std::string::npos) << s.LastError();
+    }
+}
