@@ -39,6 +39,8 @@ bool IsFileFieldReason(const std::string& error) {
     const std::string prefix = std::string(k_File) + ": ";
     // Well-formed text the parser still refused (1e400), with the library's reason.
     if (error.rfind(prefix + "not valid JSON (", 0) == 0) return error.back() == ')';
+    // A key said twice in one object, refused by the parse itself: the file names no field yet.
+    if (error.rfind(prefix + "repeated key \"", 0) == 0) return error.find("\" in one object") != std::string::npos;
     if (error.rfind(prefix, 0) != 0) return false;
     // The field is the file's own key, so it may hold ": " itself (or be a bare ":"); only a reason
     // after some ": " is asked for.
