@@ -23,6 +23,8 @@ done
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${JOBS:-6}"
 
+# Leaks inside libraries outside the game (scripts/lsan-suppressions.txt) are not findings.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:${LSAN_OPTIONS:-}"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 findings=0
