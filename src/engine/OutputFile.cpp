@@ -130,19 +130,11 @@ bool WriteOutputFile(const fs::path& target,
     }
     bool ok = Produce(fd, produce, why);
     if (ok && exists) ::fchmod(fd, mode);  // the umask must not narrow what the file had
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    if (!FinishReplacement(fd, ok, tmp, file, why)) {
         error = Failed(target, why);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool FlushStandardOutput(std::string& error) {
@@ -151,6 +143,19 @@ bool FlushStandardOutput(std::string& error) {
     error = std::string("standard output: cannot be written (") +
             (errno ? std::strerror(errno) : "write failed") + ")";
     return false;
+}
+
+bool FinishReplacement(int fd, bool ok, const fs::path& tmp, const fs::path& file, std::string& why) {
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
 }
 
 }  // namespace engine

@@ -20,6 +20,10 @@ bool WriteOutputFile(const std::filesystem::path& target, std::string_view bytes
 // The file a chain of symlinks from `name` ends at (`name` itself when it is no link), in `file`; false
 // with `why` when a link cannot be read or the chain is too long. A dangling link gives the missing name.
 bool ResolveLinks(const std::filesystem::path& name, std::filesystem::path& file, std::string& why);
+// The end of a whole-file replacement: closes `fd` (the temporary `tmp`, written `ok`), renames it over
+// `file`, or removes it when anything failed; false with `why` (set here or by the caller) then.
+bool FinishReplacement(int fd, bool ok, const std::filesystem::path& tmp, const std::filesystem::path& file,
+                       std::string& why);
 
 // Takes the next piece of an output; false when it could not be written.
 using ByteSink = std::function<bool(std::string_view bytes)>;

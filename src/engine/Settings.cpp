@@ -184,16 +184,7 @@ bool ReplaceWhole(const fs::path& file, const std::string& text, std::string& wh
     if (::stat(file.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
     if (!ok) why = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        why = std::strerror(errno);
-    }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return FinishReplacement(fd, ok, tmp, file, why);
 }
 
 }  // namespace
