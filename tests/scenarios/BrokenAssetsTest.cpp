@@ -47,6 +47,20 @@ size_t Count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
+// Runs a game on `assets` (under the shell prefix `env`) that must not start: exit 3, said on stderr,
+// and its report at `out` with one error event, which `errors` gets.
+void RunThatCannotStart(const std::string& name, const fs::path& assets, const fs::path& out,
+                        const std::string& env, nlohmann::json& report, std::vector<nlohmann::json>& errors) {
+    auto run =
+        RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string(), {}, env);
+    EXPECT_EQ(run.status, 3) << name << "\n" << run.output;
+    EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << name << "\n" << run.output;
+    ASSERT_TRUE(fs::exists(out)) << name;
+    report = nlohmann::json::parse(ReadAll(out));
+    errors = Events(report, "error");
+    ASSERT_EQ(errors.size(), 1u) << name << "\n" << report["events"].dump();
+}
+
 TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
     struct Case {
         const char* name;
@@ -81,15 +95,9 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
         std::string env = c.env;
         for (size_t at = env.find('@'); at != std::string::npos; at = env.find('@', at + 1))
             env.replace(at, 1, dir.Path().string());
-        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string(),
-                             {}, env);
-        EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
-                                                                               << run.output;
-        ASSERT_TRUE(fs::exists(out)) << c.name;
-        nlohmann::json report = nlohmann::json::parse(ReadAll(out));
-        auto errors = Events(report, "error");
-        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << report["events"].dump();
+        nlohmann::json report;
+        std::vector<nlohmann::json> errors;
+        ASSERT_NO_FATAL_FAILURE(RunThatCannotStart(c.name, assets, out, env, report, errors));
         EXPECT_NE(errors[0]["file"].get<std::string>().find(c.file), std::string::npos) << errors[0].dump();
         EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
         EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
@@ -135,14 +143,9 @@ TEST(BrokenAssetsTest, ABrokenDrawListOrPieceStopsTheGame) {
         else
             fs::remove(assets / c.file);
         const fs::path out = dir.Path() / "report.json";
-        auto run = RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string());
-        EXPECT_EQ(run.status, 3) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << c.name << "\n"
-                                                                               << run.output;
-        ASSERT_TRUE(fs::exists(out)) << c.name;
-        nlohmann::json report = nlohmann::json::parse(ReadAll(out));
-        auto errors = Events(report, "error");
-        ASSERT_EQ(errors.size(), 1u) << c.name << "\n" << report["events"].dump();
+        nlohmann::json report;
+        std::vector<nlohmann::json> errors;
+        ASSERT_NO_FATAL_FAILURE(RunThatCannotStart(c.name, assets, out, "", report, errors));
         EXPECT_NE(errors[0]["file"].get<std::string>().find(c.said), std::string::npos)
             << c.name << ": " << errors[0].dump();
         EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
