@@ -180,14 +180,15 @@ TEST(PauseMenuTest, TheKeyboardReachesEveryButtonAndTheFullscreenKeys) {
 
 TEST(PauseMenuTest, KeysTypedFasterThanTheFramesAllCountInTheOrderTyped) {
     // Every key at one moment, as a quick typist's land between two frames: Escape opens the menu on
-    // Resume, each Tab moves the focus one button on (Resume, Restart, Fullscreen, Music, Effects,
-    // Quit), and Return presses the button reached. The last key counts in the frame after the others.
+    // Resume, each Tab moves the focus one place on (Resume, Restart, Fullscreen, Music, its volume,
+    // Effects, its volume, Quit), and Return presses the button reached. The last key counts in the frame
+    // after the others.
     struct Case {
         int tabs;
         bool quits;       // the focus reached Quit
         bool fullscreen;  // the focus reached Fullscreen
     };
-    const Case cases[] = {{2, false, true}, {5, true, false}};
+    const Case cases[] = {{2, false, true}, {7, true, false}};
     const double at = 4.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabs);
