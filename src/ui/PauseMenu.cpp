@@ -268,9 +268,9 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     // The rows' centres from the first button's to the last one's.
     constexpr float k_span =
         (k_buttons - 1) * (k_buttonHeight + k_gap) + k_sliders * (k_sliderHeight + k_gap);
-    constexpr float k_top = -k_span / 2 + 39;
+    constexpr float k_top = -k_span / 2 + 19;
     SceneObject& plate = panel.CreateChild("Plate");
-    engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 740}, {0, 0});
+    engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 800}, {0, 0});
     auto& plateImage = plate.AddComponent<engine::Image>();
     plateImage.SetSprite(Atlas::GetSprite("UI", "panel"));
     plateImage.RaycastTarget = false;

@@ -41,11 +41,15 @@ TEST(SoundRunTest, EveryKindOfEventIsHeardWithinTheLimits) {
         std::vector<std::string> heard;
     };
     const Case cases[] = {
-        {"--autoplay --seed 1 --seconds 60", "", 10,
-         {"plop1", "swoop", "Melee_Hit", "Bow_Shot", "Arrow_Hit", "Death_Enemy", "Death_Player", "Coin", "Reveal",
-          "defeat"}},
+        {"--autoplay --seed 1 --seconds 60",
+         "",
+         10,
+         {"plop1", "swoop", "Melee_Hit", "Bow_Shot", "Arrow_Hit", "Death_Enemy", "Death_Player", "Coin",
+          "Reveal", "defeat"}},
         {"--autoplay --seed 7", "", 12, {"Level_Up", "Chest_Open", "Boss_Wake", "victory"}},
-        {"", R"({"seed": 3, "seconds": 5.5, "actions": [{"at": 4.6, "place": {"slot": "A", "tile": [3, 3]}}]})", 1,
+        {"",
+         R"({"seed": 3, "seconds": 5.5, "actions": [{"at": 4.6, "place": {"slot": "A", "tile": [3, 3]}}]})",
+         1,
          {"Drop_Refused"}},
     };
     for (const Case& c : cases) {
@@ -69,7 +73,8 @@ TEST(SoundRunTest, EveryKindOfEventIsHeardWithinTheLimits) {
         }
         EXPECT_GE(names.size(), c.distinct) << nlohmann::json(names).dump();
         for (const std::string& name : c.heard)
-            EXPECT_TRUE(names.count(name)) << name << " never sounded; heard " << nlohmann::json(names).dump();
+            EXPECT_TRUE(names.count(name))
+                << name << " never sounded; heard " << nlohmann::json(names).dump();
         // A crowd is heard as often as the cap lets it, never more often than it happens.
         EXPECT_LE(plays["Death_Enemy"] + plays["Death_Player"], events["death"]);
         EXPECT_LE(plays["Coin"], events["coin"]);
