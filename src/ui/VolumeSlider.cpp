@@ -69,7 +69,7 @@ VolumeSlider& BuildVolumeSlider(engine::SceneObject& parent, const std::string& 
     row.AddComponent<engine::Image>().Color = {1, 1, 1, 0};
     auto& slider = row.AddComponent<VolumeSlider>();
 
-    constexpr float k_textWidth = 64;
+    constexpr float k_textWidth = 84;
     const float trackWidth = size.x - k_textWidth - k_KnobWidth;
     engine::SceneObject& track = row.CreateChild("Track");
     slider.Track = &engine::AddFixedRect(track, {0.5f, 0.5f}, {trackWidth, 12},
@@ -100,6 +100,8 @@ VolumeSlider& BuildVolumeSlider(engine::SceneObject& parent, const std::string& 
     engine::AddFixedRect(text, {0.5f, 0.5f}, {k_textWidth, size.y}, {size.x / 2 - k_textWidth / 2, -2});
     auto& label = text.AddComponent<engine::Label>();
     label.FontSize = 24;
+    // Against the row's end, clear of the knob at 100 %.
+    label.Align = engine::TextAlign::MiddleRight;
     label.Color = {0.24f, 0.2f, 0.34f, 1};
     slider.ValueText = &label;
     slider.SetValue(1);

@@ -394,7 +394,7 @@ TEST(PauseMenuTest, TheVolumeSlidersFollowTheKeysTheMouseAndAFingerAndAreStored)
     const auto settings = dir.Path() / "settings.json";
     std::ofstream(settings)
         << R"([{"Key": "MUSIC_VOLUME", "Value": 250}, {"Key": "SOUND_VOLUME", "Value": 90}])";
-    // The effects' bar in view pixels: x from 133 to 343 on the row at y 683.
+    // The effects' bar in view pixels: x from 133 to 323 on the row at y 683.
     auto touch = [](double at, const char* phase, double x) {
         return nlohmann::json{{"at", at},
                               {"pointer", {{"phase", phase}, {"point", {x, 683}}, {"touch", true}}}};
@@ -408,8 +408,8 @@ TEST(PauseMenuTest, TheVolumeSlidersFollowTheKeysTheMouseAndAFingerAndAreStored)
     actions.push_back({{"at", 4.6}, {"snapshot", "keys"}});
     actions.push_back({{"at", 4.7}, {"drag", {{"from", {300, 683}}, {"to", {20, 683}}, {"frames", 10}}}});
     actions.push_back({{"at", 5.3}, {"snapshot", "dragged"}});
-    actions.push_back(touch(5.5, "down", 238));
-    actions.push_back(touch(5.6, "up", 238));
+    actions.push_back(touch(5.5, "down", 228));
+    actions.push_back(touch(5.6, "up", 228));
     actions.push_back({{"at", 5.8}, {"snapshot", "tapped"}});
     Outcome r = RunScript(Script(6, actions), "--settings " + settings.string());
     const nlohmann::json& snaps = r.report["snapshots"];
