@@ -43,8 +43,9 @@ protected:
     }
     // What a fresh read of the settings file finds (-1: nothing).
     int StoredInt(const std::string& key) const { return engine::Settings(_config.Path()).GetInt(key, -1); }
-    std::string StoredFile() const {
-        std::ifstream in(_config.Path() / "settings.json");
+    std::string StoredFile() const { return StoredFileNamed("settings.json"); }
+    std::string StoredFileNamed(const std::string& name) const {
+        std::ifstream in(_config.Path() / name);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -212,8 +213,18 @@ TEST_F(SoundManagerTest, VolumesAreReadAppliedAndStored) {
         EXPECT_EQ(Count("settings"), c.said ? 2 : 0);
         if (c.said) EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 250);
     }
+    // A damaged file (a volume that is no number) is refused whole and said, naming the file; the
+    // volumes start full and the file is kept aside at the next write, so nothing is lost.
+    TearDown();
+    _sfx.clear();
+    Start(R"([{"Key": "MUSIC_VOLUME", "Value": "loud"}])");
+    EXPECT_FLOAT_EQ(_manager->MusicVolume(), 1);
+    const std::string why = _engine->GetSettings().LastError();
+    EXPECT_NE(why.find("settings.json"), std::string::npos) << why;
+    EXPECT_NE(why.find("Value"), std::string::npos) << why;
     _manager->PlayMusic("Music", 0.5f);
     _manager->SetMusicVolume(0.5f);
+    EXPECT_NE(StoredFileNamed("settings.json.bad").find("loud"), std::string::npos);
     EXPECT_FLOAT_EQ(_music->Volume(), 0.25f);
     EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 50);
     _manager->SetSfxVolume(2);
