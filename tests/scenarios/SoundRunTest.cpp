@@ -25,7 +25,9 @@ nlohmann::json RunGame(const std::string& args, const std::string& script = "") 
         std::ofstream(dir.Path() / "script.json") << script;
         scriptArg = " --script " + (dir.Path() / "script.json").string();
     }
-    const auto run = RunSkerry("--headless " + args + scriptArg + " --out " + out.string());
+    // On OpenAL's null device: every voice is a real OpenAL source, heard by nobody.
+    const auto run =
+        RunSkerry("--headless " + args + scriptArg + " --out " + out.string(), {}, "env ALSOFT_DRIVERS=null");
     EXPECT_EQ(run.status, 0) << run.output;
     return nlohmann::json::parse(ReadAll(out));
 }
