@@ -202,7 +202,7 @@ Buffer MakeMusic() {
 
         for (const Note& n : section.Melody[inSection]) {
             AddMarimba(out, noise, barStart + n.Eighth * k_Eighth, n.Midi, 0.5f, 0.25f);
-            if (section.Bells) AddBell(out, barStart + n.Eighth * k_Eighth, n.Midi + 12, 0.07f, 0.35f);
+            if (section.Bells) AddBell(out, barStart + n.Eighth * k_Eighth, n.Midi + 12, 0.14f, 0.35f);
         }
 
         for (int e = 0; e < 8; ++e)

@@ -163,6 +163,29 @@ TEST(GeneratedSounds, AFightOverTheMusicDoesNotClip) {
               Db(0.35 * audiotest::Peak(music, 0, music.Frames())) + 4.0);
 }
 
+// The loop is three sections of the same length, not one played three times: the second (another
+// tune over other chords) differs from the first throughout, and the third (the first with bells)
+// differs from it still, if less.
+TEST(GeneratedSounds, TheMusicsSectionsDiffer) {
+    const audiotest::Sound music = audiotest::ReadSound(k_Folder / "Music.wav");
+    ASSERT_GT(music.Frames(), 3u * 44100u);
+    const std::size_t third = music.Frames() / 3;
+    // RMS of the difference between the section starting at `a` and the one at `b`.
+    auto apart = [&](std::size_t a, std::size_t b) {
+        double sum = 0.0;
+        for (std::size_t f = 0; f < third; ++f)
+            for (int c = 0; c < music.Channels; ++c) {
+                const double d = music.At(a + f, c) - music.At(b + f, c);
+                sum += d * d;
+            }
+        return std::sqrt(sum / static_cast<double>(third * music.Channels));
+    };
+    const double level = audiotest::Rms(music);
+    EXPECT_GT(apart(0, third), level);
+    EXPECT_GT(apart(0, 2 * third), level * 0.1);
+    EXPECT_LT(apart(0, 2 * third), apart(0, third));
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, GeneratedSound, ::testing::ValuesIn(k_Clips),
                          [](const auto& info) { return std::string(info.param.Name); });
 
