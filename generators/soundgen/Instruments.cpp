@@ -4,6 +4,7 @@
 #include "Filter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -225,6 +226,54 @@ void AddClave(Buffer& out, double start, float gain, float pan) {
         const double v = std::exp(-t / 0.03) * std::sin(k_TwoPi * 2100.0 * t) +
                          0.3 * std::exp(-t / 0.01) * std::sin(k_TwoPi * 5200.0 * t);
         out.Add(first + i, static_cast<float>(gain * Gate(t, 0.0005, length, 0.04) * v), pan);
+    }
+}
+
+void AddNoiseHit(Buffer& out, Noise& noise, double start, double seconds, double fromHz, double toHz,
+                 double q, double decay, float gain) {
+    Filter band;
+    const std::int64_t first = FrameAt(start);
+    for (std::int64_t i = 0, n = FrameCount(seconds); i < n; ++i) {
+        const double t = i * k_Dt;
+        const double hz = fromHz * std::pow(toHz / fromHz, static_cast<double>(i) / n);
+        const double level = Gate(t, 0.0008, seconds, seconds * 0.3) * std::exp(-t / decay);
+        const float v = band.Step(noise.Next(), hz, q, Buffer::k_Rate).Band;
+        out.Add(first + i, static_cast<float>(gain * level * v));
+    }
+}
+
+void AddBuzz(Buffer& out, double start, double fromMidi, double toMidi, double seconds, float gain,
+             double darkness, double growl) {
+    const double release = 0.05;
+    const double length = seconds + release;
+    const std::int64_t first = FrameAt(start);
+    double phase = 0.0;
+    for (std::int64_t i = 0, n = FrameCount(length); i < n; ++i) {
+        const double t = i * k_Dt;
+        const double hz = NoteHz(fromMidi + (toMidi - fromMidi) * std::min(1.0, t / seconds));
+        phase += k_TwoPi * hz * k_Dt;
+        const int partials = std::clamp(static_cast<int>(k_TopHz / hz), 1, 24);
+        double v = 0.0;
+        for (int h = 1; h <= partials; ++h) v += std::exp(-(h - 1) * darkness) / h * std::sin(h * phase);
+        const double flutter = 1.0 - growl * (0.5 + 0.5 * std::sin(k_TwoPi * 31.0 * t));
+        out.Add(first + i, static_cast<float>(gain * Gate(t, 0.012, length, release) * flutter * v));
+    }
+}
+
+void AddClank(Buffer& out, double start, double hz, double decay, float gain) {
+    // Ratios of a struck bar, nudged apart so they beat like metal rather than ring like a bell.
+    constexpr std::array<double, 4> k_Ratios{1.0, 2.76, 5.40, 8.93};
+    constexpr std::array<double, 4> k_Levels{1.0, 0.6, 0.35, 0.2};
+    const double length = decay * 6.0;
+    const std::int64_t first = FrameAt(start);
+    for (std::int64_t i = 0, n = FrameCount(length); i < n; ++i) {
+        const double t = i * k_Dt;
+        double v = 0.0;
+        for (std::size_t p = 0; p < k_Ratios.size(); ++p)
+            if (hz * k_Ratios[p] < k_TopHz)
+                v +=
+                    k_Levels[p] * std::exp(-t * (1.0 + p) / decay) * std::sin(k_TwoPi * hz * k_Ratios[p] * t);
+        out.Add(first + i, static_cast<float>(gain * Gate(t, 0.0005, length, length * 0.3) * v));
     }
 }
 

@@ -47,4 +47,17 @@ void AddShaker(Buffer& out, Noise& noise, double start, float gain, float pan);
 // A wooden clave tap.
 void AddClave(Buffer& out, double start, float gain, float pan);
 
+// Noise through a band-pass whose centre glides from `fromHz` to `toHz`, dying with time constant
+// `decay`: a thump, a thud or a puff of dust.
+void AddNoiseHit(Buffer& out, Noise& noise, double start, double seconds, double fromHz, double toHz,
+                 double q, double decay, float gain);
+
+// A reedy, buzzing voice gliding from one note to another over `seconds`; `darkness` dims its upper
+// partials (0 bright, 1 dull) and `growl` roughens it with a fast flutter (0 none, 1 full).
+void AddBuzz(Buffer& out, double start, double fromMidi, double toMidi, double seconds, float gain,
+             double darkness, double growl = 0.0);
+
+// A struck piece of metal: a few out-of-tune partials over `hz` ringing out with time constant `decay`.
+void AddClank(Buffer& out, double start, double hz, double decay, float gain);
+
 }  // namespace soundgen

@@ -15,6 +15,7 @@
 #include "managers/ModelLoader.h"
 #include "managers/ProjectileManager.h"
 #include "managers/ResourcesManager.h"
+#include "managers/SoundManager.h"
 
 namespace skerry {
 
@@ -219,11 +220,16 @@ void Agent::DoAttack(float delta) {
     seq.AppendCallback([this] { Trigger(k_Attack); });
     _attackSequence = &seq;
     if (IsMelee(Data.Type)) {
+        if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->PlayVaried("Melee_Hit", 0.35f, 1);
         _target->TakeDamage(Data.Attack);
     } else if (IsRanged(Data.Type)) {
         seq.InsertCallback(0, [this] {
             if (ProjectileManager* pm = ProjectileManager::s_Instance.Get())
                 pm->Spawn(_projectileInfo, IsPlayer, Object().Position(), _target.Get());
+            // A bolt of magic leaves lower than an arrow.
+            if (SoundManager* sound = SoundManager::s_Instance.Get())
+                sound->PlayVaried("Bow_Shot", 0.3f,
+                                  _projectileInfo.Type == ProjectileType::Magic ? 0.75f : 1);
         });
     }
 }
@@ -261,6 +267,8 @@ void Agent::Die() {
     _state = TroopState::Die;
     IsActive = false;
     GetEngine().GetReport().LogEvent("death", {{"id", Object().Id()}});
+    if (SoundManager* sound = SoundManager::s_Instance.Get())
+        sound->PlayVaried(IsPlayer ? "Death_Player" : "Death_Enemy", 0.5f, 1);
     // The pool hands this object out again later, maybe as a player's troop: it is the boss no more.
     if (AgentManager* m = AgentManager::s_Instance.Get(); m && m->Boss.Get() == this) m->Boss.Reset();
     bool wasPlayer = IsPlayer;
@@ -278,6 +286,8 @@ void Agent::Die() {
                                        0.0f, [] {
                                            if (GameManager* g = GameManager::s_Instance.Get())
                                                g->AddSoftCoin(1);
+                                           if (SoundManager* sound = SoundManager::s_Instance.Get())
+                                               sound->PlayVaried("Coin", 0.4f, 1);
                                        });
             }
         }
@@ -307,6 +317,7 @@ void Agent::LevelUp() {
     if (FXManager* fx = FXManager::s_Instance.Get()) fx->FusionFX(at);
     Setup(*next, IsPlayer, at, true, false);
     GetEngine().GetReport().LogEvent("levelUp", {{"id", Object().Id()}, {"type", ToString(next->Type)}});
+    if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->PlayVaried("Level_Up", 0.4f, 1);
 }
 
 engine::Tween& Agent::ScaleTo(float size, float duration) {

@@ -121,6 +121,8 @@ void FillRunState(nlohmann::json& state) {
     SoundManager* sound = SoundManager::s_Instance.Get();
     state["music"] = sound ? nlohmann::json(!sound->MusicMuted) : nlohmann::json();
     state["sfx"] = sound ? nlohmann::json(!sound->SfxMuted) : nlohmann::json();
+    state["volume"] = sound ? nlohmann::json{{"music", sound->MusicVolume()}, {"sfx", sound->SfxVolume()}}
+                            : nlohmann::json();
     IslandCounter* counter = IslandCounter::s_Instance.Get();
     engine::Label* island = counter ? counter->Label.Get() : nullptr;
     state["island"] =

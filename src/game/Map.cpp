@@ -10,6 +10,7 @@
 #include "game/Piece.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
 
 namespace skerry {
 
@@ -263,6 +264,8 @@ void Map::RevealNearby(int x, int y) {
             t->Type = TileType::land;
             t->RevealedBy = gm ? gm->Placements() : 0;
             e.GetReport().LogEvent("reveal", {{"x", n.X}, {"y", n.Y}, {"contents", ToString(t->Contents)}});
+            // Once for the whole island: the manager plays a name once a frame.
+            if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Reveal", 0.6f, 1);
             e.Delay(t, 2.5f, [t] { t->Reveal(); });
         },
         [this](engine::Vec2i n) {

@@ -10,6 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
 #include "ui/Tutorial.h"
 #include "util/Atlas.h"
 
@@ -183,6 +184,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
         en.Delay(this, 0.05f, [self] { self->Destroy(); });
         return;
     }
+    if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Drop_Refused", 0.6f, 1);
     Object().SetPosition(_startPosition);
     en.Tweens().Scale(Object(), 0.8f, 0.1f);
     TintCells(LandTint());

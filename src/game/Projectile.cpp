@@ -9,6 +9,7 @@
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
 #include "managers/ProjectileManager.h"
+#include "managers/SoundManager.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -84,6 +85,9 @@ void Projectile::OnFrame() {
         if (HasValidTarget()) {
             Targetable& target = *_target.Get();
             GetEngine().GetReport().LogEvent("hit", {{"id", target.Object().Id()}});
+            if (SoundManager* sound = SoundManager::s_Instance.Get())
+                sound->PlayVaried("Arrow_Hit", 0.35f,
+                                  _projectileInfo.Type == ProjectileType::Magic ? 0.75f : 1);
             target.TakeDamage(_projectileInfo.Attack);
         }
         Die();

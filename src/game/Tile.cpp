@@ -11,6 +11,7 @@
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
 #include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
@@ -293,6 +294,7 @@ void Tile::Reveal() {
         }
         case TileContents::boss: {
             FocusCamera(-0.5f, -0.1f, 2);
+            if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Boss_Wake", 0.9f, 1);
             if (engine::SceneObject* marker = Boss.Get()) e.Tweens().Scale(*marker, 0.0f, 0.3f);
             Agent* boss = agents ? agents->Boss.Get() : nullptr;
             // Awake, the boss is drawn where it stands again: it fights from there.
@@ -321,6 +323,7 @@ void Tile::Reveal() {
             e.Tweens().Scale(*chest, 0.4f, 0.5f).SetDelay(1.0f).OnComplete([this, chest] {
                 engine::Engine& en = GetEngine();
                 if (FXManager* fx = FXManager::s_Instance.Get()) fx->UpgradeFX(chest->Position());
+                if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Chest_Open", 0.8f, 1);
                 if (AgentManager* m = AgentManager::s_Instance.Get())
                     for (auto& ref : m->AgentsPlayer)
                         if (Agent* a = ref.Get())

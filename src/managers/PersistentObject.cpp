@@ -21,7 +21,7 @@ namespace skerry {
 
 namespace {
 // At most this many effects sound at once; more in one moment are dropped.
-constexpr int k_sfxSources = 6;
+constexpr int k_sfxSources = 8;
 
 engine::PrefabRef EffectTemplate(const std::string& name) {
     auto p = std::make_shared<engine::Prefab>();

@@ -2,8 +2,11 @@
 #include "managers/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/Settings.h"
 
 namespace skerry {
 
@@ -16,6 +19,36 @@ void SoundManager::OnCreate() {
     audioClips = e.Audio().Folder("Sounds").Clips();
     MusicMuted = e.GetSettings().GetInt("MUSIC_ON", 1) != 1;
     SfxMuted = e.GetSettings().GetInt("SOUND_ON", 1) != 1;
+    _musicVolume = StoredVolume(k_MusicVolumeKey);
+    _sfxVolume = StoredVolume(k_SfxVolumeKey);
+}
+
+float SoundManager::StoredVolume(const char* key) const {
+    engine::Engine& e = GetEngine();
+    const engine::Settings& settings = e.GetSettings();
+    constexpr int k_Full = 100;
+    const int stored = settings.GetInt(key, k_Full);
+    if (stored >= 0 && stored <= k_Full) return static_cast<float>(stored) / k_Full;
+    // Kept as it is in the file until the player moves that slider: nothing they had is lost.
+    const std::string file = settings.IsInMemory() || settings.FilePath().empty()
+                                 ? std::string("settings")
+                                 : settings.FilePath().string();
+    const std::string reason = std::string("field \"") + key + "\" is " + std::to_string(stored) +
+                               ", outside 0 to 100; playing at full volume";
+    std::fprintf(stderr, "skerry: %s: %s\n", file.c_str(), reason.c_str());
+    e.GetReport().LogEvent("settings", {{"file", file}, {"reason", reason}});
+    return 1;
+}
+
+void SoundManager::SetMusicVolume(float volume) {
+    _musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    if (engine::AudioSource* source = MusicSource.Get()) source->SetVolume(_musicBase * _musicVolume);
+    GetEngine().GetSettings().SetInt(k_MusicVolumeKey, static_cast<int>(std::lround(_musicVolume * 100)));
+}
+
+void SoundManager::SetSfxVolume(float volume) {
+    _sfxVolume = std::clamp(volume, 0.0f, 1.0f);
+    GetEngine().GetSettings().SetInt(k_SfxVolumeKey, static_cast<int>(std::lround(_sfxVolume * 100)));
 }
 
 std::shared_ptr<engine::AudioClip> SoundManager::FindClip(const std::string& name) const {
@@ -41,6 +74,12 @@ void SoundManager::Play(const std::string& clipName, float vol, float pitch) {
     currentFrameClips.push_back(clipName);
     auto clip = FindClip(clipName);
     if (!clip) return;
+    int sounding = 0;
+    for (auto& ref : SfxSources)
+        if (engine::AudioSource* source = ref.Get(); source && source->IsPlaying() && source->Clip() == clip)
+            ++sounding;
+    if (sounding >= k_VoicesPerClip) return;
+    vol *= _sfxVolume * std::pow(k_StackGain, static_cast<float>(sounding));
     for (auto& ref : SfxSources) {
         engine::AudioSource* source = ref.Get();
         if (!source || source->IsPlaying()) continue;
@@ -54,6 +93,11 @@ void SoundManager::Play(const std::string& clipName, float vol, float pitch) {
     }
 }
 
+void SoundManager::PlayVaried(const std::string& clipName, float vol, float pitch) {
+    const float step = k_PitchSteps[_variedPlays++ % k_PitchSteps.size()];
+    Play(clipName, vol, pitch * (1 + k_PitchSpread * step));
+}
+
 void SoundManager::PlayMusic(const std::string& musicName, float vol) {
     if (MusicMuted) return;
     engine::AudioSource* source = MusicSource.Get();
@@ -63,7 +107,8 @@ void SoundManager::PlayMusic(const std::string& musicName, float vol) {
     if (!clip) return;
     source->SetClip(clip);
     source->SetLoop(true);
-    source->SetVolume(vol);
+    _musicBase = vol;
+    source->SetVolume(vol * _musicVolume);
     source->SetMute(MusicMuted);
     source->Play();
     GetEngine().GetReport().LogEvent("music", {{"name", musicName}});

@@ -6,6 +6,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
+#include "managers/SoundManager.h"
 #include "ui/SoundToggles.h"
 #include "util/Atlas.h"
 #include "util/PauseStatus.h"
@@ -50,6 +51,14 @@ void PauseMenu::OnFirstFrame() {
         Refresh();
     });
     wire(QuitButton, [this] { Quit(); });
+    if (VolumeSlider* s = MusicSlider.Get())
+        s->OnChange = [](float v) {
+            if (SoundManager* sm = SoundManager::s_Instance.Get()) sm->SetMusicVolume(v);
+        };
+    if (VolumeSlider* s = SfxSlider.Get())
+        s->OnChange = [](float v) {
+            if (SoundManager* sm = SoundManager::s_Instance.Get()) sm->SetSfxVolume(v);
+        };
 }
 
 void PauseMenu::OnFrame() {
@@ -74,11 +83,11 @@ void PauseMenu::OnFrame() {
     if (!_open) return;
     // The mouse and the keyboard share one focus: the button the mouse moves onto is the one Return
     // presses. A mouse resting where the menu opened does not take it, so Space still resumes.
-    std::vector<engine::Button*> buttons = Buttons();
+    std::vector<Item> items = Items();
     engine::Vec2 pointer = input->PointerPosition();
     _pointerMoved = _pointerMoved || pointer.x != _openPointer.x || pointer.y != _openPointer.y;
-    for (size_t i = 0; i < buttons.size() && _pointerMoved; ++i)
-        if (input->HoveredHandler() == buttons[i] && _focus != static_cast<int>(i)) {
+    for (size_t i = 0; i < items.size() && _pointerMoved; ++i)
+        if (input->HoveredHandler() == items[i].Handler() && _focus != static_cast<int>(i)) {
             _focus = static_cast<int>(i);
             Refresh();
         }
@@ -88,8 +97,13 @@ void PauseMenu::OnFrame() {
         MoveFocus(1);
     if (input->KeyPressedThisFrame(Key("Return")) || input->KeyPressedThisFrame(Key("Keypad Enter")) ||
         input->KeyPressedThisFrame(Key("Space"))) {
-        if (_focus < static_cast<int>(buttons.size())) buttons[static_cast<size_t>(_focus)]->Click();
+        if (_focus < static_cast<int>(items.size()))
+            if (engine::Button* b = items[static_cast<size_t>(_focus)].Button) b->Click();
     }
+    VolumeSlider* slider =
+        _focus < static_cast<int>(items.size()) ? items[static_cast<size_t>(_focus)].Slider : nullptr;
+    if (slider && input->KeyPressedThisFrame(Key("Left"))) slider->Nudge(-1);
+    if (slider && input->KeyPressedThisFrame(Key("Right"))) slider->Nudge(1);
 }
 
 void PauseMenu::OnDestroy() {
@@ -105,8 +119,27 @@ std::vector<engine::Button*> PauseMenu::Buttons() const {
     return out;
 }
 
+std::vector<PauseMenu::Item> PauseMenu::Items() const {
+    std::vector<Item> out;
+    auto button = [&out](const engine::Ref<engine::Button>& b) {
+        if (engine::Button* p = b.Get()) out.push_back({p, nullptr});
+    };
+    auto slider = [&out](const engine::Ref<VolumeSlider>& s) {
+        if (VolumeSlider* p = s.Get()) out.push_back({nullptr, p});
+    };
+    button(ResumeButton);
+    button(RestartButton);
+    button(FullscreenButton);
+    button(MusicButton);
+    slider(MusicSlider);
+    button(SfxButton);
+    slider(SfxSlider);
+    button(QuitButton);
+    return out;
+}
+
 void PauseMenu::MoveFocus(int by) {
-    int n = static_cast<int>(Buttons().size());
+    int n = static_cast<int>(Items().size());
     if (n == 0) return;
     _focus = ((_focus + by) % n + n) % n;
     Refresh();
@@ -179,13 +212,20 @@ void PauseMenu::Refresh() {
     SoundToggles::ShowSwitch(sfx, image(SfxButton), nullptr);
     // The HUD's switches show the same choice.
     if (SoundToggles* t = SoundToggles::s_Instance.Get()) t->Refresh();
-    std::vector<engine::Button*> buttons = Buttons();
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    SoundManager* sm = SoundManager::s_Instance.Get();
+    if (VolumeSlider* s = MusicSlider.Get()) s->SetValue(sm ? sm->MusicVolume() : 1);
+    if (VolumeSlider* s = SfxSlider.Get()) s->SetValue(sm ? sm->SfxVolume() : 1);
+    std::vector<Item> items = Items();
+    for (size_t i = 0; i < items.size(); ++i) {
         bool focused = _open && static_cast<int>(i) == _focus;
-        buttons[i]->Selected = focused;
+        if (VolumeSlider* s = items[i].Slider) {
+            s->SetSelected(focused);
+            continue;
+        }
+        items[i].Button->Selected = focused;
         // Lit and a little larger, so the keyboard's place reads at a glance.
         float scale = focused ? k_FocusScale : 1;
-        buttons[i]->Object().SetLocalScale({scale, scale, scale});
+        items[i].Button->Object().SetLocalScale({scale, scale, scale});
     }
 }
 
@@ -221,11 +261,16 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     menu.Panel = &panel;
 
     constexpr float k_buttonHeight = 70;
+    constexpr float k_sliderHeight = 40;
     constexpr float k_gap = 12;
     constexpr int k_buttons = 6;
-    constexpr float k_top = -(k_buttons - 1) * (k_buttonHeight + k_gap) / 2 + 34;
+    constexpr int k_sliders = 2;
+    // The rows' centres from the first button's to the last one's.
+    constexpr float k_span =
+        (k_buttons - 1) * (k_buttonHeight + k_gap) + k_sliders * (k_sliderHeight + k_gap);
+    constexpr float k_top = -k_span / 2 + 19;
     SceneObject& plate = panel.CreateChild("Plate");
-    engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 640}, {0, 0});
+    engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 800}, {0, 0});
     auto& plateImage = plate.AddComponent<engine::Image>();
     plateImage.SetSprite(Atlas::GetSprite("UI", "panel"));
     plateImage.RaycastTarget = false;
@@ -236,11 +281,13 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     title.FontSize = 48;
     title.Color = {0.24f, 0.2f, 0.34f, 1};
 
-    int index = 0;
+    // The top of the next row.
+    float next = k_top - k_buttonHeight / 2;
     auto button = [&](const char* name, const char* caption, const char* sprite,
                       engine::Ref<engine::Button>& b, engine::Ref<engine::Label>* text) -> SceneObject& {
         SceneObject& o = plate.CreateChild(name);
-        float y = k_top + static_cast<float>(index++) * (k_buttonHeight + k_gap);
+        float y = next + k_buttonHeight / 2;
+        next += k_buttonHeight + k_gap;
         engine::AddFixedRect(o, {0.5f, 0.5f}, {300, k_buttonHeight}, {0, y});
         o.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", sprite));
         b = &o.AddComponent<engine::Button>();
@@ -257,8 +304,16 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     button("Restart", "Restart", "button_blue", menu.RestartButton, nullptr);
     button("Fullscreen", "Fullscreen", "button_blue", menu.FullscreenButton, &menu.FullscreenText);
     // Wide switches say "on" or "off" in words; off, they are greyed like the small ones.
+    // Each switch has its volume right under it.
+    auto slider = [&](const char* name, engine::Ref<VolumeSlider>& s) {
+        s = &BuildVolumeSlider(plate, name, {300, k_sliderHeight},
+                               {0, next - k_gap / 2 + k_sliderHeight / 2});
+        next += k_sliderHeight + k_gap;
+    };
     button("MenuMusic", "Music: on", "button_blue", menu.MusicButton, &menu.MusicText);
+    slider("MusicVolume", menu.MusicSlider);
     button("MenuEffects", "Effects: on", "button_blue", menu.SfxButton, &menu.SfxText);
+    slider("EffectsVolume", menu.SfxSlider);
     button("Quit", "Quit", "button_blue", menu.QuitButton, nullptr);
     return menu;
 }

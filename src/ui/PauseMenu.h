@@ -1,5 +1,6 @@
 // The pause menu: Escape (or the window losing the player) stops the game and offers Resume, Restart,
-// fullscreen, the music and effects switches and Quit; and the window's fullscreen keys.
+// fullscreen, the music and effects switches with their volume sliders and Quit; and the window's
+// fullscreen keys.
 #pragma once
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "ui/VolumeSlider.h"
 
 namespace skerry {
 
@@ -21,8 +23,8 @@ namespace skerry {
 //
 // Keys, each frame: Escape opens and resumes; the window losing focus or being minimised or hidden
 // opens it; while open, Tab or Down moves the focus to the next button, Shift+Tab or Up to the one
-// before (starting on Resume), Return or Space presses it; a mouse moved onto a button moves the focus
-// there. F11 and Alt+Return switch fullscreen at
+// before (starting on Resume), Return or Space presses it, Left and Right move a focused slider; a
+// mouse moved onto a button or slider moves the focus there. F11 and Alt+Return switch fullscreen at
 // any time. Every button is also a click or a tap.
 class PauseMenu : public engine::Component {
 public:
@@ -45,6 +47,8 @@ public:
     engine::Ref<engine::Button> SfxButton;
     engine::Ref<engine::Label> SfxText;
     engine::Ref<engine::Button> QuitButton;
+    engine::Ref<VolumeSlider> MusicSlider;
+    engine::Ref<VolumeSlider> SfxSlider;
 
     // The open menu's name, or null when none is open.
     static const char* OpenMenu();
@@ -62,7 +66,16 @@ public:
     void ToggleFullscreen();
     // The buttons in keyboard order.
     std::vector<engine::Button*> Buttons() const;
-    // The keyboard's focus: an index into Buttons().
+    // What the keyboard's focus moves over, in its order: each a button or a slider.
+    struct Item {
+        engine::Button* Button = nullptr;
+        VolumeSlider* Slider = nullptr;
+        engine::Component* Handler() const {
+            return Button ? static_cast<engine::Component*>(Button) : static_cast<engine::Component*>(Slider);
+        }
+    };
+    std::vector<Item> Items() const;
+    // The keyboard's focus: an index into Items().
     int Focus() const { return _focus; }
 
 protected:

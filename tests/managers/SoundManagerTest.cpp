@@ -18,7 +18,7 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
 protected:
     // The real generated clips; settings in a private folder, optionally pre-filled.
-    void Start(const std::string& storedSettings = "") {
+    void Start(const std::string& storedSettings = "", int sources = 2) {
         if (!storedSettings.empty()) std::ofstream(_config.Path() / "settings.json") << storedSettings;
         _engine = skerry_test::MakeGameEngine(_config.Path(), 1, false);
         _engine->RegisterScene("S", [](Engine&) {});
@@ -26,7 +26,8 @@ protected:
         SceneObject& root = _engine->CreateObject("Sound");
         SceneObject& music = root.CreateChild("Music");
         _music = &music.AddComponent<AudioSource>();
-        for (int i = 0; i < 2; ++i) _sfx.push_back(&root.CreateChild("Sfx").AddComponent<AudioSource>());
+        for (int i = 0; i < sources; ++i)
+            _sfx.push_back(&root.CreateChild("Sfx").AddComponent<AudioSource>());
         // Sources first, then the manager, as the persistent object's template wires them.
         root.SetActive(false);
         _manager = &root.AddComponent<SoundManager>();
@@ -42,8 +43,9 @@ protected:
     }
     // What a fresh read of the settings file finds (-1: nothing).
     int StoredInt(const std::string& key) const { return engine::Settings(_config.Path()).GetInt(key, -1); }
-    std::string StoredFile() const {
-        std::ifstream in(_config.Path() / "settings.json");
+    std::string StoredFile() const { return StoredFileNamed("settings.json"); }
+    std::string StoredFileNamed(const std::string& name) const {
+        std::ifstream in(_config.Path() / name);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -68,7 +70,8 @@ TEST_F(SoundManagerTest, SameNameInOneFramePlaysOnceAndAgainNextFrame) {
     EXPECT_TRUE(_sfx[1]->IsPlaying());
     auto& last = _engine->GetReport().Events().back();
     EXPECT_EQ(last["name"], "plop1");
-    EXPECT_FLOAT_EQ(last["volume"].get<float>(), 0.5f);
+    // The first plop still sounds: the second comes in a little lower.
+    EXPECT_FLOAT_EQ(last["volume"].get<float>(), 0.5f * SoundManager::k_StackGain);
     EXPECT_FLOAT_EQ(last["pitch"].get<float>(), 1.2f);
 }
 
@@ -148,6 +151,88 @@ TEST_F(SoundManagerTest, OnlyTheFirstManagerTakesTheInstance) {
     auto& second = other.AddComponent<SoundManager>();
     EXPECT_EQ(SoundManager::s_Instance.Get(), _manager);
     EXPECT_TRUE(second.audioClips.empty());
+}
+
+// Forty deaths in one second, more than a frame's worth each frame: at most the cap of that clip sounds,
+// the rest of the sources stay free for other sounds, the music goes on at its own volume, and the
+// pitches wander a little, the same way every run.
+TEST_F(SoundManagerTest, ACrowdOfOneSoundIsCappedQuieterAndVaried) {
+    Start("", 8);
+    _manager->PlayMusic("Music", 0.35f);
+    std::vector<float> pitches;
+    int mostSounding = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int i = 0; i < 2; ++i) _manager->PlayVaried("Death_Enemy", 0.5f, 1);
+        int sounding = 0;
+        float loudness = 0;
+        for (AudioSource* s : _sfx)
+            if (s->IsPlaying()) {
+                ++sounding;
+                loudness += s->Volume();
+                EXPECT_EQ(s->Clip()->Name(), "Death_Enemy");
+            }
+        mostSounding = std::max(mostSounding, sounding);
+        EXPECT_LE(sounding, SoundManager::k_VoicesPerClip);
+        EXPECT_LE(loudness, 0.5f * (1 + SoundManager::k_StackGain) + 1e-5f);
+        _engine->Frame();
+    }
+    EXPECT_EQ(mostSounding, SoundManager::k_VoicesPerClip);
+    // Another sound still finds a source.
+    _manager->Play("Coin", 0.4f, 1);
+    EXPECT_EQ(_engine->GetReport().Events().back()["name"], "Coin");
+    EXPECT_TRUE(_music->IsPlaying());
+    EXPECT_FLOAT_EQ(_music->Volume(), 0.35f);
+    for (auto& e : _engine->GetReport().Events())
+        if (e["kind"] == "sound" && e["name"] == "Death_Enemy") pitches.push_back(e["pitch"].get<float>());
+    ASSERT_GE(pitches.size(), 4u);
+    for (size_t i = 0; i < pitches.size(); ++i) {
+        EXPECT_NEAR(pitches[i], 1.0f, SoundManager::k_PitchSpread + 1e-6f);
+        if (i > 0) EXPECT_NE(pitches[i], pitches[i - 1]);
+    }
+}
+
+// The volumes: read as stored per cent, full when absent, applied and stored when set; a stored value
+// out of range plays at full and is said, and the file keeps it until the player sets another.
+TEST_F(SoundManagerTest, VolumesAreReadAppliedAndStored) {
+    struct Case {
+        const char* stored;
+        float music, sfx;
+        bool said;
+    };
+    for (const Case& c :
+         {Case{"", 1, 1, false}, Case{R"({"MUSIC_VOLUME": 40, "SOUND_VOLUME": 0})", 0.4f, 0, false},
+          Case{R"({"MUSIC_VOLUME": 250, "SOUND_VOLUME": -3})", 1, 1, true}}) {
+        SCOPED_TRACE(c.stored);
+        TearDown();
+        _sfx.clear();
+        SoundManager::s_Instance.Reset();
+        std::filesystem::remove(_config.Path() / "settings.json");
+        Start(c.stored);
+        EXPECT_FLOAT_EQ(_manager->MusicVolume(), c.music);
+        EXPECT_FLOAT_EQ(_manager->SfxVolume(), c.sfx);
+        EXPECT_EQ(Count("settings"), c.said ? 2 : 0);
+        if (c.said) EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 250);
+    }
+    // A damaged file (a volume that is no number) is refused whole and said, naming the file; the
+    // volumes start full and the file is kept aside at the next write, so nothing is lost.
+    TearDown();
+    _sfx.clear();
+    Start(R"([{"Key": "MUSIC_VOLUME", "Value": "loud"}])");
+    EXPECT_FLOAT_EQ(_manager->MusicVolume(), 1);
+    const std::string why = _engine->GetSettings().LastError();
+    EXPECT_NE(why.find("settings.json"), std::string::npos) << why;
+    EXPECT_NE(why.find("Value"), std::string::npos) << why;
+    _manager->PlayMusic("Music", 0.5f);
+    _manager->SetMusicVolume(0.5f);
+    EXPECT_NE(StoredFileNamed("settings.json.bad").find("loud"), std::string::npos);
+    EXPECT_FLOAT_EQ(_music->Volume(), 0.25f);
+    EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 50);
+    _manager->SetSfxVolume(2);
+    EXPECT_EQ(StoredInt("SOUND_VOLUME"), 100);
+    _manager->SetSfxVolume(0.3f);
+    _manager->Play("Coin", 1, 1);
+    EXPECT_FLOAT_EQ(_sfx[0]->Volume(), 0.3f);
+    EXPECT_EQ(StoredInt("SOUND_VOLUME"), 30);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Settings.h"
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
 
@@ -180,14 +181,15 @@ TEST(PauseMenuTest, TheKeyboardReachesEveryButtonAndTheFullscreenKeys) {
 
 TEST(PauseMenuTest, KeysTypedFasterThanTheFramesAllCountInTheOrderTyped) {
     // Every key at one moment, as a quick typist's land between two frames: Escape opens the menu on
-    // Resume, each Tab moves the focus one button on (Resume, Restart, Fullscreen, Music, Effects,
-    // Quit), and Return presses the button reached. The last key counts in the frame after the others.
+    // Resume, each Tab moves the focus one place on (Resume, Restart, Fullscreen, Music, its volume,
+    // Effects, its volume, Quit), and Return presses the button reached. The last key counts in the frame
+    // after the others.
     struct Case {
         int tabs;
         bool quits;       // the focus reached Quit
         bool fullscreen;  // the focus reached Fullscreen
     };
-    const Case cases[] = {{2, false, true}, {5, true, false}};
+    const Case cases[] = {{2, false, true}, {7, true, false}};
     const double at = 4.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabs);
@@ -382,3 +384,47 @@ TEST(PauseMenuTest, TheMouseMovedOntoAButtonTakesTheFocusAndOneRestingThereDoesN
 }
 
 }  // namespace
+
+// The sliders under the switches: the keyboard reaches the music's (four places after Resume) and
+// Left moves it by tenths; a mouse drags the effects' past its left end to 0, a finger's tap sets it
+// where it lands. Each change is stored at once; a stored volume out of range plays at full, is said,
+// and stays in the file until the player moves that slider.
+TEST(PauseMenuTest, TheVolumeSlidersFollowTheKeysTheMouseAndAFingerAndAreStored) {
+    TempDir dir;
+    const auto settings = dir.Path() / "settings.json";
+    std::ofstream(settings)
+        << R"([{"Key": "MUSIC_VOLUME", "Value": 250}, {"Key": "SOUND_VOLUME", "Value": 90}])";
+    // The effects' bar in view pixels: x from 133 to 323 on the row at y 683.
+    auto touch = [](double at, const char* phase, double x) {
+        return nlohmann::json{{"at", at},
+                              {"pointer", {{"phase", phase}, {"point", {x, 683}}, {"touch", true}}}};
+    };
+    std::vector<nlohmann::json> actions = {{{"at", 3.9}, {"snapshot", "before"}},
+                                           {{"at", 4.0}, {"key", "Escape"}}};
+    for (int i = 0; i < 4; ++i) actions.push_back({{"at", 4.1}, {"key", "Tab"}});
+    actions.push_back({{"at", 4.3}, {"key", "Left"}});
+    actions.push_back({{"at", 4.4}, {"key", "Left"}});
+    actions.push_back({{"at", 4.5}, {"key", "Return"}});  // a slider has nothing to press
+    actions.push_back({{"at", 4.6}, {"snapshot", "keys"}});
+    actions.push_back({{"at", 4.7}, {"drag", {{"from", {300, 683}}, {"to", {20, 683}}, {"frames", 10}}}});
+    actions.push_back({{"at", 5.3}, {"snapshot", "dragged"}});
+    actions.push_back(touch(5.5, "down", 228));
+    actions.push_back(touch(5.6, "up", 228));
+    actions.push_back({{"at", 5.8}, {"snapshot", "tapped"}});
+    Outcome r = RunScript(Script(6, actions), "--settings " + settings.string());
+    const nlohmann::json& snaps = r.report["snapshots"];
+    EXPECT_EQ(snaps["before"]["volume"], (nlohmann::json{{"music", 1.0}, {"sfx", 0.9f}}));
+    auto said = Events(r.report, "settings");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0]["reason"].get<std::string>().find("MUSIC_VOLUME"), std::string::npos) << said[0];
+    EXPECT_NE(said[0]["reason"].get<std::string>().find("250"), std::string::npos) << said[0];
+    EXPECT_EQ(snaps["keys"]["menu"], "Pause");
+    EXPECT_NEAR(snaps["keys"]["volume"]["music"].get<double>(), 0.8, 1e-6);
+    EXPECT_NEAR(snaps["keys"]["volume"]["sfx"].get<double>(), 0.9, 1e-6);
+    EXPECT_EQ(snaps["dragged"]["volume"]["sfx"], 0.0);
+    EXPECT_NEAR(snaps["tapped"]["volume"]["sfx"].get<double>(), 0.5, 0.01);
+    EXPECT_NEAR(snaps["tapped"]["volume"]["music"].get<double>(), 0.8, 1e-6);
+    const engine::Settings stored = engine::Settings::AtFile(settings);
+    EXPECT_EQ(stored.GetInt("MUSIC_VOLUME", -1), 80);
+    EXPECT_EQ(stored.GetInt("SOUND_VOLUME", -1), 50);
+}

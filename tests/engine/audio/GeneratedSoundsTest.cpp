@@ -20,8 +20,24 @@ struct Expected {
 };
 
 const std::vector<Expected> k_Clips{
-    {"plop1", 0.1, 0.4, false},  {"swoop", 0.3, 1.0, false},          {"victory", 1.0, 3.0, false},
-    {"defeat", 1.0, 3.0, false}, {"Button_Press", 0.02, 0.15, false}, {"Music", 15.0, 30.0, true},
+    {"plop1", 0.1, 0.4, false},
+    {"swoop", 0.3, 1.0, false},
+    {"victory", 1.0, 3.0, false},
+    {"defeat", 1.0, 3.0, false},
+    {"Button_Press", 0.02, 0.15, false},
+    {"Music", 45.0, 60.0, true},
+    // The fight's and the map's events: short, so a crowd of them stays a patter.
+    {"Melee_Hit", 0.1, 0.3, false},
+    {"Bow_Shot", 0.1, 0.4, false},
+    {"Arrow_Hit", 0.1, 0.3, false},
+    {"Death_Enemy", 0.3, 0.8, false},
+    {"Death_Player", 0.3, 0.8, false},
+    {"Coin", 0.2, 0.6, false},
+    {"Level_Up", 0.5, 1.2, false},
+    {"Chest_Open", 0.6, 1.5, false},
+    {"Reveal", 0.4, 1.0, false},
+    {"Drop_Refused", 0.2, 0.5, false},
+    {"Boss_Wake", 1.0, 2.0, false},
 };
 
 void PrintTo(const Expected& e, std::ostream* out) {
@@ -87,8 +103,15 @@ struct Level {
     double PeakDb, RmsMinDb, RmsMaxDb;
 };
 const std::vector<Level> k_Levels{
-    {"plop1", -7.0, -25.0, -18.0}, {"swoop", -4.5, -23.0, -16.0}, {"Button_Press", -4.5, -26.0, -18.0},
-    {"victory", -0.5, -9.0, -6.0}, {"defeat", -0.5, -9.0, -6.0},  {"Music", -3.0, -12.1, -11.1},
+    {"plop1", -7.0, -25.0, -18.0},        {"swoop", -5.3, -24.0, -16.0},
+    {"Button_Press", -4.5, -26.0, -18.0}, {"victory", -0.5, -9.0, -6.0},
+    {"defeat", -0.5, -9.0, -6.0},         {"Music", -3.0, -12.1, -11.1},
+    {"Melee_Hit", -4.5, -30.0, -8.0},     {"Bow_Shot", -4.5, -30.0, -8.0},
+    {"Arrow_Hit", -4.5, -30.0, -8.0},     {"Death_Enemy", -4.5, -30.0, -8.0},
+    {"Death_Player", -4.5, -30.0, -8.0},  {"Coin", -4.5, -30.0, -8.0},
+    {"Level_Up", -4.5, -30.0, -8.0},      {"Chest_Open", -4.5, -30.0, -8.0},
+    {"Reveal", -4.5, -30.0, -8.0},        {"Drop_Refused", -4.5, -30.0, -8.0},
+    {"Boss_Wake", -4.5, -30.0, -8.0},
 };
 
 double Db(double level) {
@@ -138,6 +161,29 @@ TEST(GeneratedSounds, AFightOverTheMusicDoesNotClip) {
     // And the swoop stands out: its peak is well above the music's.
     EXPECT_GT(Db(audiotest::Peak(swoop, 0, swoop.Frames())),
               Db(0.35 * audiotest::Peak(music, 0, music.Frames())) + 4.0);
+}
+
+// The loop is three sections of the same length, not one played three times: the second (another
+// tune over other chords) differs from the first throughout, and the third (the first with bells)
+// differs from it still, if less.
+TEST(GeneratedSounds, TheMusicsSectionsDiffer) {
+    const audiotest::Sound music = audiotest::ReadSound(k_Folder / "Music.wav");
+    ASSERT_GT(music.Frames(), 3u * 44100u);
+    const std::size_t third = music.Frames() / 3;
+    // RMS of the difference between the section starting at `a` and the one at `b`.
+    auto apart = [&](std::size_t a, std::size_t b) {
+        double sum = 0.0;
+        for (std::size_t f = 0; f < third; ++f)
+            for (int c = 0; c < music.Channels; ++c) {
+                const double d = music.At(a + f, c) - music.At(b + f, c);
+                sum += d * d;
+            }
+        return std::sqrt(sum / static_cast<double>(third * music.Channels));
+    };
+    const double level = audiotest::Rms(music);
+    EXPECT_GT(apart(0, third), level);
+    EXPECT_GT(apart(0, 2 * third), level * 0.1);
+    EXPECT_LT(apart(0, 2 * third), apart(0, third));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, GeneratedSound, ::testing::ValuesIn(k_Clips),
