@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Skerry needs to build, run and test; installs nothing already present.
+# Installs the Debian packages Skerry needs to build, run and test, and any named on its command line
+# (a tool script's own, such as sox); installs nothing already present.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,7 @@ PACKAGES=(
   xvfb xdotool
   clang-format
 )
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,7 +5,7 @@
 # check) is saved as fuzz/regressions/NAME/crash-… — mend it and commit the file: the test command
 # replays every such file. Prints the runs a second and the total runs of each harness.
 #   bash scripts/fuzz.sh [SECONDS] [NAME...]      (JOBS=N for the build, default 6)
-# Needs clang-14 and libclang-rt-14-dev (libFuzzer's runtime), which the test command does not.
+# Installs clang-14 and libclang-rt-14-dev (libFuzzer's runtime), which the test command does not need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -14,12 +14,7 @@ harnesses=(MapTemplate PieceTemplate DrawList TroopModel ModelAnimation Particle
   CommandLine Picture Sound Font AssetPaths)
 [ $# -gt 0 ] && harnesses=("$@")
 
-for p in clang-14 libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    echo "fuzz.sh: needs the Debian package $p (apt-get install clang-14 libclang-rt-14-dev)" >&2
-    exit 1
-  fi
-done
+bash "$(dirname "$0")/deps.sh" clang-14 libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${JOBS:-6}"
 

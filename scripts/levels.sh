@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:-build/release}
 seconds=${2:-40}
 seed=${3:-3}
-command -v sox >/dev/null || { echo "levels.sh: needs sox (apt-get install sox)" >&2; exit 1; }
+bash "$(dirname "$0")/deps.sh" sox
 [ -x "$build/skerry" ] || { echo "levels.sh: $build/skerry: not built" >&2; exit 1; }
 xvfb=()
 if [ -z "${DISPLAY:-}" ]; then
