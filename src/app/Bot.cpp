@@ -113,11 +113,43 @@ bool Adjacent(engine::Vec2i a, engine::Vec2i b) {
     return std::abs(a.X - b.X) + std::abs(a.Y - b.Y) == 1;
 }
 
-BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i at) {
+// The hidden tiles of the islands that show no marker at all: where the exit is likely to be.
+std::vector<engine::Vec2i> LikelyExits(const BotView& view) {
+    std::vector<engine::Vec2i> out;
+    std::array<std::array<bool, BotView::k_rows>, BotView::k_columns> seen{};
+    for (int x = 0; x < BotView::k_columns; ++x)
+        for (int y = 0; y < BotView::k_rows; ++y) {
+            if (seen[x][y] || view.Cells[x][y].Type != TileType::hidden) continue;
+            std::vector<engine::Vec2i> island{{x, y}};
+            seen[x][y] = true;
+            bool marked = false;
+            for (size_t k = 0; k < island.size(); ++k) {
+                const BotView::Cell& cell = view.At(island[k]);
+                marked = marked || cell.Skulls > 0 || cell.Chest || cell.Boss;
+                for (engine::Vec2i d :
+                     {engine::Vec2i{0, 1}, engine::Vec2i{0, -1}, engine::Vec2i{-1, 0}, engine::Vec2i{1, 0}}) {
+                    engine::Vec2i n{island[k].X + d.X, island[k].Y + d.Y};
+                    if (BotView::Inside(n) && !seen[n.X][n.Y] && view.At(n).Type == TileType::hidden) {
+                        seen[n.X][n.Y] = true;
+                        island.push_back(n);
+                    }
+                }
+            }
+            if (!marked) out.insert(out.end(), island.begin(), island.end());
+        }
+    return out;
+}
+
+BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i at,
+                const std::vector<engine::Vec2i>& exits) {
     BotChoice choice;
     choice.Slot = offer.Slot;
     choice.Tile = at;
     choice.StartDistance = std::abs(at.X - view.Start.X) + std::abs(at.Y - view.Start.Y);
+    for (size_t i = 0; i < exits.size(); ++i) {
+        int d = std::abs(at.X - exits[i].X) + std::abs(at.Y - exits[i].Y);
+        if (i == 0 || d < choice.ExitDistance) choice.ExitDistance = d;
+    }
     Types types;
     for (int x = 0; x < BotView::k_columns; ++x)
         for (int y = 0; y < BotView::k_rows; ++y) types[x][y] = view.Cells[x][y].Type;
@@ -207,11 +239,12 @@ bool OnScreen(engine::Vec2 p) {
 
 std::vector<BotChoice> ScorePlacements(const BotView& view) {
     std::vector<BotChoice> out;
+    const std::vector<engine::Vec2i> exits = LikelyExits(view);
     for (const BotView::Offer& offer : view.Offers) {
         if (view.Coins < offer.Price) continue;
         for (int y = 0; y < BotView::k_rows; ++y)
             for (int x = 0; x < BotView::k_columns; ++x)
-                if (Fits(view, offer, {x, y})) out.push_back(Score(view, offer, {x, y}));
+                if (Fits(view, offer, {x, y})) out.push_back(Score(view, offer, {x, y}, exits));
     }
     return out;
 }
@@ -223,8 +256,9 @@ long long ScoreKey(const BotChoice& c) {
 }
 
 // The criteria of RankPlacements after the score, each a number where less is better, in turn.
-std::array<int, 4> TieBreakKey(const BotChoice& c) {
-    return {c.Enemies, c.StartDistance, c.Tile.Y * BotView::k_columns + c.Tile.X, c.Slot == "A" ? 0 : 1};
+std::array<int, 5> TieBreakKey(const BotChoice& c) {
+    return {c.Enemies, c.ExitDistance, c.StartDistance, c.Tile.Y * BotView::k_columns + c.Tile.X,
+            c.Slot == "A" ? 0 : 1};
 }
 
 }  // namespace
@@ -248,9 +282,9 @@ std::optional<BotDecision> Decide(const std::vector<BotChoice>& choices) {
     } else if (ScoreKey(ranked[1]) != ScoreKey(d.Best)) {
         d.DecidedBy = "score";
     } else {
-        static const char* const k_names[] = {"enemies", "start", "index", "slot"};
-        std::array<int, 4> best = TieBreakKey(d.Best);
-        std::array<int, 4> next = TieBreakKey(ranked[1]);
+        static const char* const k_names[] = {"enemies", "exit", "start", "index", "slot"};
+        std::array<int, 5> best = TieBreakKey(d.Best);
+        std::array<int, 5> next = TieBreakKey(ranked[1]);
         size_t i = 0;
         while (i + 1 < best.size() && best[i] == next[i]) ++i;
         d.DecidedBy = k_names[i];
@@ -413,6 +447,7 @@ ScriptAction Bot::Place(const BotDecision& decision, size_t options) {
                              {"tile", {r.Tile.X, r.Tile.Y}},
                              {"score", rounded(r.Score)},
                              {"enemies", r.Enemies},
+                             {"exitDistance", r.ExitDistance},
                              {"startDistance", r.StartDistance}});
     _engine.GetReport().LogEvent("bot", {{"action", "place"},
                                          {"slot", choice.Slot},
@@ -420,6 +455,7 @@ ScriptAction Bot::Place(const BotDecision& decision, size_t options) {
                                          {"score", rounded(choice.Score)},
                                          {"parts", parts},
                                          {"enemies", choice.Enemies},
+                                         {"exitDistance", choice.ExitDistance},
                                          {"startDistance", choice.StartDistance},
                                          {"reveals", reveals},
                                          {"deadEnd", choice.DeadEnd},

@@ -69,7 +69,8 @@ struct BotChoice {
     std::vector<engine::Vec2i> Reveals;  // hidden tiles the placement turns to land, in reveal order
     bool DeadEnd = false;                // brings no new draw and no exit: the shop would stay closed
     int Enemies = 0;                     // enemies its reveal brings out
-    int StartDistance = 0;               // steps from its centre cell to the start of the map
+    int ExitDistance = 0;   // steps from its centre cell to the nearest island with no marker (0: none)
+    int StartDistance = 0;  // steps from its centre cell to the start of the map
 };
 
 // What settled the bot's choice: how many moves shared the best score and which of the criteria below
@@ -78,8 +79,8 @@ struct BotDecision {
     BotChoice Best;
     std::vector<BotChoice> RunnersUp;  // the next best moves in rank order, at most k_RunnersUp
     int Tied = 1;                      // moves on the best score, the best one included
-    // "only move", "score", "enemies", "start", "index" or "slot": the first criterion on which the
-    // best and the runner-up differ.
+    // "only move", "score", "enemies", "exit", "start", "index" or "slot": the first criterion on
+    // which the best and the runner-up differ.
     std::string DecidedBy;
     static constexpr size_t k_RunnersUp = 3;
 };
@@ -87,9 +88,10 @@ struct BotDecision {
 // Every placement of every affordable offer that fits, scored; in a fixed order (offer, row, column).
 std::vector<BotChoice> ScorePlacements(const BotView& view);
 // `choices` best first. Moves on the same score are ranked by, in turn: fewer enemies revealed (of two
-// moves worth the same, the one that risks less), nearer the start (the squad walks less and its land
-// stays in one piece), the lower tile index (row × 6 + column), slot A before B. No dice: one view
-// always gives one order, so a tie never decides a game by chance.
+// moves worth the same, the one that risks less), nearer an island with no marker (the land grows
+// towards the likely exit), nearer the start (the squad walks less and its land stays in one piece),
+// the lower tile index (row × 6 + column), slot A before B. No dice: one view always gives one order,
+// so a tie never decides a game by chance.
 std::vector<BotChoice> RankPlacements(std::vector<BotChoice> choices);
 // The best of `choices` by RankPlacements, with its runners-up; nothing when `choices` is empty.
 std::optional<BotDecision> Decide(const std::vector<BotChoice>& choices);

@@ -143,7 +143,9 @@ TEST(BotTest, FitsAndRevealsAsTheMapDoes) {
 
 // Two moves on the same score are told apart by the stated criteria, in turn; each case is built so
 // that the criteria after the one named would choose the other move.
-TEST(BotTest, TiesAreBrokenByFewerEnemiesThenTheStartThenTheTileIndex) {
+TEST(BotTest, TiesAreBrokenByFewerEnemiesThenTheExitThenTheStartThenTheTileIndex) {
+    std::vector<std::string> exitTopRight = Rows("1.##.1");
+    exitTopRight[0] = "....h.";
     struct Case {
         const char* decidedBy;
         std::vector<std::string> rows;
@@ -152,12 +154,15 @@ TEST(BotTest, TiesAreBrokenByFewerEnemiesThenTheStartThenTheTileIndex) {
         engine::Vec2i other;
     } cases[] = {
         // Three cells with one skull, or one cell with two: 6 either way. The one enemy is farther from
-        // the start and on a higher tile index.
+        // the start and on a higher tile index (no island lacks a marker: no exit is in sight).
         {"enemies",
          {"......", "......", "......", "......", "......", "......", ".....h", ".....h", "2.##.1"},
          {2, 0},
          {4, 0},
          {1, 0}},
+        // The same one skull either side; the island with no marker, out of reach, is nearer the right
+        // one, the start and the lower index are on the left.
+        {"exit", exitTopRight, {2, 0}, {4, 0}, {1, 0}},
         // The same one skull either side; the start is on the right, the lower index on the left.
         {"start", Rows("1.##.1"), {3, 0}, {4, 0}, {1, 0}},
         // Either side of one cell of land, as far from the start: the lower index.
@@ -244,11 +249,14 @@ void CheckDecision(const nlohmann::json& b) {
         EXPECT_EQ(by, "only move");
     } else if (tied > 1) {
         EXPECT_DOUBLE_EQ(next[0]["score"].get<double>(), score);
-        EXPECT_TRUE(by == "enemies" || by == "start" || by == "index" || by == "slot") << by;
+        EXPECT_TRUE(by == "enemies" || by == "exit" || by == "start" || by == "index" || by == "slot") << by;
         // The criteria in their order: the runner-up is no better on the first that tells them apart.
         EXPECT_LE(b["enemies"].get<int>(), next[0]["enemies"].get<int>());
         if (b["enemies"] == next[0]["enemies"]) {
-            EXPECT_LE(b["startDistance"].get<int>(), next[0]["startDistance"].get<int>());
+            EXPECT_LE(b["exitDistance"].get<int>(), next[0]["exitDistance"].get<int>());
+            if (b["exitDistance"] == next[0]["exitDistance"]) {
+                EXPECT_LE(b["startDistance"].get<int>(), next[0]["startDistance"].get<int>());
+            }
         }
     } else {
         EXPECT_EQ(by, "score");
