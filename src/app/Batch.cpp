@@ -32,8 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// To a whole number of `unit`s (0.01, 1e-4): divided by the units in one rather than multiplied by the
+// unit, so the JSON shows 0.6627 and not 0.6627000000000001.
 double Round(double v, double unit) {
-    return std::round(v / unit) * unit;
+    return std::round(v / unit) / std::round(1 / unit);
 }
 
 nlohmann::json TilesJson(const std::vector<engine::Vec2i>& tiles) {

@@ -441,12 +441,11 @@ void Runner::WatchEvent(const nlohmann::json& e) {
         if (frame != _watch.FightFrame) _watch.FightTiles.clear();
         _watch.FightFrame = frame;
         _watch.FightTiles.push_back({e["x"].get<int>(), e["y"].get<int>()});
-    } else if (kind == "state") {
-        const std::string& state = e["value"].get_ref<const std::string&>();
-        // Lost in a fight: the last troop fell while one went on (a dead end is lost outside a fight).
-        if (state == "GameOver" && _watch.State == "Combat" && _watch.LostAt.empty())
-            _watch.LostAt = _watch.FightTiles;
-        _watch.State = state;
+    } else if (kind == "state" && e["value"] == "GameOver" && _watch.LostAt.empty() &&
+               _watch.DeadEnds.empty()) {
+        // A squad's last troop falls in a fight, or just after its last enemy did: either way the last
+        // fight is where it was lost. A dead end is lost outside any fight.
+        _watch.LostAt = _watch.FightTiles;
     }
 }
 

@@ -35,8 +35,9 @@ struct GameResult {
     int Troops = 0;        // the squad when the game was decided (stuck: when it was given up)
     std::string Error;     // why the game could not be played; empty when it was
     std::string Messages;  // what the game printed on stderr
-    // The tiles whose enemies or boss came out for the fight the squad lost (the last one before the
-    // defeat, tiles in the order they acted); empty for a game not lost in a fight.
+    // The tiles whose enemies or boss came out for the fight that cost the squad the game (the last
+    // one before the defeat, tiles in the order they acted); empty for a win or a game lost to a dead
+    // end.
     std::vector<engine::Vec2i> LostAt;
     std::vector<std::string> DeadEnds;  // why the game was left with no move ("deadEnd" events)
     struct Placement {
@@ -158,10 +159,9 @@ private:
         int Troops = 0;
         bool Ended = false;  // its game-over panel is open
         bool Win = false;
-        std::string State;                      // the game state, from its events
         long FightFrame = -1;                   // the frame in which the latest fight's tiles acted
-        std::vector<engine::Vec2i> FightTiles;  // those tiles, until the fight is won
-        std::vector<engine::Vec2i> LostAt;      // the fight going on when the game was lost
+        std::vector<engine::Vec2i> FightTiles;  // those tiles
+        std::vector<engine::Vec2i> LostAt;      // the last fight's, when the game was decided
         std::vector<std::string> DeadEnds;
         std::vector<GameResult::Placement> Placements;
     };

@@ -516,7 +516,7 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
             fightFrame = a["frame"].get<long>();
             fight.push_back({a["x"], a["y"]});
         }
-        if (g["win"] == true) {
+        if (g["win"] == true || !deadEnds.empty()) {
             EXPECT_TRUE(g["lostAt"].empty()) << g.dump();
         } else {
             EXPECT_FALSE(g["lostAt"].empty()) << g.dump();
@@ -659,6 +659,18 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     // The exit was never within reach of any piece the shop offered.
     EXPECT_EQ(deadEnd["reason"], "No island in reach");
     EXPECT_GE(deadEnd["t"].get<double>() - placed["t"].get<double>(), 6.0);
+
+    // With a two-skull guard beside the start, the squad wins that fight first and then meets the dead
+    // end: the game was lost to the dead end, not where it fought.
+    map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "2.[]..", "..[].."};
+    std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
+    run = RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto guarded = nlohmann::json::parse(ReadAll(out))["games"][0];
+    EXPECT_EQ(guarded["result"], "loss");
+    EXPECT_GT(guarded["coins"].get<int>(), 0) << "the guard's fight was never fought";
+    EXPECT_EQ(guarded["deadEnds"], nlohmann::json::array({"No island in reach"}));
+    EXPECT_EQ(guarded["lostAt"], nlohmann::json::array());
 }
 
 TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
@@ -673,9 +685,8 @@ TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     EXPECT_EQ(s["stuck"], 1);
     EXPECT_EQ(s["stuckSeeds"], nlohmann::json::array({2}));
     // One win in three games: the Wilson interval, to four places.
-    ASSERT_EQ(s["winRateInterval"].size(), 2u);
-    EXPECT_NEAR(s["winRateInterval"][0].get<double>(), 0.0615, 1e-9);
-    EXPECT_NEAR(s["winRateInterval"][1].get<double>(), 0.7923, 1e-9);
+    EXPECT_EQ(s["winRateInterval"].dump(), "[0.0615,0.7923]");
+    EXPECT_EQ(s["winRate"].dump(), "0.3333");
     // A stuck game has no length: the median is over the two that ended.
     EXPECT_DOUBLE_EQ(s["medianSeconds"].get<double>(), 35);
     std::string table = skerry_app::BatchTable(batch);
