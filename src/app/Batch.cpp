@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,8 +32,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// To a whole number of `unit`s (0.01, 1e-4): divided by the units in one rather than multiplied by the
+// unit, so the JSON shows 0.6627 and not 0.6627000000000001.
 double Round(double v, double unit) {
-    return std::round(v / unit) * unit;
+    return std::round(v / unit) / std::round(1 / unit);
+}
+
+nlohmann::json TilesJson(const std::vector<engine::Vec2i>& tiles) {
+    nlohmann::json out = nlohmann::json::array();
+    for (engine::Vec2i t : tiles) out.push_back({t.X, t.Y});
+    return out;
+}
+
+nlohmann::json PlacementsJson(const std::vector<GameResult::Placement>& placements) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const GameResult::Placement& p : placements)
+        out.push_back({{"slot", p.Slot}, {"tile", {p.Tile.X, p.Tile.Y}}});
+    return out;
+}
+
+engine::Vec2i TileFromJson(const nlohmann::json& t) {
+    return {t.at(0).get<int>(), t.at(1).get<int>()};
 }
 
 nlohmann::json ResultJson(const GameResult& r) {
@@ -46,7 +66,10 @@ nlohmann::json ResultJson(const GameResult& r) {
             {"seconds", r.Seconds},
             {"pieces", r.Pieces},
             {"coins", r.Coins},
-            {"troops", r.Troops}};
+            {"troops", r.Troops},
+            {"lostAt", TilesJson(r.LostAt)},
+            {"deadEnds", r.DeadEnds},
+            {"placements", PlacementsJson(r.Placements)}};
 }
 
 GameResult ResultFromJson(const nlohmann::json& j) {
@@ -60,6 +83,10 @@ GameResult ResultFromJson(const nlohmann::json& j) {
     r.Troops = j.at("troops").get<int>();
     r.Error = j.at("error").get<std::string>();
     r.Messages = j.at("messages").get<std::string>();
+    for (const auto& t : j.at("lostAt")) r.LostAt.push_back(TileFromJson(t));
+    r.DeadEnds = j.at("deadEnds").get<std::vector<std::string>>();
+    for (const auto& p : j.at("placements"))
+        r.Placements.push_back({p.at("slot").get<std::string>(), TileFromJson(p.at("tile"))});
     return r;
 }
 
@@ -116,9 +143,12 @@ std::string MakeGameFolder(std::string& error) {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    nlohmann::json j = {{"seed", r.Seed},       {"ended", r.Ended},   {"win", r.Win},
-                        {"seconds", r.Seconds}, {"pieces", r.Pieces}, {"coins", r.Coins},
-                        {"troops", r.Troops},   {"error", r.Error},   {"messages", r.Messages}};
+    nlohmann::json j = {{"seed", r.Seed},         {"ended", r.Ended},
+                        {"win", r.Win},           {"seconds", r.Seconds},
+                        {"pieces", r.Pieces},     {"coins", r.Coins},
+                        {"troops", r.Troops},     {"error", r.Error},
+                        {"messages", r.Messages}, {"lostAt", TilesJson(r.LostAt)},
+                        {"deadEnds", r.DeadEnds}, {"placements", PlacementsJson(r.Placements)}};
     std::string line = j.dump() + "\n";
     const char* p = line.data();
     size_t left = line.size();
@@ -143,6 +173,17 @@ void ShowProgress(int done, int total) {
 }
 
 }  // namespace
+
+std::array<double, 2> WilsonInterval(int successes, int trials) {
+    if (trials <= 0) return {0, 1};
+    constexpr double z = 1.959963984540054;  // the normal quantile of 97.5 %
+    const double n = trials;
+    const double p = successes / n;
+    const double denominator = 1 + z * z / n;
+    const double centre = (p + z * z / (2 * n)) / denominator;
+    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denominator;
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
 
 nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map,
                             const BotPace& pace) {
@@ -173,6 +214,7 @@ nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::st
         median = times.size() % 2 ? times[times.size() / 2]
                                   : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     double n = sorted.empty() ? 1 : static_cast<double>(sorted.size());
+    const std::array<double, 2> interval = WilsonInterval(wins, static_cast<int>(sorted.size()));
     nlohmann::json summary = {
         {"map", map},
         {"think", engine::ReportTime(pace.ThinkSeconds)},
@@ -184,6 +226,7 @@ nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::st
         {"stuck", stuck.size()},
         {"errors", errors},
         {"winRate", Round(wins / n, 1e-4)},
+        {"winRateInterval", {Round(interval[0], 1e-4), Round(interval[1], 1e-4)}},
         // Over the games that ended; a stuck game has no length.
         {"medianSeconds", engine::ReportTime(median)},
         {"longestSeconds", engine::ReportTime(times.empty() ? 0 : times.back())},
@@ -239,6 +282,8 @@ std::string BatchTable(const nlohmann::json& batch) {
     row("stuck", std::to_string(s["stuck"].get<int>()));
     if (s["errors"].get<int>() > 0) row("failed to run", std::to_string(s["errors"].get<int>()));
     row("win rate", num("%.1f %%", s["winRate"].get<double>() * 100));
+    row("95 % interval", num("%.1f", s["winRateInterval"][0].get<double>() * 100) + " to " +
+                             num("%.1f %%", s["winRateInterval"][1].get<double>() * 100));
     row("median game time", num("%.1f s", s["medianSeconds"].get<double>()));
     row("longest game time", num("%.1f s", s["longestSeconds"].get<double>()));
     row("pieces placed", num("%.2f a game", s["pieces"].get<double>()));

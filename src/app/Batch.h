@@ -1,6 +1,7 @@
 // Batches of bot games: one process per game, spread over the cores, summed up in a table and JSON.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,17 @@ namespace skerry_app {
 // could not be played or the JSON could not be written.
 int RunBatch(const CommandLine& options);
 
+// The Wilson score interval at 95 % of `successes` in `trials`, as [low, high] in 0..1; [0, 1] for no
+// trials. Unlike the plain normal one it stays inside 0..1 and is honest at 0 and at all successes.
+std::array<double, 2> WilsonInterval(int successes, int trials);
+
 // {"summary": {...}} of `games`, which are in seed order, played on `map` at the bot's `pace` (its
 // "think" and "dragFrames").
 nlohmann::json BatchSummary(const std::vector<GameResult>& games, const std::string& map,
                             const BotPace& pace);
 // Hands `sink` the batch's JSON, `batch` (BatchSummary's) with the games added, piece by piece:
-// {"games": [{"seed", "result", "win", "stuck", "seconds", "pieces", "coins", "troops"}, ...],
+// {"games": [{"seed", "result", "win", "stuck", "seconds", "pieces", "coins", "troops", "lostAt",
+//  "deadEnds", "placements"}, ...],
 //  "summary": {...}}, games in seed order; the same results always give the same text.
 bool WriteBatchJson(const std::vector<GameResult>& games, const nlohmann::json& batch,
                     const engine::ByteSink& sink, std::string& error);

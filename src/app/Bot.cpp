@@ -1,11 +1,11 @@
 // The autoplay bot's view of the game, its scoring of placements and its timing.
 #include "app/Bot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ScreenTargets.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -36,7 +36,8 @@ constexpr double k_exit = 100;
 constexpr double k_deadEnd = -1000;
 // The squad takes a fight when its power is at least this many times the enemies'.
 constexpr double k_safeRatio = 1.5;
-constexpr double k_tie = 1e-9;
+// Scores are compared in millionths, so sums that differ only by rounding count as a tie.
+constexpr double k_scoreUnit = 1e-6;
 
 // The shop is slid in at this z; the bot waits until it is there, as a player waits for it to settle.
 constexpr float k_shopOpenZ = -5.5f;
@@ -112,8 +113,43 @@ bool Adjacent(engine::Vec2i a, engine::Vec2i b) {
     return std::abs(a.X - b.X) + std::abs(a.Y - b.Y) == 1;
 }
 
-BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i at) {
-    BotChoice choice{offer.Slot, at, 0, {}, false};
+// The hidden tiles of the islands that show no marker at all: where the exit is likely to be.
+std::vector<engine::Vec2i> LikelyExits(const BotView& view) {
+    std::vector<engine::Vec2i> out;
+    std::array<std::array<bool, BotView::k_rows>, BotView::k_columns> seen{};
+    for (int x = 0; x < BotView::k_columns; ++x)
+        for (int y = 0; y < BotView::k_rows; ++y) {
+            if (seen[x][y] || view.Cells[x][y].Type != TileType::hidden) continue;
+            std::vector<engine::Vec2i> island{{x, y}};
+            seen[x][y] = true;
+            bool marked = false;
+            for (size_t k = 0; k < island.size(); ++k) {
+                const BotView::Cell& cell = view.At(island[k]);
+                marked = marked || cell.Skulls > 0 || cell.Chest || cell.Boss;
+                for (engine::Vec2i d :
+                     {engine::Vec2i{0, 1}, engine::Vec2i{0, -1}, engine::Vec2i{-1, 0}, engine::Vec2i{1, 0}}) {
+                    engine::Vec2i n{island[k].X + d.X, island[k].Y + d.Y};
+                    if (BotView::Inside(n) && !seen[n.X][n.Y] && view.At(n).Type == TileType::hidden) {
+                        seen[n.X][n.Y] = true;
+                        island.push_back(n);
+                    }
+                }
+            }
+            if (!marked) out.insert(out.end(), island.begin(), island.end());
+        }
+    return out;
+}
+
+BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i at,
+                const std::vector<engine::Vec2i>& exits) {
+    BotChoice choice;
+    choice.Slot = offer.Slot;
+    choice.Tile = at;
+    choice.StartDistance = std::abs(at.X - view.Start.X) + std::abs(at.Y - view.Start.Y);
+    for (size_t i = 0; i < exits.size(); ++i) {
+        int d = std::abs(at.X - exits[i].X) + std::abs(at.Y - exits[i].Y);
+        if (i == 0 || d < choice.ExitDistance) choice.ExitDistance = d;
+    }
     Types types;
     for (int x = 0; x < BotView::k_columns; ++x)
         for (int y = 0; y < BotView::k_rows; ++y) types[x][y] = view.Cells[x][y].Type;
@@ -169,21 +205,24 @@ BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i 
             bossStillHidden =
                 bossStillHidden || (view.Cells[x][y].Boss && view.Cells[x][y].Type == TileType::hidden);
 
-    double score = k_perRevealedTile * static_cast<double>(choice.Reveals.size());
-    score += k_perTroopGained * static_cast<double>(squad.size() - view.Squad.size());
+    BotChoice::Parts& parts = choice.ScoreParts;
+    parts.Land = k_perRevealedTile * static_cast<double>(choice.Reveals.size());
+    parts.Troops = k_perTroopGained * static_cast<double>(squad.size() - view.Squad.size());
     if (chest)
-        score += k_perTroopLevelled * LevelUp(squad) + (bossStillHidden && !bossMet ? k_chestBeforeBoss : 0);
+        parts.Chest =
+            k_perTroopLevelled * LevelUp(squad) + (bossStillHidden && !bossMet ? k_chestBeforeBoss : 0);
     bool ready = true;
     if (!enemies.empty()) {
         double enemyPower = Power(enemies);
         double ratio = enemyPower > 0 ? Power(squad) / enemyPower : k_safeRatio;
         ready = ratio >= k_safeRatio;
-        score += ready ? k_perEnemyBeaten * newEnemies : -k_fightLost * (1 - ratio / k_safeRatio);
+        parts.Fight = ready ? k_perEnemyBeaten * newEnemies : -k_fightLost * (1 - ratio / k_safeRatio);
     }
-    if (exit) score += ready ? k_exit : k_exit / 2;
+    if (exit) parts.Exit = ready ? k_exit : k_exit / 2;
     choice.DeadEnd = newEnemies == 0 && !chest && !exit;
-    if (choice.DeadEnd) score += k_deadEnd;
-    choice.Score = score;
+    if (choice.DeadEnd) parts.DeadEnd = k_deadEnd;
+    choice.Enemies = newEnemies;
+    choice.Score = parts.Sum();
     return choice;
 }
 
@@ -200,38 +239,68 @@ bool OnScreen(engine::Vec2 p) {
 
 std::vector<BotChoice> ScorePlacements(const BotView& view) {
     std::vector<BotChoice> out;
+    const std::vector<engine::Vec2i> exits = LikelyExits(view);
     for (const BotView::Offer& offer : view.Offers) {
         if (view.Coins < offer.Price) continue;
         for (int y = 0; y < BotView::k_rows; ++y)
             for (int x = 0; x < BotView::k_columns; ++x)
-                if (Fits(view, offer, {x, y})) out.push_back(Score(view, offer, {x, y}));
+                if (Fits(view, offer, {x, y})) out.push_back(Score(view, offer, {x, y}, exits));
     }
     return out;
 }
 
-std::optional<BotChoice> PickBest(const std::vector<BotChoice>& choices, engine::Random& rng) {
-    if (choices.empty()) return std::nullopt;
-    double best = choices.front().Score;
-    for (const BotChoice& c : choices) best = std::max(best, c.Score);
-    std::vector<const BotChoice*> tied;
-    for (const BotChoice& c : choices)
-        if (c.Score >= best - k_tie) tied.push_back(&c);
-    // Only a real tie draws a number, so the run's generator moves as little as it can.
-    size_t pick = tied.size() == 1 ? 0 : static_cast<size_t>(rng.Range(0, static_cast<int>(tied.size())));
-    return *tied[pick];
-}
-
-std::optional<BotChoice> ChoosePlacement(const BotView& view, engine::Random& rng) {
-    return PickBest(ScorePlacements(view), rng);
-}
-
 namespace {
-// Sets the bot's seed apart from the game's, which the same seed starts.
-constexpr uint64_t k_botSeedMix = 0x9e3779b97f4a7c15ULL;
+
+long long ScoreKey(const BotChoice& c) {
+    return std::llround(c.Score / k_scoreUnit);
+}
+
+// The criteria of RankPlacements after the score, each a number where less is better, in turn.
+std::array<int, 5> TieBreakKey(const BotChoice& c) {
+    return {c.Enemies, c.ExitDistance, c.StartDistance, c.Tile.Y * BotView::k_columns + c.Tile.X,
+            c.Slot == "A" ? 0 : 1};
+}
+
 }  // namespace
 
-Bot::Bot(engine::Engine& engine, BotPace pace)
-    : _engine(engine), _pace(pace), _rng(engine.Seed() ^ k_botSeedMix) {}
+std::vector<BotChoice> RankPlacements(std::vector<BotChoice> choices) {
+    std::stable_sort(choices.begin(), choices.end(), [](const BotChoice& a, const BotChoice& b) {
+        if (ScoreKey(a) != ScoreKey(b)) return ScoreKey(a) > ScoreKey(b);
+        return TieBreakKey(a) < TieBreakKey(b);
+    });
+    return choices;
+}
+
+std::optional<BotDecision> Decide(const std::vector<BotChoice>& choices) {
+    if (choices.empty()) return std::nullopt;
+    std::vector<BotChoice> ranked = RankPlacements(choices);
+    BotDecision d;
+    d.Best = ranked.front();
+    for (size_t i = 1; i < ranked.size() && ScoreKey(ranked[i]) == ScoreKey(d.Best); ++i) ++d.Tied;
+    if (ranked.size() == 1) {
+        d.DecidedBy = "only move";
+    } else if (ScoreKey(ranked[1]) != ScoreKey(d.Best)) {
+        d.DecidedBy = "score";
+    } else {
+        static const char* const k_names[] = {"enemies", "exit", "start", "index", "slot"};
+        std::array<int, 5> best = TieBreakKey(d.Best);
+        std::array<int, 5> next = TieBreakKey(ranked[1]);
+        size_t i = 0;
+        while (i + 1 < best.size() && best[i] == next[i]) ++i;
+        d.DecidedBy = k_names[i];
+    }
+    for (size_t i = 1; i < ranked.size() && d.RunnersUp.size() < BotDecision::k_RunnersUp; ++i)
+        d.RunnersUp.push_back(ranked[i]);
+    return d;
+}
+
+std::optional<BotChoice> ChoosePlacement(const BotView& view) {
+    std::optional<BotDecision> d = Decide(ScorePlacements(view));
+    if (!d) return std::nullopt;
+    return d->Best;
+}
+
+Bot::Bot(engine::Engine& engine, BotPace pace) : _engine(engine), _pace(pace) {}
 
 std::optional<BotView> Bot::Look() {
     skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
@@ -259,6 +328,7 @@ std::optional<BotView> Bot::Look() {
         for (auto& a : agents->AgentsOpp)
             if (skerry::Agent* t = a.Get()) view.Enemies.push_back(t->Data.Type);
     }
+    view.Start = map->WorldToTileCoords(map->StartPosition);
     view.Coins = skerry::GameManager::s_Player ? skerry::GameManager::s_Player->SoftCoins : 0;
     if (gm->ShopOpen())
         for (const char* slot : {"A", "B"})
@@ -292,7 +362,7 @@ std::optional<ScriptAction> Bot::Next(bool inputBusy) {
     if (action) {
         _engine.GetReport().LogEvent("bot", {{"action", "press"}, {"button", action->Payload}});
     } else {
-        action = Place(*PickBest(choices, _rng), choices.size());
+        action = Place(*Decide(choices), choices.size());
     }
     action->Index = _actions++;
     action->At = now;
@@ -358,20 +428,42 @@ std::vector<BotChoice> Bot::Placements() {
     return all;
 }
 
-ScriptAction Bot::Place(const BotChoice& choice, size_t options) {
+ScriptAction Bot::Place(const BotDecision& decision, size_t options) {
+    const BotChoice& choice = decision.Best;
     skerry::Piece* piece = SlotPiece(*skerry::GameManager::s_Instance.Get(), choice.Slot);
     _lastPieceId = piece ? piece->Object().Id() : -1;
     _lastSlot = choice.Slot;
     _lastTile = choice.Tile;
+    auto rounded = [](double v) { return std::round(v * 1000) / 1000; };
     nlohmann::json reveals = nlohmann::json::array();
     for (engine::Vec2i r : choice.Reveals) reveals.push_back({r.X, r.Y});
+    const BotChoice::Parts& p = choice.ScoreParts;
+    nlohmann::json parts = {{"land", rounded(p.Land)},   {"troops", rounded(p.Troops)},
+                            {"chest", rounded(p.Chest)}, {"fight", rounded(p.Fight)},
+                            {"exit", rounded(p.Exit)},   {"deadEnd", rounded(p.DeadEnd)}};
+    nlohmann::json runnersUp = nlohmann::json::array();
+    for (const BotChoice& r : decision.RunnersUp)
+        runnersUp.push_back({{"slot", r.Slot},
+                             {"tile", {r.Tile.X, r.Tile.Y}},
+                             {"score", rounded(r.Score)},
+                             {"enemies", r.Enemies},
+                             {"exitDistance", r.ExitDistance},
+                             {"startDistance", r.StartDistance}});
     _engine.GetReport().LogEvent("bot", {{"action", "place"},
                                          {"slot", choice.Slot},
                                          {"tile", {choice.Tile.X, choice.Tile.Y}},
-                                         {"score", std::round(choice.Score * 1000) / 1000},
+                                         {"score", rounded(choice.Score)},
+                                         {"parts", parts},
+                                         {"enemies", choice.Enemies},
+                                         {"exitDistance", choice.ExitDistance},
+                                         {"startDistance", choice.StartDistance},
                                          {"reveals", reveals},
                                          {"deadEnd", choice.DeadEnd},
-                                         {"options", options}});
+                                         {"options", options},
+                                         {"tie", decision.Tied > 1},
+                                         {"tied", decision.Tied},
+                                         {"decidedBy", decision.DecidedBy},
+                                         {"runnersUp", runnersUp}});
     ScriptAction a;
     a.Kind = "place";
     a.Payload = {

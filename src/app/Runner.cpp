@@ -300,8 +300,7 @@ int Runner::Setup() {
     // The bot's game is tallied from its events as they pass.
     _engine->GetReport().SetListener([this](const nlohmann::json& e) {
         if (_watch.Start < 0) return;
-        if (e["kind"] == "place" && e.value("ok", false)) ++_watch.Pieces;
-        if (e["kind"] == "coin" && e.value("qty", 0) > 0) _watch.Coins += e.value("qty", 0);
+        WatchEvent(e);
     });
     // Every asset that is missing or refused is one event of the report, as it is one line on stderr.
     _engine->GetAssets().SetFailureListener([this](const std::string& message) {
@@ -426,6 +425,30 @@ void Runner::WatchGame() {
     }
 }
 
+void Runner::WatchEvent(const nlohmann::json& e) {
+    const std::string& kind = e["kind"].get_ref<const std::string&>();
+    if (kind == "place" && e.value("ok", false)) {
+        ++_watch.Pieces;
+        _watch.Placements.push_back(
+            {e["slot"].get<std::string>(), {e["tile"][0].get<int>(), e["tile"][1].get<int>()}});
+    } else if (kind == "coin" && e.value("qty", 0) > 0) {
+        _watch.Coins += e.value("qty", 0);
+    } else if (kind == "deadEnd") {
+        _watch.DeadEnds.push_back(e.value("reason", ""));
+    } else if (kind == "act" && (e["contents"] == "enemies" || e["contents"] == "boss")) {
+        // The tiles acting in one frame are one fight's; a later reveal's fight takes its place.
+        long frame = e["frame"].get<long>();
+        if (frame != _watch.FightFrame) _watch.FightTiles.clear();
+        _watch.FightFrame = frame;
+        _watch.FightTiles.push_back({e["x"].get<int>(), e["y"].get<int>()});
+    } else if (kind == "state" && e["value"] == "GameOver" && _watch.LostAt.empty() &&
+               _watch.DeadEnds.empty()) {
+        // A squad's last troop falls in a fight, or just after its last enemy did: either way the last
+        // fight is where it was lost. A dead end is lost outside any fight.
+        _watch.LostAt = _watch.FightTiles;
+    }
+}
+
 void Runner::DriveBot() {
     if (!_bot) return;
     WatchGame();
@@ -457,6 +480,9 @@ GameResult Runner::PlayOneGame() {
     result.Troops = _watch.Ended ? _watch.Troops : SquadSize();
     result.Pieces = _watch.Pieces;
     result.Coins = _watch.Coins;
+    if (result.Ended && !result.Win) result.LostAt = _watch.LostAt;
+    result.DeadEnds = _watch.DeadEnds;
+    result.Placements = _watch.Placements;
     return result;
 }
 

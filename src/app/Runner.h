@@ -35,6 +35,16 @@ struct GameResult {
     int Troops = 0;        // the squad when the game was decided (stuck: when it was given up)
     std::string Error;     // why the game could not be played; empty when it was
     std::string Messages;  // what the game printed on stderr
+    // The tiles whose enemies or boss came out for the fight that cost the squad the game (the last
+    // one before the defeat, tiles in the order they acted); empty for a win or a game lost to a dead
+    // end.
+    std::vector<engine::Vec2i> LostAt;
+    std::vector<std::string> DeadEnds;  // why the game was left with no move ("deadEnd" events)
+    struct Placement {
+        std::string Slot;
+        engine::Vec2i Tile;
+    };
+    std::vector<Placement> Placements;  // the pieces placed, in order
 };
 
 class Runner {
@@ -117,6 +127,8 @@ private:
     // Between two frames: follows the current game and lets the bot act through the action kinds.
     void DriveBot();
     void WatchGame();
+    // Tallies the bot's game from one event of the report as it passes.
+    void WatchEvent(const nlohmann::json& e);
     bool WriteReport();
     // Sets up --record: the run's start as it stands once the engine is made (before the game reads
     // its settings).
@@ -147,6 +159,11 @@ private:
         int Troops = 0;
         bool Ended = false;  // its game-over panel is open
         bool Win = false;
+        long FightFrame = -1;                   // the frame in which the latest fight's tiles acted
+        std::vector<engine::Vec2i> FightTiles;  // those tiles
+        std::vector<engine::Vec2i> LostAt;      // the last fight's, when the game was decided
+        std::vector<std::string> DeadEnds;
+        std::vector<GameResult::Placement> Placements;
     };
     GameWatch _watch;
     bool _stopAtGameOver = false;  // a headless autoplay run with no length: one game

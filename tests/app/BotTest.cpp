@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 using skerry::AgentType;
 using skerry::TileType;
 using skerry_app::BotChoice;
+using skerry_app::BotDecision;
 using skerry_app::BotView;
 using skerry_test::ReadAll;
 using skerry_test::RunSkerry;
@@ -49,6 +51,7 @@ BotView Board(const std::vector<std::string>& rows, int coins = 30) {
             cell.Boss = c == 'B';
         }
     v.Squad = {AgentType::PlayerMelee1, AgentType::PlayerRange1};
+    v.Start = {2, 0};
     v.Coins = coins;
     v.Offers = {{"A", 5, {{0, 0}}}, {"B", 5, {{0, 0}, {1, 0}}}};
     return v;
@@ -86,8 +89,7 @@ TEST(BotTest, ChoosesByRevealsFightsChestAndExit) {
         SCOPED_TRACE(c.name);
         BotView view = Board(c.rows);
         if (std::string(c.name) == "a clone before a bigger fight") view.Offers[1].Cells = {{0, 0}, {0, -1}};
-        engine::Random rng(1);
-        auto choice = skerry_app::ChoosePlacement(view, rng);
+        auto choice = skerry_app::ChoosePlacement(view);
         ASSERT_TRUE(choice.has_value());
         EXPECT_EQ(choice->Slot, c.slot);
         EXPECT_EQ(choice->Tile, c.tile);
@@ -136,24 +138,70 @@ TEST(BotTest, FitsAndRevealsAsTheMapDoes) {
 
     // Nothing is offered that the purse cannot pay for.
     EXPECT_TRUE(skerry_app::ScorePlacements(Board(rows, 4)).empty());
-    engine::Random rng(1);
-    EXPECT_FALSE(skerry_app::ChoosePlacement(Board(rows, 4), rng).has_value());
+    EXPECT_FALSE(skerry_app::ChoosePlacement(Board(rows, 4)).has_value());
 }
 
-TEST(BotTest, TiesAreBrokenByTheGeneratorAndOneSeedGivesOneChoice) {
-    BotView view = Board(Rows("1.##.1"));
-    view.Offers.resize(1);
-    std::set<int> picked;
-    for (uint64_t seed = 1; seed <= 16; ++seed) {
-        engine::Random a(seed);
-        engine::Random b(seed);
-        auto first = skerry_app::ChoosePlacement(view, a);
-        auto again = skerry_app::ChoosePlacement(view, b);
-        ASSERT_TRUE(first && again);
-        EXPECT_EQ(first->Tile, again->Tile);
-        picked.insert(first->Tile.X);
+// Two moves on the same score are told apart by the stated criteria, in turn; each case is built so
+// that the criteria after the one named would choose the other move.
+TEST(BotTest, TiesAreBrokenByFewerEnemiesThenTheExitThenTheStartThenTheTileIndex) {
+    std::vector<std::string> exitTopRight = Rows("1.##.1");
+    exitTopRight[0] = "....h.";
+    struct Case {
+        const char* decidedBy;
+        std::vector<std::string> rows;
+        engine::Vec2i start;
+        engine::Vec2i best;
+        engine::Vec2i other;
+    } cases[] = {
+        // Three cells with one skull, or one cell with two: 6 either way. The one enemy is farther from
+        // the start and on a higher tile index (no island lacks a marker: no exit is in sight).
+        {"enemies",
+         {"......", "......", "......", "......", "......", "......", ".....h", ".....h", "2.##.1"},
+         {2, 0},
+         {4, 0},
+         {1, 0}},
+        // The same one skull either side; the island with no marker, out of reach, is nearer the right
+        // one, the start and the lower index are on the left.
+        {"exit", exitTopRight, {2, 0}, {4, 0}, {1, 0}},
+        // The same one skull either side; the start is on the right, the lower index on the left.
+        {"start", Rows("1.##.1"), {3, 0}, {4, 0}, {1, 0}},
+        // Either side of one cell of land, as far from the start: the lower index.
+        {"index", Rows("1.#.1."), {2, 0}, {1, 0}, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decidedBy);
+        BotView view = Board(c.rows);
+        view.Offers.resize(1);
+        view.Start = c.start;
+        std::vector<BotChoice> all = skerry_app::ScorePlacements(view);
+        auto decision = skerry_app::Decide(all);
+        ASSERT_TRUE(decision.has_value());
+        EXPECT_EQ(decision->Best.Tile, c.best);
+        EXPECT_EQ(decision->DecidedBy, c.decidedBy);
+        EXPECT_EQ(decision->Tied, 2);
+        ASSERT_FALSE(decision->RunnersUp.empty());
+        EXPECT_EQ(decision->RunnersUp[0].Tile, c.other);
+        EXPECT_DOUBLE_EQ(decision->RunnersUp[0].Score, decision->Best.Score);
+        // Whatever order the moves come in, the same move wins: nothing is left to chance.
+        std::reverse(all.begin(), all.end());
+        EXPECT_EQ(skerry_app::Decide(all)->Best.Tile, c.best);
+        EXPECT_EQ(skerry_app::ChoosePlacement(view)->Tile, c.best);
     }
-    EXPECT_EQ(picked, (std::set<int>{1, 4}));
+
+    // A move ahead on the score is no tie, and its runners-up follow it best first.
+    BotView view = Board(Rows("5.##.1"));
+    auto decision = skerry_app::Decide(skerry_app::ScorePlacements(view));
+    ASSERT_TRUE(decision.has_value());
+    EXPECT_EQ(decision->DecidedBy, "score");
+    EXPECT_EQ(decision->Tied, 1);
+    ASSERT_EQ(decision->RunnersUp.size(), BotDecision::k_RunnersUp);
+    EXPECT_LT(decision->RunnersUp[0].Score, decision->Best.Score);
+    for (size_t i = 1; i < decision->RunnersUp.size(); ++i)
+        EXPECT_LE(decision->RunnersUp[i].Score, decision->RunnersUp[i - 1].Score);
+    // The parts add up to the score.
+    const BotChoice::Parts& p = decision->Best.ScoreParts;
+    EXPECT_DOUBLE_EQ(p.Land + p.Troops + p.Chest + p.Fight + p.Exit + p.DeadEnd, decision->Best.Score);
+    EXPECT_GT(p.Fight, 0);
 }
 
 struct Played {
@@ -172,6 +220,48 @@ Played Play(const std::string& args) {
     auto run = RunSkerry("--headless --autoplay " + args + " --out " + out.string());
     EXPECT_EQ(run.status, 0) << run.output;
     return {nlohmann::json::parse(ReadAll(out))};
+}
+
+// A "bot" event of a placement says what its score is made of, which moves came next and whether the
+// choice was a tie, and which criterion settled it.
+void CheckDecision(const nlohmann::json& b) {
+    double sum = 0;
+    for (const char* part : {"land", "troops", "chest", "fight", "exit", "deadEnd"}) {
+        ASSERT_TRUE(b["parts"].contains(part)) << part;
+        sum += b["parts"][part].get<double>();
+    }
+    const double score = b["score"].get<double>();
+    EXPECT_NEAR(sum, score, 0.01);
+    EXPECT_EQ(b["deadEnd"], b["parts"]["deadEnd"].get<double>() < 0);
+    const auto& next = b["runnersUp"];
+    ASSERT_TRUE(next.is_array());
+    EXPECT_EQ(next.size(), std::min<size_t>(BotDecision::k_RunnersUp, b["options"].get<size_t>() - 1));
+    for (size_t i = 0; i < next.size(); ++i) {
+        EXPECT_LE(next[i]["score"].get<double>(), i == 0 ? score : next[i - 1]["score"].get<double>());
+        EXPECT_TRUE(next[i]["slot"] == "A" || next[i]["slot"] == "B");
+        EXPECT_EQ(next[i]["tile"].size(), 2u);
+    }
+    const int tied = b["tied"].get<int>();
+    EXPECT_EQ(b["tie"], tied > 1);
+    EXPECT_LE(static_cast<size_t>(tied), b["options"].get<size_t>());
+    const std::string by = b["decidedBy"].get<std::string>();
+    if (next.empty()) {
+        EXPECT_EQ(by, "only move");
+    } else if (tied > 1) {
+        EXPECT_DOUBLE_EQ(next[0]["score"].get<double>(), score);
+        EXPECT_TRUE(by == "enemies" || by == "exit" || by == "start" || by == "index" || by == "slot") << by;
+        // The criteria in their order: the runner-up is no better on the first that tells them apart.
+        EXPECT_LE(b["enemies"].get<int>(), next[0]["enemies"].get<int>());
+        if (b["enemies"] == next[0]["enemies"]) {
+            EXPECT_LE(b["exitDistance"].get<int>(), next[0]["exitDistance"].get<int>());
+            if (b["exitDistance"] == next[0]["exitDistance"]) {
+                EXPECT_LE(b["startDistance"].get<int>(), next[0]["startDistance"].get<int>());
+            }
+        }
+    } else {
+        EXPECT_EQ(by, "score");
+        EXPECT_LT(next[0]["score"].get<double>(), score);
+    }
 }
 
 TEST(BotTest, PlaysWholeGamesToTheirEndThroughTheInputQueue) {
@@ -206,6 +296,7 @@ TEST(BotTest, PlaysWholeGamesToTheirEndThroughTheInputQueue) {
             for (const auto& r : reveals)
                 if (r["frame"] == drops[i]["frame"]) seen.push_back({r["x"], r["y"]});
             EXPECT_EQ(seen, choices[i]["reveals"]);
+            CheckDecision(choices[i]);
         }
         EXPECT_EQ(g.Events("scene").back()["name"], "1_Game");
     }
@@ -396,6 +487,44 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
     EXPECT_GT(earned, 0);
     EXPECT_EQ(batch["games"][1]["coins"], earned);
     EXPECT_EQ(batch["games"][1]["win"], single.report["final"]["panel"]["win"]);
+
+    // Each game lists its placements, its dead ends and, lost, the tiles of the fight that ended it,
+    // as the single game's own events tell them.
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("seed " + std::to_string(i + 1));
+        const auto& g = batch["games"][i];
+        Played alone = Play("--seed " + std::to_string(i + 1));
+        nlohmann::json placements = nlohmann::json::array();
+        for (const auto& p : alone.Events("place"))
+            if (p["ok"] == true) placements.push_back({{"slot", p["slot"]}, {"tile", p["tile"]}});
+        EXPECT_EQ(g["placements"], placements);
+        EXPECT_EQ(g["placements"].size(), g["pieces"].get<size_t>());
+        nlohmann::json deadEnds = nlohmann::json::array();
+        for (const auto& d : alone.Events("deadEnd")) deadEnds.push_back(d["reason"]);
+        EXPECT_EQ(g["deadEnds"], deadEnds);
+        // The last fight's tiles: those whose enemies or the boss came out in the last frame that any
+        // did before the game was decided.
+        double decided = -1;
+        for (const auto& e : alone.Events("state"))
+            if (decided < 0 && e["value"] == "GameOver") decided = e["t"].get<double>();
+        long fightFrame = -1;
+        nlohmann::json fight = nlohmann::json::array();
+        for (const auto& a : alone.Events("act")) {
+            if (a["t"].get<double>() > decided || (a["contents"] != "enemies" && a["contents"] != "boss"))
+                continue;
+            if (a["frame"].get<long>() != fightFrame) fight = nlohmann::json::array();
+            fightFrame = a["frame"].get<long>();
+            fight.push_back({a["x"], a["y"]});
+        }
+        if (g["win"] == true || !deadEnds.empty()) {
+            EXPECT_TRUE(g["lostAt"].empty()) << g.dump();
+        } else {
+            EXPECT_FALSE(g["lostAt"].empty()) << g.dump();
+            EXPECT_EQ(g["lostAt"], fight);
+        }
+    }
+    // The seeds hold a lost game, so where it was lost is looked at.
+    EXPECT_LT(wins, 3);
 }
 
 // A batch's games are played at the pace asked for, and its JSON and table say which pace that was.
@@ -505,7 +634,11 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     const auto& g = batch["games"][0];
     EXPECT_EQ(g["result"], "loss");
     EXPECT_EQ(g["pieces"], 1);
+    EXPECT_EQ(g["placements"].size(), 1u);
     EXPECT_GT(g["troops"].get<int>(), 0);
+    // Lost to a dead end, not in a fight.
+    EXPECT_EQ(g["deadEnds"], nlohmann::json::array({"No island in reach"}));
+    EXPECT_EQ(g["lostAt"], nlohmann::json::array());
     // Decided a few seconds after the one placement, not at the stuck limit.
     EXPECT_LT(g["seconds"].get<double>(), 60);
     EXPECT_EQ(batch["summary"]["stuck"], 0);
@@ -526,28 +659,63 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
     // The exit was never within reach of any piece the shop offered.
     EXPECT_EQ(deadEnd["reason"], "No island in reach");
     EXPECT_GE(deadEnd["t"].get<double>() - placed["t"].get<double>(), 6.0);
+
+    // With a two-skull guard beside the start, the squad wins that fight first and then meets the dead
+    // end: the game was lost to the dead end, not where it fought.
+    map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "2.[]..", "..[].."};
+    std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
+    run = RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto guarded = nlohmann::json::parse(ReadAll(out))["games"][0];
+    EXPECT_EQ(guarded["result"], "loss");
+    EXPECT_GT(guarded["coins"].get<int>(), 0) << "the guard's fight was never fought";
+    EXPECT_EQ(guarded["deadEnds"], nlohmann::json::array({"No island in reach"}));
+    EXPECT_EQ(guarded["lostAt"], nlohmann::json::array());
 }
 
 TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     std::vector<skerry_app::GameResult> games(3);
-    games[0] = {1, true, true, 30, 4, 9, 6, "", ""};
-    games[1] = {2, false, false, 900, 1, 0, 2, "", ""};
-    games[2] = {3, true, false, 40, 2, 5, 0, "", ""};
+    games[0] = {1, true, true, 30, 4, 9, 6, "", "", {}, {}, {}};
+    games[1] = {2, false, false, 900, 1, 0, 2, "", "", {}, {}, {}};
+    games[2] = {3, true, false, 40, 2, 5, 0, "", "", {}, {}, {}};
     auto batch = skerry_app::BatchSummary(games, "Map/Map_Start", {1.5, 45});
     const auto& s = batch["summary"];
     EXPECT_EQ(s["wins"], 1);
     EXPECT_EQ(s["losses"], 1);
     EXPECT_EQ(s["stuck"], 1);
     EXPECT_EQ(s["stuckSeeds"], nlohmann::json::array({2}));
+    // One win in three games: the Wilson interval, to four places.
+    EXPECT_EQ(s["winRateInterval"].dump(), "[0.0615,0.7923]");
+    EXPECT_EQ(s["winRate"].dump(), "0.3333");
     // A stuck game has no length: the median is over the two that ended.
     EXPECT_DOUBLE_EQ(s["medianSeconds"].get<double>(), 35);
     std::string table = skerry_app::BatchTable(batch);
     EXPECT_NE(table.find("stuck               1"), std::string::npos) << table;
     EXPECT_NE(table.find("stuck seeds         2"), std::string::npos) << table;
+    EXPECT_NE(table.find("95 % interval       6.2 to 79.2 %"), std::string::npos) << table;
     // The bot's pace is a setting of the batch, as the map is.
     EXPECT_EQ(s["think"], 1.5);
     EXPECT_EQ(s["dragFrames"], 45);
     EXPECT_NE(table.find("bot's pace          1.5 s to think, 45-frame drags"), std::string::npos) << table;
+}
+
+// The win rate's interval is Wilson's at 95 %: inside 0..1 at no wins and at all wins.
+TEST(BotTest, TheWinRateIntervalIsWilsons) {
+    struct Case {
+        int wins, games;
+        double low, high;
+    } cases[] = {
+        {0, 10, 0, 0.27753}, {5, 10, 0.23659, 0.76341}, {10, 10, 0.72247, 1}, {51, 100, 0.41348, 0.60578},
+        {0, 0, 0, 1},  // nothing played, nothing known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wins) + " of " + std::to_string(c.games));
+        std::array<double, 2> interval = skerry_app::WilsonInterval(c.wins, c.games);
+        EXPECT_NEAR(interval[0], c.low, 1e-5);
+        EXPECT_NEAR(interval[1], c.high, 1e-5);
+        EXPECT_GE(interval[0], 0);
+        EXPECT_LE(interval[1], 1);
+    }
 }
 
 // --island N starts the run as if N - 1 maps had been won: the third island is the second map with a
