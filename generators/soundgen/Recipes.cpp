@@ -316,6 +316,33 @@ Buffer MakeBossWake() {
     return Finish(std::move(out), 0.001, 0.35, k_FullVolumeEffect);
 }
 
+// A piece becoming land: a soft thud with a splash of the sea it covers.
+Buffer MakeLandDrop() {
+    Noise noise(0x1A4D);
+    Buffer out = Buffer::OfSeconds(1, 0.5);
+    AddKick(out, 0.0, 0.8f);
+    AddNoiseHit(out, noise, 0.01, 0.35, 1400.0, 400.0, 1.0, 0.1, 0.6f);
+    AddBubble(out, 0.05, 320.0, 180.0, 0.08, 0.05, 0.5f);
+    return Finish(std::move(out), 0.0005, 0.1, k_FullVolumeEffect);
+}
+
+// Five waiting troops running into one: a gathering whoosh that lands on a chord.
+Buffer MakeMerge() {
+    Noise noise(0x3E26);
+    Buffer out = Buffer::OfSeconds(1, 0.8);
+    AddWhoosh(out, noise, 0.0, 0.35, 400.0, 3000.0, 1500.0, 0.5f);
+    for (double midi : {67.0, 71.0, 74.0}) AddMarimba(out, noise, 0.3, midi, 0.5f, 0.0f);
+    return Finish(std::move(out), 0.002, 0.2, k_FullVolumeEffect);
+}
+
+// A troop gaining its twin: a short bright shimmer, two bells a fifth apart.
+Buffer MakeClone() {
+    Buffer out = Buffer::OfSeconds(1, 0.5);
+    AddBell(out, 0.0, 86, 0.6f, -0.2f);
+    AddBell(out, 0.05, 93, 0.5f, 0.2f);
+    return Finish(std::move(out), 0.0005, 0.15, k_FullVolumeEffect);
+}
+
 }  // namespace
 
 const std::vector<Recipe>& Recipes() {
@@ -337,6 +364,9 @@ const std::vector<Recipe>& Recipes() {
         {"Reveal", MakeReveal},
         {"Drop_Refused", MakeDropRefused},
         {"Boss_Wake", MakeBossWake},
+        {"Land_Drop", MakeLandDrop},
+        {"Merge", MakeMerge},
+        {"Clone", MakeClone},
     };
     return s_recipes;
 }

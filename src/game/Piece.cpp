@@ -175,6 +175,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     LogPlace(coords, placed);
     if (placed) {
         SetTroopsDown(*map, coords);
+        if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Land_Drop", 0.7f, 1);
         Tutorial::PiecePlaced();
         gm->CloseShop();
         gm->AddSoftCoin(-Price);

@@ -285,6 +285,7 @@ void GameManager::ActivateAgents(const std::vector<Agent*>& agents) {
         AgentManager* m = AgentManager::s_Instance.Get();
         Agent* troop = m ? m->Spawn(record, true, centre, true, true, false) : nullptr;
         if (!troop) return;
+        if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Merge", 0.6f, 1);
         en.GetReport().LogEvent("merge", {{"id", troop->Object().Id()}});
         if (!m->AgentsPlayer.empty())
             if (Agent* first = m->AgentsPlayer.front().Get()) troop->CloneDestination(*first);
@@ -313,6 +314,7 @@ void GameManager::CloneAgents() {
             twin->SetDestination(heading, twin->MovingToShip(), true);
             engine::Engine& en = GetEngine();
             if (FXManager* fx = FXManager::s_Instance.Get()) fx->CreateFX(twin->Object().Position());
+            if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->PlayVaried("Clone", 0.4f, 1);
             en.GetReport().LogEvent("clone", {{"source", sourceId}, {"id", twin->Object().Id()}});
         });
     }

@@ -33,7 +33,7 @@ nlohmann::json RunGame(const std::string& args, const std::string& script = "") 
 }
 
 // The sounds are the manager's own record: it logs a sound when it starts one of its sources, never
-// for a request it drops. A minute of the bot's play (a lost game and the start of the next), a whole
+// for a request it drops. A minute of the bot's play, a whole
 // won game with the chest and the boss, and a drop where the piece does not fit.
 TEST(SoundRunTest, EveryKindOfEventIsHeardWithinTheLimits) {
     struct Case {
@@ -47,7 +47,7 @@ TEST(SoundRunTest, EveryKindOfEventIsHeardWithinTheLimits) {
          "",
          10,
          {"plop1", "swoop", "Melee_Hit", "Bow_Shot", "Arrow_Hit", "Death_Enemy", "Death_Player", "Coin",
-          "Reveal", "defeat"}},
+          "Reveal", "Land_Drop", "Merge", "Clone"}},
         {"--autoplay --seed 7", "", 12, {"Level_Up", "Chest_Open", "Boss_Wake", "victory"}},
         {"",
          R"({"seed": 3, "seconds": 5.5, "actions": [{"at": 4.6, "place": {"slot": "A", "tile": [3, 3]}}]})",

@@ -38,6 +38,9 @@ const std::vector<Expected> k_Clips{
     {"Reveal", 0.4, 1.0, false},
     {"Drop_Refused", 0.2, 0.5, false},
     {"Boss_Wake", 1.0, 2.0, false},
+    {"Land_Drop", 0.3, 0.7, false},
+    {"Merge", 0.5, 1.0, false},
+    {"Clone", 0.3, 0.7, false},
 };
 
 void PrintTo(const Expected& e, std::ostream* out) {
@@ -111,7 +114,8 @@ const std::vector<Level> k_Levels{
     {"Death_Player", -4.5, -30.0, -8.0},  {"Coin", -4.5, -30.0, -8.0},
     {"Level_Up", -4.5, -30.0, -8.0},      {"Chest_Open", -4.5, -30.0, -8.0},
     {"Reveal", -4.5, -30.0, -8.0},        {"Drop_Refused", -4.5, -30.0, -8.0},
-    {"Boss_Wake", -4.5, -30.0, -8.0},
+    {"Boss_Wake", -4.5, -30.0, -8.0},     {"Land_Drop", -4.5, -30.0, -8.0},
+    {"Merge", -4.5, -30.0, -8.0},         {"Clone", -4.5, -30.0, -8.0},
 };
 
 double Db(double level) {
