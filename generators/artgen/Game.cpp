@@ -444,6 +444,30 @@ void PaintGame(SpriteAtlas& atlas) {
         atlas.Add("troop_shadow", std::move(img), 0.5, 0.5, k_Ppu);
     }
 
+    {
+        // A hurt troop's health bar: an ink case, and a white fill the game tints with the troop's side
+        // and shortens from the right, so its pivot is on its left end.
+        Surface img = NewImage(100, 20);
+        Context ctx = NewContext(img);
+        RoundedRect(ctx.get(), 2, 2, 96, 16, 7);
+        SetColor(ctx.get(), k_Ink.WithAlpha(0.85));
+        cairo_fill(ctx.get());
+        atlas.Add("health_bar_back", std::move(img), 0.5, 0.5, k_Ppu);
+    }
+    {
+        Surface img = NewImage(90, 10);
+        Context ctx = NewContext(img);
+        RoundedRect(ctx.get(), 0, 0, 90, 10, 4);
+        SetColor(ctx.get(), Color{1, 1, 1, 1});
+        cairo_fill_preserve(ctx.get());
+        // The lit upper half, as every fill of the art.
+        cairo_clip(ctx.get());
+        cairo_rectangle(ctx.get(), 0, 0, 90, 4);
+        SetColor(ctx.get(), Color{1, 1, 1, 0.6});
+        cairo_fill(ctx.get());
+        atlas.Add("health_bar_fill", std::move(img), 0.0, 0.5, k_Ppu);
+    }
+
     // Particles are white so effects can tint them.
     Particle(atlas, "particle_dot", 32,
              [](cairo_t* cr, double cx, double cy) { RadialSoft(cr, cx, cy, 15, 1.0); });

@@ -9,9 +9,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
+#include "game/HealthBar.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
+#include "ui/FightWidget.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
@@ -51,6 +53,7 @@ void FillTroops(nlohmann::json& state) {
                               {"targetable", a->IsTargeteable},
                               {"state", ToString(a->State())},
                               {"health", a->Health},
+                              {"healthBar", a->Bar && a->Bar->Shown()},
                               {"pos", Vec(a->Object().Position())},
                               {"scale", Vec(a->Object().LocalScale())},
                               {"facing", a->FacingDirection}});
@@ -147,6 +150,10 @@ void FillGameState(nlohmann::json& state) {
     FillTutorialState(state);
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
+    // The two sides' troops still standing while a fight lasts, as the plate shows them.
+    std::optional<std::pair<int, int>> fight = FightCounts::Counts();
+    state["fight"] =
+        fight ? nlohmann::json{{"player", fight->first}, {"enemies", fight->second}} : nlohmann::json();
     FillRunState(state);
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
     GameManager* gm = GameManager::s_Instance.Get();
