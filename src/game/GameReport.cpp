@@ -78,6 +78,7 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
             slots.push_back({{"slot", name},
                              {"kind", piece->IsClone() ? "clone" : "spawn"},
                              {"price", piece->Price},
+                             {"affordable", piece->CanAfford()},
                              {"cells", std::move(cells)},
                              {"troops", piece->Object().GetComponentsInChildren<Agent>().size()}});
         }
@@ -137,7 +138,9 @@ void FillRunState(nlohmann::json& state) {
     nlohmann::json card = {{"kind", c.Kind}, {"title", c.Title}, {"detail", c.Detail}};
     if (c.Kind == "island")
         card["skulls"] = c.Skulls;
-    else
+    else if (c.Kind == "spawn" || c.Kind == "clone")
+        card.update({{"price", c.Price}, {"affordable", c.Affordable}});
+    else if (c.Kind != "chest" && c.Kind != "exit")
         card.update({{"health", c.Health}, {"totalHealth", c.TotalHealth}, {"attack", c.Attack}});
     state["hoverCard"] = std::move(card);
 }
@@ -185,6 +188,7 @@ void FillGameState(nlohmann::json& state) {
                  {"difficulty", t->Difficulty},
                  {"skulls", t->ShownSkulls()},
                  {"chest", t->Chest && t->Chest->ActiveSelf()},
+                 {"exitMarker", t->ExitMarker && t->ExitMarker->ActiveSelf()},
                  {"island", islandShown ? nlohmann::json(island->GetSprite()->Name()) : nlohmann::json()},
                  {"walkable", t->NavModifier && t->NavModifier->Area == engine::NavModifier::k_Walkable}});
         }
