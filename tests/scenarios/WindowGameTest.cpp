@@ -93,6 +93,15 @@ protected:
         return nullptr;
     }
 
+    // Plays on until the ship has docked and the two troops stand still on the starting land.
+    void PumpUntilDocked() {
+        for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore;
+             ++frame)
+            PumpFrame();
+        for (int frame = 0; frame < 45; ++frame) PumpFrame();
+        ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    }
+
     // A logical view point as a point of the X screen: the view is letterboxed into the window.
     std::string ScreenPoint(Vec2 view) const { return skerry_test::XScreenPoint(_window->Handle(), view); }
 
@@ -240,11 +249,7 @@ TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window hover test"));
     std::string error;
 
-    // Docked, with the two troops standing still on the starting land.
-    for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore; ++frame)
-        PumpFrame();
-    for (int frame = 0; frame < 45; ++frame) PumpFrame();
-    ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    ASSERT_NO_FATAL_FAILURE(PumpUntilDocked());
     skerry::Agent* troop = skerry::AgentManager::s_Instance->AgentsPlayer.front().Get();
     ASSERT_TRUE(troop);
     Vec2 feet = Camera::Main()->WorldToScreen(troop->Object().Position());
@@ -273,10 +278,7 @@ TEST_F(WindowGameTest, XdotoolHoverOverTheExitTheChestAndAPieceShowsWhatEachIs) 
     if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window hover kinds test"));
     std::string error;
-    for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore; ++frame)
-        PumpFrame();
-    for (int frame = 0; frame < 45; ++frame) PumpFrame();
-    ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    ASSERT_NO_FATAL_FAILURE(PumpUntilDocked());
     skerry::Map& map = *GameManager::s_Instance->Map;
     skerry::Piece* clone = GameManager::s_Instance->OfferedPiece(false);
     ASSERT_TRUE(clone);
