@@ -313,13 +313,7 @@ void PaintGame(SpriteAtlas& atlas) {
             cr, w, h, [](cairo_t* c) { Ellipse(c, 56, 126, 30, 7); }, Color{0, 0, 0, 0.35}, 0, 0, 3);
         RoundedRect(cr, 52, 14, 8, 112, 3);
         FillInk(cr, Color::Hex(0x4a3a3a), 2.5);
-        cairo_new_path(cr);
-        cairo_move_to(cr, 60, 20);
-        cairo_line_to(cr, 106, 24);
-        cairo_line_to(cr, 96, 44);
-        cairo_line_to(cr, 106, 64);
-        cairo_line_to(cr, 60, 68);
-        cairo_close_path(cr);
+        Polygon(cr, {{60, 20}, {106, 24}, {96, 44}, {106, 64}, {60, 68}});
         FillInk(cr, Color::Hex(0xc0282d), 2.5);
         for (double s : {-1.0, 1.0}) {
             cairo_new_path(cr);
@@ -333,6 +327,37 @@ void PaintGame(SpriteAtlas& atlas) {
         Star(cr, 56, 66, 14, 7, 3, 0);
         FillInk(cr, Color::Hex(0xf7c531), 2);
         atlas.Add("boss_marker", std::move(img), 0.5, 10.0 / h, k_Ppu);
+    }
+    {
+        // The exit island's marker: a signpost whose board points off the map, an anchor on it (the
+        // ship comes for the squad there). Drawn pointing right; the game mirrors it for a left exit.
+        const int w = 112, h = 128;
+        Surface img = NewImage(w, h);
+        Context ctx = NewContext(img);
+        cairo_t* cr = ctx.get();
+        SoftShadow(
+            cr, w, h, [](cairo_t* c) { Ellipse(c, 50, 118, 26, 6); }, Color{0, 0, 0, 0.35}, 0, 0, 3);
+        RoundedRect(cr, 44, 40, 12, 80, 4);
+        FillInk(cr, Color::Hex(0x8a5a2b), 2.5);
+        Polygon(cr, {{10, 14}, {80, 14}, {104, 38}, {80, 62}, {10, 62}});
+        FillInk(cr, Color::Hex(0x3fb06a), 3);
+        // The anchor: ring, shank, stock and flukes.
+        SetColor(cr, Color::Hex(0xfff4dc));
+        cairo_set_line_width(cr, 4);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_new_path(cr);
+        cairo_arc(cr, 48, 22, 4, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 48, 26);
+        cairo_line_to(cr, 48, 54);
+        cairo_move_to(cr, 38, 32);
+        cairo_line_to(cr, 58, 32);
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        cairo_arc_negative(cr, 48, 42, 13, M_PI * 0.95, M_PI * 0.05);
+        cairo_stroke(cr);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        atlas.Add("exit_marker", std::move(img), 0.5, 10.0 / h, k_Ppu);
     }
     {
         const int w = 272, h = 224;
@@ -442,6 +467,30 @@ void PaintGame(SpriteAtlas& atlas) {
         Context ctx = NewContext(img);
         DrawTroopShadow(ctx.get(), 32, 16, 28, 11);
         atlas.Add("troop_shadow", std::move(img), 0.5, 0.5, k_Ppu);
+    }
+
+    {
+        // A hurt troop's health bar: an ink case, and a white fill the game tints with the troop's side
+        // and shortens from the right, so its pivot is on its left end.
+        Surface img = NewImage(100, 20);
+        Context ctx = NewContext(img);
+        RoundedRect(ctx.get(), 2, 2, 96, 16, 7);
+        SetColor(ctx.get(), k_Ink.WithAlpha(0.85));
+        cairo_fill(ctx.get());
+        atlas.Add("health_bar_back", std::move(img), 0.5, 0.5, k_Ppu);
+    }
+    {
+        Surface img = NewImage(90, 10);
+        Context ctx = NewContext(img);
+        RoundedRect(ctx.get(), 0, 0, 90, 10, 4);
+        SetColor(ctx.get(), Color{1, 1, 1, 1});
+        cairo_fill_preserve(ctx.get());
+        // The lit upper half, as every fill of the art.
+        cairo_clip(ctx.get());
+        cairo_rectangle(ctx.get(), 0, 0, 90, 4);
+        SetColor(ctx.get(), Color{1, 1, 1, 0.6});
+        cairo_fill(ctx.get());
+        atlas.Add("health_bar_fill", std::move(img), 0.0, 0.5, k_Ppu);
     }
 
     // Particles are white so effects can tint them.

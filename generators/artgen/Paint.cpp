@@ -201,6 +201,12 @@ void OutlinedText(cairo_t* cr, const std::string& text, double cx, double cy, co
     cairo_fill(cr);
 }
 
+void Polygon(cairo_t* cr, std::initializer_list<Point> points) {
+    cairo_new_path(cr);
+    for (const Point& p : points) cairo_line_to(cr, p.x, p.y);
+    cairo_close_path(cr);
+}
+
 std::vector<Point> SamplePath(cairo_t* cr, double step) {
     std::vector<Point> out;
     cairo_path_t* path = cairo_copy_path_flat(cr);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ struct Point {
     double x, y;
 };
 std::vector<Point> SamplePath(cairo_t* cr, double step);
+// A new closed path through `points` in order.
+void Polygon(cairo_t* cr, std::initializer_list<Point> points);
 
 // Small deterministic generator so the art is the same on every run and every library.
 class Rng {

@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiRect.h"
+#include "game/HealthBar.h"
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
@@ -111,7 +112,7 @@ void Agent::Setup(const AgentData& data, bool isPlayer, engine::Vec3 spawnPos, b
     if (auto* c = _collider.Get()) c->SetEnabled(true);
     _pathDistance = 0;
     o.SetLocalScale({0, 0, 0});
-    if (auto* g = _sortGroup.Get()) g->SortOrder = static_cast<int>(((IsPlayer ? -p.z : p.z) + 25) * 10);
+    if (auto* g = _sortGroup.Get()) g->SortOrder = SortOrderAt(spawnPos.z);
     // Grow in facing the side FacingDirection says: turning only writes the scale when the wanted side
     // differs from it, so a troop grown to the other side would show the wrong one until it turned twice.
     ScaleTo(Data.Scale * k_BaseScaleX, 0.25f).OnComplete([this] {
@@ -320,6 +321,12 @@ void Agent::LevelUp() {
     if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->PlayVaried("Level_Up", 0.4f, 1);
 }
 
+int Agent::SortOrderAt(float z) const {
+    // Nearer the bottom of the screen draws on top; the enemies' band lies over the squad's, so big
+    // second-level troops never hide the ones they fight.
+    return static_cast<int>((20 - z) * 10) + (IsPlayer ? 0 : k_EnemyDrawAbove);
+}
+
 engine::Tween& Agent::ScaleTo(float size, float duration) {
     engine::SceneObject* o = &Object();
     // y is never mirrored, so it carries the size the tween starts from.
@@ -362,7 +369,7 @@ void Agent::DoRotate() {
 void Agent::DoMove() {
     if (_state != TroopState::Move) return;
     engine::SceneObject& o = Object();
-    if (auto* g = _sortGroup.Get()) g->SortOrder = static_cast<int>((20 - o.Position().z) * 10);
+    if (auto* g = _sortGroup.Get()) g->SortOrder = SortOrderAt(o.Position().z);
     engine::NavAgent* nav = _agent.Get();
     if (!nav) return;
     if (nav->Velocity().SqrMagnitude() > 0.01f) {
@@ -454,6 +461,7 @@ Agent& Agent::BuildTemplate(engine::SceneObject& o) {
     nav.SetEnabled(false);  // set-up decides when it walks
     agent._agent = &nav;
     agent._modelParent = &o.CreateChild("Model");
+    agent.Bar = &HealthBar::Build(o, agent);
     return agent;
 }
 

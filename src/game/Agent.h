@@ -23,9 +23,14 @@ namespace skerry {
 enum class TroopState : int32_t { Spawn = 0, Idle = 1, Move = 2, Attack = 3, Die = 4 };
 const char* ToString(TroopState s);
 
+class HealthBar;
+
 class Agent : public Targetable {
 public:
     static constexpr float k_BaseScaleX = 0.4f;
+    // How far the enemies' draw orders lie above the squad's: about the map's whole depth, and below
+    // the health bars (HealthBar::k_SortOrder).
+    static constexpr int k_EnemyDrawAbove = 120;
 
     AgentData Data;
     bool MovingToShip() const { return _movingToShip; }
@@ -33,6 +38,8 @@ public:
     engine::Ref<engine::SphereCollider> _collider;
     engine::Ref<engine::NavAgent> _agent;
     engine::Ref<engine::SceneObject> _modelParent;
+    // The bar over its head once it has been hit.
+    engine::Ref<HealthBar> Bar;
     TroopState _state = TroopState::Spawn;
     engine::Ref<engine::SortGroup> _sortGroup;
     std::shared_ptr<engine::ShaderParams> _block;
@@ -75,6 +82,8 @@ public:
     // The navigation agent's current destination.
     engine::Vec3 Destination() const;
     TroopState State() const { return _state; }
+    // The draw order of this troop's model standing at depth `z` (world z, up the screen).
+    int SortOrderAt(float z) const;
     Targetable* Target() const { return _target.Get(); }
 
     // Builds the troop template of the pool under `o`: Agent, overlap collider, navigation agent and

@@ -9,9 +9,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
+#include "game/HealthBar.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
+#include "ui/FightWidget.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"
@@ -51,6 +53,7 @@ void FillTroops(nlohmann::json& state) {
                               {"targetable", a->IsTargeteable},
                               {"state", ToString(a->State())},
                               {"health", a->Health},
+                              {"healthBar", a->Bar && a->Bar->Shown()},
                               {"pos", Vec(a->Object().Position())},
                               {"scale", Vec(a->Object().LocalScale())},
                               {"facing", a->FacingDirection}});
@@ -75,6 +78,7 @@ void FillShop(nlohmann::json& state, GameManager* gm) {
             slots.push_back({{"slot", name},
                              {"kind", piece->IsClone() ? "clone" : "spawn"},
                              {"price", piece->Price},
+                             {"affordable", piece->CanAfford()},
                              {"cells", std::move(cells)},
                              {"troops", piece->Object().GetComponentsInChildren<Agent>().size()}});
         }
@@ -136,7 +140,9 @@ void FillRunState(nlohmann::json& state) {
     nlohmann::json card = {{"kind", c.Kind}, {"title", c.Title}, {"detail", c.Detail}};
     if (c.Kind == "island")
         card["skulls"] = c.Skulls;
-    else
+    else if (c.Kind == "spawn" || c.Kind == "clone")
+        card.update({{"price", c.Price}, {"affordable", c.Affordable}});
+    else if (c.Kind != "chest" && c.Kind != "exit")
         card.update({{"health", c.Health}, {"totalHealth", c.TotalHealth}, {"attack", c.Attack}});
     state["hoverCard"] = std::move(card);
 }
@@ -149,6 +155,10 @@ void FillGameState(nlohmann::json& state) {
     FillTutorialState(state);
     state["gameState"] = ToString(GameManager::s_GameState);
     state["mapCount"] = GameManager::s_MapCount;
+    // The two sides' troops still standing while a fight lasts, as the plate shows them.
+    std::optional<std::pair<int, int>> fight = FightCounts::Counts();
+    state["fight"] =
+        fight ? nlohmann::json{{"player", fight->first}, {"enemies", fight->second}} : nlohmann::json();
     FillRunState(state);
     state["coins"] = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
     GameManager* gm = GameManager::s_Instance.Get();
@@ -180,6 +190,7 @@ void FillGameState(nlohmann::json& state) {
                  {"difficulty", t->Difficulty},
                  {"skulls", t->ShownSkulls()},
                  {"chest", t->Chest && t->Chest->ActiveSelf()},
+                 {"exitMarker", t->ExitMarker && t->ExitMarker->ActiveSelf()},
                  {"island", islandShown ? nlohmann::json(island->GetSprite()->Name()) : nlohmann::json()},
                  {"walkable", t->NavModifier && t->NavModifier->Area == engine::NavModifier::k_Walkable}});
         }

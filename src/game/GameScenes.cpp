@@ -129,6 +129,7 @@ void BuildGameScene(engine::Engine& e) {
     BuildSpeedButton(canvas);
     BuildIslandCounter(canvas);
     BuildGhostWarning(canvas);
+    BuildFightCounts(canvas);
     // Over the shop it points at, under the banner and the panel.
     BuildTutorialHand(canvas);
     // Over the game's interface, under the banner and the panel.

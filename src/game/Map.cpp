@@ -23,6 +23,19 @@ void Map::CollectTiles(bool setUp) {
         if (setUp) tile->Setup(c.X, c.Y, tile->Type, tile->Contents);
         if (IsInsideMap(c)) Tiles[static_cast<size_t>(c.X)][static_cast<size_t>(c.Y)] = tile;
     }
+    if (setUp) MarkExits();
+}
+
+void Map::MarkExits() {
+    for (int x = 0; x < k_mapSizeX; ++x)
+        for (int y = 0; y < k_mapSizeY; ++y) {
+            Tile* t = TileAt({x, y});
+            engine::SceneObject* marker = t ? t->ExitMarker.Get() : nullptr;
+            if (!marker || !marker->ActiveSelf()) continue;
+            const Tile* further = TileAt({x + (t->Contents == TileContents::exit_l ? -1 : 1), y});
+            if (further && further->Type == TileType::hidden && further->Contents == t->Contents)
+                marker->SetActive(false);
+        }
 }
 
 void Map::Init(std::function<void()> onComplete) {

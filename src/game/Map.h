@@ -96,6 +96,9 @@ private:
     using Visit = std::function<void(engine::Vec2i)>;
 
     void CollectTiles(bool setUp);
+    // One signpost for each exit island still hidden: on its cell furthest the way the exit leaves
+    // (left for exit_l, right for exit_r), none on the others.
+    void MarkExits();
     TypeGrid Types() const;
     // The placement test of cells placed round `coords`.
     bool Fits(engine::Vec2i coords, const std::vector<Tile*>& cells) const;

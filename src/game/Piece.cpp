@@ -113,8 +113,26 @@ void Piece::OnFirstFrame() {
     }
 }
 
+void Piece::ShowAffordable(bool affordable) {
+    _lookShown = true;
+    _looksUnaffordable = !affordable;
+    TintCells(affordable ? LandTint() : k_Unaffordable);
+    // The badge and the waiting troops keep their own alpha (shadows are see-through).
+    const engine::Rgba dim = affordable ? engine::Rgba::White() : k_Unaffordable;
+    for (engine::SpriteRenderer* r : Object().GetComponentsInChildren<engine::SpriteRenderer>(true)) {
+        bool cell = false;
+        for (Tile* t : Cells()) cell = cell || r == t->IslandRenderer.Get();
+        if (!cell) r->Color = {dim.r, dim.g, dim.b, r->Color.a};
+    }
+    if (engine::Label* price = PriceLabel.Get()) price->Color = affordable ? k_PriceOk : k_PriceShort;
+}
+
 void Piece::OnFrame() {
-    if (!_dragging) return;
+    if (!_dragging) {
+        const bool affordable = CanAfford();
+        if (!_lookShown || affordable == _looksUnaffordable) ShowAffordable(affordable);
+        return;
+    }
     float t = std::clamp(GetEngine().GetTime().DeltaTime() * 10.0f, 0.0f, 1.0f);
     engine::Vec3 p = Object().Position();
     Object().SetPosition(p + (_objectivePosition - p) * t);

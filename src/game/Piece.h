@@ -11,6 +11,7 @@
 #include "engine/PointerHandler.h"
 #include "engine/Ref.h"
 #include "engine/render/Ray.h"
+#include "engine/ui/Label.h"
 #include "game/Map.h"
 
 namespace skerry {
@@ -24,6 +25,8 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> SpawnPositions;
     // The "x2" mark of a clone piece.
     engine::Ref<engine::SceneObject> x2Text;
+    // The shop's price label beside this piece; shown in k_PriceShort while the purse cannot pay.
+    engine::Ref<engine::Label> PriceLabel;
     // Run once the piece has been placed: OnPlace first, then OnEntityEnter. A piece with OnEntityEnter
     // set is a clone piece (its land is tinted light blue).
     std::function<void()> OnPlace;
@@ -39,6 +42,10 @@ public:
     bool _yDir = false;
 
     static constexpr float k_CloneTint = 0.9f;
+    // A piece the purse cannot pay for: greyed, its price in red; it cannot be picked up.
+    static constexpr engine::Rgba k_Unaffordable{0.55f, 0.55f, 0.6f, 1};
+    static constexpr engine::Rgba k_PriceShort{1, 0.42f, 0.38f, 1};
+    static constexpr engine::Rgba k_PriceOk{1, 1, 1, 1};
 
     bool IsClone() const { return static_cast<bool>(OnEntityEnter); }
     // The light-blue tint of clone land, or white.
@@ -48,6 +55,10 @@ public:
     void SetupTiles();
     // The present cells in array order (top row first, left to right).
     std::vector<Tile*> Cells() const;
+    // The purse holds the price.
+    bool CanAfford() const;
+    // Whether the piece shows now as one the purse cannot pay for.
+    bool LooksUnaffordable() const { return _looksUnaffordable; }
 
     void OnBeginDrag(const engine::PointerEvent& e) override;
     void OnDrag(const engine::PointerEvent& e) override;
@@ -60,13 +71,17 @@ protected:
     void OnFrame() override;
 
 private:
-    bool CanAfford() const;
+    // Greys the piece (cells, badge, waiting troops) and reddens its price while the purse is short.
+    void ShowAffordable(bool affordable);
     // Where the pointer's ray meets the drag plane; false when it misses.
     bool PointerPoint(engine::Vec2 screen, engine::Vec3& hit) const;
     void TintCells(engine::Rgba color);
     // Moves the waiting troops' places onto the map cells the piece landed on (centre at `coords`).
     void SetTroopsDown(const skerry::Map& map, engine::Vec2i coords);
     void LogPlace(engine::Vec2i coords, bool ok);
+
+    bool _looksUnaffordable = false;
+    bool _lookShown = false;
 };
 
 }  // namespace skerry

@@ -60,6 +60,12 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
     if (auto* chest = Chest.Get())
         chest->SetActive(type == TileType::hidden && content == TileContents::reward);
     if (auto* boss = Boss.Get()) boss->SetActive(false);
+    if (auto* exit = ExitMarker.Get()) {
+        exit->SetActive(type == TileType::hidden && IsExit());
+        // The board points off the map, the way the ship leaves.
+        if (auto* r = exit->GetComponent<engine::SpriteRenderer>())
+            r->FlipX = content == TileContents::exit_l;
+    }
     if (type == TileType::hidden && content == TileContents::boss) StandBossOnIsland();
     if (type == TileType::hidden && content == TileContents::enemies) {
         for (size_t i = 0; i < Skulls.size(); ++i)
@@ -70,7 +76,7 @@ void Tile::Setup(int x, int y, TileType type, TileContents content) {
     // it is land (they are drawn all the same, so the run's random numbers are the same either way).
     bool marked =
         type == TileType::hidden && (content == TileContents::enemies || content == TileContents::reward ||
-                                     content == TileContents::boss);
+                                     content == TileContents::boss || IsExit());
     for (auto& ref : _props)
         if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(!marked);
     if (type != TileType::empty) ShapeBackLike(*this);
@@ -153,6 +159,7 @@ Tile& Tile::BuildTemplate(engine::SceneObject& o) {
     };
     tile.Chest = &marker("Chest", "chest_closed", {0, 0, 0}, 0.8f);
     tile.Boss = &marker("Boss", "boss_marker", {0, 0, 0}, 1.0f);
+    tile.ExitMarker = &marker("Exit", "exit_marker", {0, 0, -0.1f}, 0.8f);
     // The first skull in the middle, the others round it, so one to five read at a glance.
     const engine::Vec3 skullSpots[] = {
         {0, 0, 0.02f}, {-0.27f, 0, 0.24f}, {0.27f, 0, 0.24f}, {-0.27f, 0, -0.2f}, {0.27f, 0, -0.2f}};
@@ -271,6 +278,7 @@ void Tile::Reveal() {
     // Reached, the island is land like any other and shows its props.
     for (auto& ref : _props)
         if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(true);
+    if (engine::SceneObject* exit = ExitMarker.Get()) exit->SetActive(false);
     // A decided game stays decided. Once the exit is reached the squad is on its way to the ship: an
     // island revealed with it brings no enemies, no chest and no close-up that would send it elsewhere.
     if (GameManager::s_GameState == GameState::GameOver) return;

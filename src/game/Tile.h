@@ -32,6 +32,8 @@ public:
     int Difficulty = 5;
     engine::Ref<engine::SceneObject> Chest;
     engine::Ref<engine::SceneObject> Boss;
+    // The signpost of an exit island not yet reached (see Map::MarkExits).
+    engine::Ref<engine::SceneObject> ExitMarker;
     engine::Ref<engine::SceneObject> DropPS;
     std::vector<engine::Ref<engine::SceneObject>> Skulls;
     engine::Ref<engine::SortGroup> _propsGroup;
@@ -59,6 +61,7 @@ public:
     void ShapeBackLike(const Tile& from);
     // The number of skulls shown.
     int ShownSkulls() const;
+    bool IsExit() const { return Contents == TileContents::exit_r || Contents == TileContents::exit_l; }
 
     // The drop of a tile that has just become land: it falls into place, shows its map sprite (light
     // blue for clone land, `mult`), raises its landing effect, and rebuilds the map's navigation 0.3 s

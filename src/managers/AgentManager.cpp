@@ -49,6 +49,13 @@ void AgentManager::OnCreate() {
     AgentsToRemove.clear();
 }
 
+int AgentManager::Standing(bool player) const {
+    int n = 0;
+    for (const engine::Ref<Agent>& ref : player ? AgentsPlayer : AgentsOpp)
+        if (const Agent* a = ref.Get(); a && !a->IsDead() && a->State() != TroopState::Die) ++n;
+    return n;
+}
+
 void AgentManager::Init() {
     if (const AgentData* boss = AgentData::Find(AgentType::EnemyBoss))
         Boss = Spawn(*boss, false, {0, 0, 2.5f}, false, false, false);

@@ -35,6 +35,9 @@ public:
     engine::Ref<Agent> Boss;
     const std::vector<AgentType> _startAgents{AgentType::PlayerMelee1, AgentType::PlayerRange1};
 
+    // The listed troops of a side still standing (alive and not dying): what a fight's counts show.
+    int Standing(bool player) const;
+
     // Places the boss, idle and unlisted, at (0, 0, 2.5); called at every game start.
     void Init();
     // Puts the boss's agent on the navigation mesh; call once the map has built it after Init.

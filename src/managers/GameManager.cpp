@@ -209,8 +209,10 @@ void GameManager::Draw() {
     if (pieces[0]) SetAsSpawn(*pieces[0]);
     if (pieces[1]) SetAsClone(*pieces[1]);
     engine::Label* prices[] = {ShopPieceAPrice.Get(), ShopPieceBPrice.Get()};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         if (prices[i]) prices[i]->Text = pieces[i] ? std::to_string(pieces[i]->Price) : "";
+        if (pieces[i]) pieces[i]->PriceLabel = prices[i];
+    }
     _shopOpen = true;
     SlideShop(-5.5f);
 }

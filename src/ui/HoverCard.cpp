@@ -1,4 +1,4 @@
-// The hover card of troops and enemy islands.
+// The hover card of troops, shop pieces and hidden islands.
 #include "ui/HoverCard.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/input/PointerTarget.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/Agent.h"
 #include "game/Map.h"
+#include "game/Piece.h"
 #include "game/Tile.h"
 #include "game/TroopModel.h"
 #include "managers/AgentManager.h"
@@ -51,6 +53,38 @@ bool BodyBox(const Agent& troop, const engine::Camera& cam, engine::Vec2& lo, en
         return hi.x > lo.x && hi.y > lo.y;
     }
     return false;
+}
+
+// The shop piece with a cell under the screen point, or null.
+const Piece* PieceAt(const GameManager& gm, const engine::Camera& cam, engine::Vec2 screen) {
+    for (bool slotA : {true, false}) {
+        const Piece* piece = gm.OfferedPiece(slotA);
+        if (!piece || !piece->Object().ActiveInHierarchy()) continue;
+        for (const Tile* cell : piece->Cells())
+            if (const auto* target = cell->Object().GetComponent<engine::PointerTarget>();
+                target && target->ContainsScreenPoint(cam, screen))
+                return piece;
+    }
+    return nullptr;
+}
+
+std::string Coins(int n) {
+    return std::to_string(n) + (n == 1 ? " coin" : " coins");
+}
+
+HoverCard::Content PieceContent(const Piece& piece) {
+    HoverCard::Content c;
+    c.Kind = piece.IsClone() ? "clone" : "spawn";
+    c.Price = piece.Price;
+    c.Affordable = piece.CanAfford();
+    const int have = GameManager::s_Player ? GameManager::s_Player->SoftCoins : 0;
+    // What it brings always shows; the title says what the purse lacks, short enough for the card.
+    if (c.Affordable)
+        c.Title = std::string(piece.IsClone() ? "x2 piece" : "Troop piece") + ", " + Coins(c.Price);
+    else
+        c.Title = std::string(piece.IsClone() ? "x2" : "Troop") + ": " + Coins(c.Price - have) + " short";
+    c.Detail = piece.IsClone() ? HoverCard::k_CloneDetail : HoverCard::k_SpawnDetail;
+    return c;
 }
 
 }  // namespace
@@ -110,17 +144,30 @@ std::optional<HoverCard::Content> HoverCard::Find(engine::Vec2 screen) {
         return c;
     }
     GameManager* gm = GameManager::s_Instance.Get();
-    Map* map = gm ? gm->Map.Get() : nullptr;
+    if (!gm) return std::nullopt;
+    if (const Piece* piece = PieceAt(*gm, *cam, screen)) return PieceContent(*piece);
+    Map* map = gm->Map.Get();
     if (!map) return std::nullopt;
     Tile* t = map->TileAt(map->WorldToTileCoords(cam->ScreenToWorld(screen)));
-    if (!t || t->Type != TileType::hidden || t->Contents != TileContents::enemies || t->ShownSkulls() == 0)
-        return std::nullopt;
+    if (!t || t->Type != TileType::hidden) return std::nullopt;
     Content c;
-    c.Kind = "island";
-    c.Skulls = t->ShownSkulls();
-    c.Title = "Enemy island";
-    c.Detail = std::to_string(c.Skulls) +
-               (c.Skulls == 1 ? " skull: 1 enemy" : " skulls: " + std::to_string(c.Skulls) + " enemies");
+    if (t->Contents == TileContents::enemies && t->ShownSkulls() > 0) {
+        c.Kind = "island";
+        c.Skulls = t->ShownSkulls();
+        c.Title = "Enemy island";
+        c.Detail = std::to_string(c.Skulls) +
+                   (c.Skulls == 1 ? " skull: 1 enemy" : " skulls: " + std::to_string(c.Skulls) + " enemies");
+    } else if (t->Contents == TileContents::reward && t->Chest && t->Chest->ActiveSelf()) {
+        c.Kind = "chest";
+        c.Title = "Chest";
+        c.Detail = k_ChestDetail;
+    } else if (t->IsExit()) {
+        c.Kind = "exit";
+        c.Title = "Exit island";
+        c.Detail = k_ExitDetail;
+    } else {
+        return std::nullopt;
+    }
     return c;
 }
 

@@ -1,4 +1,5 @@
-// The hover card: what a troop or an enemy island is, shown under the mouse or a long press.
+// The hover card: what a troop, an island still hidden or a shop piece is, shown under the mouse or a
+// long press.
 #pragma once
 
 #include <optional>
@@ -17,8 +18,9 @@ class Tile;
 
 // Each frame, after the troops have moved, looks for what lies under the pointer: the mouse while no
 // button is held, or a finger held still for k_LongPressSeconds. A troop (its drawn body) names its kind,
-// health and attack; a hidden enemy island with skulls shown, its skull count. The card floats above
-// the pointer, kept on the screen. It only reads the game: nothing it does changes a fight.
+// health and attack; a shop piece what it brings and its price; a hidden island what it holds (an enemy
+// island its skull count, the chest, the exit). The card floats above the pointer, kept on the screen.
+// It only reads the game: nothing it does changes a fight.
 class HoverCard : public engine::Component {
 public:
     static constexpr float k_LongPressSeconds = 0.5f;
@@ -26,7 +28,8 @@ public:
     static constexpr float k_LongPressSlop = 12.0f;
     static constexpr engine::Vec2 k_CardSize{300, 96};
 
-    // What the card shows; Kind is the troop's InternalName, or "island".
+    // What the card shows; Kind is the troop's InternalName, "island" (enemies), "chest", "exit", or a
+    // shop piece's kind, "spawn" or "clone" (with its Price and whether the purse pays it).
     struct Content {
         std::string Kind;
         std::string Title;
@@ -35,7 +38,13 @@ public:
         int TotalHealth = 0;
         int Attack = 0;
         int Skulls = 0;
+        int Price = 0;
+        bool Affordable = false;
     };
+    static constexpr const char* k_ChestDetail = "Levels up your squad";
+    static constexpr const char* k_ExitDetail = "Reach it to win this map";
+    static constexpr const char* k_SpawnDetail = "Brings one more troop";
+    static constexpr const char* k_CloneDetail = "Doubles the squad";
 
     static engine::Ref<HoverCard> s_Instance;
 
@@ -46,7 +55,8 @@ public:
     // What the card shows now; empty while it is hidden.
     const std::optional<Content>& Shown() const { return _shown; }
     // What the card would show for the pointer at `screen` (view pixels): the troop whose body is under
-    // it and nearest its middle, else the enemy island under it. Empty over anything else.
+    // it and nearest its middle, else the shop piece under it, else the hidden island under it (enemies,
+    // chest or exit). Empty over anything else.
     static std::optional<Content> Find(engine::Vec2 screen);
     // Where the card's middle goes for the pointer at `pointer` on a screen of `screen` pixels: above
     // it, or below it near the top edge, and always wholly on the screen.

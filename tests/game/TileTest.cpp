@@ -1,4 +1,4 @@
-// Tile set-up: skulls, chest, back layer, draw orders, walkability, props and fog.
+// Tile set-up: skulls, chest, exit signpost, back layer, draw orders, walkability, props and fog.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -147,7 +147,8 @@ TEST_F(TileTest, AnIslandStillToBeReachedShowsItsMarkersAndNoProps) {
     } cases[] = {
         {TileType::hidden, TileContents::enemies, false}, {TileType::hidden, TileContents::reward, false},
         {TileType::hidden, TileContents::boss, false},    {TileType::hidden, TileContents::empty, true},
-        {TileType::hidden, TileContents::exit_l, true},   {TileType::land, TileContents::enemies, true},
+        {TileType::hidden, TileContents::exit_l, false},  {TileType::hidden, TileContents::exit_r, false},
+        {TileType::land, TileContents::enemies, true},    {TileType::land, TileContents::exit_l, true},
     };
     for (const Case& c : cases) {
         Tile& t = MakeTile();
@@ -162,6 +163,35 @@ TEST_F(TileTest, AnIslandStillToBeReachedShowsItsMarkersAndNoProps) {
     t.Setup(3, 4, TileType::hidden, TileContents::reward);
     t.Reveal();
     for (auto& prop : t._props) EXPECT_TRUE(prop->Enabled());
+}
+
+// An exit island still to be reached carries its signpost, pointing the way the ship leaves; reached,
+// it has none. No other tile shows one.
+TEST_F(TileTest, AHiddenExitShowsItsSignpostPointingOffTheMapUntilItIsReached) {
+    struct Case {
+        TileType type;
+        TileContents contents;
+        bool marker;
+        bool mirrored;
+    } cases[] = {
+        {TileType::hidden, TileContents::exit_l, true, true},
+        {TileType::hidden, TileContents::exit_r, true, false},
+        {TileType::land, TileContents::exit_l, false, false},
+        {TileType::hidden, TileContents::reward, false, false},
+        {TileType::hidden, TileContents::enemies, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(skerry::ToString(c.type)) + " " + skerry::ToString(c.contents));
+        Tile& t = MakeTile();
+        t.Setup(1, 8, c.type, c.contents);
+        ASSERT_TRUE(t.ExitMarker);
+        EXPECT_EQ(t.ExitMarker->ActiveSelf(), c.marker);
+        if (c.marker) EXPECT_EQ(t.ExitMarker->GetComponent<engine::SpriteRenderer>()->FlipX, c.mirrored);
+    }
+    Tile& t = MakeTile();
+    t.Setup(1, 8, TileType::hidden, TileContents::exit_r);
+    t.Reveal();
+    EXPECT_FALSE(t.ExitMarker->ActiveSelf());
 }
 
 TEST_F(TileTest, SeaTileLeavesPropsAlone) {

@@ -334,6 +334,32 @@ TEST_F(ShopTest, SlotANeverShowsTheMarkAndIsPlainSlotBAlwaysShowsItAndIsLightBlu
     }
 }
 
+// A piece the purse cannot pay for looks it: its cells and everything on it greyed, its price red; it
+// turns back the moment the coins are there, and the other piece keeps its own look.
+TEST_F(ShopTest, APieceThePurseCannotPayForIsGreyedWithARedPriceForAsLongAsItLacks) {
+    Step(2);
+    Piece& a = *Slot('A');
+    Piece& b = *Slot('B');
+    ASSERT_LT(a.Price, b.Price);
+    ASSERT_TRUE(b.PriceLabel);
+    const Rgba plain = b.PriceLabel->Color;
+    const int cases[] = {b.Price - 1, b.Price, a.Price - 1, b.Price + 5, 0};
+    for (int coins : cases) {
+        SCOPED_TRACE(coins);
+        GameManager::s_Player->SoftCoins = coins;
+        Step();
+        for (Piece* p : {&a, &b}) {
+            const bool short_ = coins < p->Price;
+            EXPECT_EQ(p->LooksUnaffordable(), short_);
+            EXPECT_EQ(p->PriceLabel->Color, short_ ? Piece::k_PriceShort : Piece::k_PriceOk);
+            EXPECT_EQ(Tint(p == &a ? 'A' : 'B'), Str(short_ ? Piece::k_Unaffordable : p->LandTint()));
+        }
+        EXPECT_EQ(b.x2Text->GetComponent<SpriteRenderer>()->Color.r,
+                  coins < b.Price ? Piece::k_Unaffordable.r : 1.0f);
+    }
+    EXPECT_EQ(plain, Piece::k_PriceOk);
+}
+
 TEST_F(ShopTest, TheShopSlidesAwayOnCloseAndBackInAfterADraw) {
     Step(10);
     EXPECT_TRUE(GM().ShopOpen());

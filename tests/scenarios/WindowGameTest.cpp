@@ -93,6 +93,15 @@ protected:
         return nullptr;
     }
 
+    // Plays on until the ship has docked and the two troops stand still on the starting land.
+    void PumpUntilDocked() {
+        for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore;
+             ++frame)
+            PumpFrame();
+        for (int frame = 0; frame < 45; ++frame) PumpFrame();
+        ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    }
+
     // A logical view point as a point of the X screen: the view is letterboxed into the window.
     std::string ScreenPoint(Vec2 view) const { return skerry_test::XScreenPoint(_window->Handle(), view); }
 
@@ -240,11 +249,7 @@ TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window hover test"));
     std::string error;
 
-    // Docked, with the two troops standing still on the starting land.
-    for (int frame = 0; frame < 30 * 10 && GameManager::s_GameState != skerry::GameState::Explore; ++frame)
-        PumpFrame();
-    for (int frame = 0; frame < 45; ++frame) PumpFrame();
-    ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Explore);
+    ASSERT_NO_FATAL_FAILURE(PumpUntilDocked());
     skerry::Agent* troop = skerry::AgentManager::s_Instance->AgentsPlayer.front().Get();
     ASSERT_TRUE(troop);
     Vec2 feet = Camera::Main()->WorldToScreen(troop->Object().Position());
@@ -266,6 +271,45 @@ TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     ASSERT_TRUE(shown) << "no card under the mouse at view (" << body.x << ", " << body.y << ")";
     EXPECT_FALSE(_input->Held());
     EXPECT_EQ(skerry::HoverCard::s_Instance->Shown()->Kind, troop->Data.InternalName);
+}
+
+// In the window too the card tells what the exit island, the chest and a shop piece are, under the mouse.
+TEST_F(WindowGameTest, XdotoolHoverOverTheExitTheChestAndAPieceShowsWhatEachIs) {
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(OpenGame("Skerry window hover kinds test"));
+    std::string error;
+    ASSERT_NO_FATAL_FAILURE(PumpUntilDocked());
+    skerry::Map& map = *GameManager::s_Instance->Map;
+    skerry::Piece* clone = GameManager::s_Instance->OfferedPiece(false);
+    ASSERT_TRUE(clone);
+    auto on = [](const SceneObject& o) { return Camera::Main()->WorldToScreen(o.Position()); };
+    struct Case {
+        Vec2 at;
+        const char* kind;
+    };
+    // The first map: its exit island at the top left, the chest at the right of the second row.
+    const Case cases[] = {{on(map.TileAt({0, 8})->Object()), "exit"},
+                          {on(map.TileAt({5, 7})->Object()), "chest"},
+                          {on(clone->Cells().front()->Object()), "clone"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::atomic<bool> done{false};
+        std::thread driver([&] {
+            (void)std::system(("xdotool mousemove " + ScreenPoint(c.at) + " sleep 0.3").c_str());
+            done = true;
+        });
+        std::string kind;
+        for (int frame = 0; frame < 30 * 10 && !(done && kind == c.kind); ++frame) {
+            PumpFrame();
+            const auto& shown = skerry::HoverCard::s_Instance->Shown();
+            kind = shown ? shown->Kind : "";
+        }
+        driver.join();
+        EXPECT_EQ(kind, c.kind) << "at view (" << c.at.x << ", " << c.at.y << ")";
+    }
+    std::filesystem::path shot =
+        skerry_test::WindowShotPath(_dir.Path(), "window-hover-piece.png", "hover-piece");
+    EXPECT_TRUE(_renderer->SavePng(shot, error)) << error;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The fight banner: its timeline in game time, the callback's moment, restarts and the brightening, and
-// its play in the game each time a revealed island starts a fight.
+// its play in the game each time a revealed island starts a fight; the counts of a fight's two sides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "engine/Engine.h"
 #include "engine/render/ShaderParams.h"
 #include "engine/ui/Canvas.h"
@@ -15,10 +18,13 @@
 #include "engine/ui/UiRect.h"
 #include "game/Piece.h"
 #include "game/PieceTemplate.h"
+
+#include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/PersistentObject.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/RunProgram.h"
 #include "support/SeaMap.h"
 #include "ui/FightWidget.h"
 #include "util/Atlas.h"
@@ -301,6 +307,82 @@ TEST_F(FightBannerInGameTest, EachFightARevealStartsPlaysTheBannerOnceAndNothing
         EXPECT_EQ(Count("sound", "swoop"), 1);
         EXPECT_EQ(Count("banner"), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The number of listed troops of a side in a STATE that still stand (alive and not dying).
+int StandingIn(const nlohmann::json& state, bool player) {
+    int n = 0;
+    for (const nlohmann::json& t : state["troops"])
+        n += t["listed"].get<bool>() && t["isPlayer"].get<bool>() == player && t["health"].get<int>() > 0 &&
+             t["state"] != "Die";
+    return n;
+}
+
+// STATE "fight" holds the two sides' standing troops while a fight lasts and is null otherwise; the
+// badges show the same numbers, and are hidden outside a fight.
+TEST(FightCountsRunTest, TheReportAndTheBadgesCountTheStandingTroopsOfAFightOnly) {
+    skerry_test::TempDir dir;
+    auto script = dir.Path() / "fight.json";
+    auto out = dir.Path() / "report.json";
+    // A clone piece beside the start reaches two enemy islands; their fight starts at about 9.4 s and
+    // troops fall from 9.9 s on.
+    std::ofstream(script) << R"({"seed": 3, "seconds": 12, "actions": [
+        {"at": 4.6, "place": {"slot": "B", "tile": [4, 1]}},
+        {"at": 6.0, "snapshot": "explore"}, {"at": 9.6, "snapshot": "start"},
+        {"at": 10.5, "snapshot": "mid"}, {"at": 11.3, "snapshot": "late"}]})";
+    auto run = skerry_test::RunSkerry("--headless --script " + script.string() + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    nlohmann::json r = nlohmann::json::parse(skerry_test::ReadAll(out));
+    const nlohmann::json& explore = r["snapshots"]["explore"];
+    EXPECT_EQ(explore["gameState"], "Explore");
+    ASSERT_TRUE(explore.contains("fight"));
+    EXPECT_TRUE(explore["fight"].is_null());
+    std::set<int> enemies;
+    for (const char* name : {"start", "mid", "late"}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json& s = r["snapshots"][name];
+        ASSERT_EQ(s["gameState"], "Combat");
+        ASSERT_TRUE(s["fight"].is_object()) << s["fight"].dump();
+        EXPECT_EQ(s["fight"]["player"], StandingIn(s, true));
+        EXPECT_EQ(s["fight"]["enemies"], StandingIn(s, false));
+        enemies.insert(s["fight"]["enemies"].get<int>());
+    }
+    EXPECT_GT(enemies.size(), 1u) << "enemies fell during the fight";
+}
+
+class FightCountsInGameTest : public FightBannerInGameTest {};
+
+TEST_F(FightCountsInGameTest, TheBadgesShowTheCountsDuringAFightAndHideOtherwise) {
+    Set(2, 3, TileType::hidden, TileContents::enemies, 2);
+    Set(2, 1, TileType::land);
+    skerry::FightCounts& counts = *skerry::FightCounts::s_Instance;
+    ASSERT_TRUE(counts.Plate);
+    _engine->Frame();
+    EXPECT_FALSE(counts.Plate->ActiveSelf());
+    Place(2, 2);
+    for (int f = 0; f < 30 * 6 && GameManager::s_GameState != GameState::Combat; ++f) _engine->Frame();
+    ASSERT_EQ(GameManager::s_GameState, GameState::Combat);
+    // Every frame of the fight, to its end (bounded): the badges' numbers are the standing troops.
+    std::set<std::string> shown;
+    for (int f = 0; f < 30 * 60 && GameManager::s_GameState == GameState::Combat; ++f) {
+        _engine->Frame();
+        auto now = skerry::FightCounts::Counts();
+        if (!now) break;
+        ASSERT_TRUE(counts.Plate->ActiveInHierarchy()) << "frame " << f;
+        ASSERT_EQ(counts.PlayerLabel->Text, std::to_string(now->first));
+        ASSERT_EQ(counts.EnemyLabel->Text, std::to_string(now->second));
+        ASSERT_EQ(now->second, skerry::AgentManager::s_Instance->Standing(false));
+        shown.insert(counts.EnemyLabel->Text);
+    }
+    EXPECT_GT(shown.size(), 1u) << "the enemies' number went down as they fell";
+    ASSERT_NE(GameManager::s_GameState, GameState::Combat);
+    _engine->Frame();
+    EXPECT_FALSE(skerry::FightCounts::Counts());
+    EXPECT_FALSE(counts.Plate->ActiveSelf());
 }
 
 }  // namespace

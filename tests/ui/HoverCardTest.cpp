@@ -131,21 +131,27 @@ TEST(HoverCardPlaceTest, TheCardFloatsAboveThePointerAndStaysOnTheScreen) {
     }
 }
 
+// The report of a headless run of `script`.
+nlohmann::json RunScript(const std::string& script) {
+    skerry_test::TempDir dir;
+    auto file = dir.Path() / "hover.json";
+    auto out = dir.Path() / "report.json";
+    std::ofstream(file) << script;
+    auto run = skerry_test::RunSkerry("--headless --script " + file.string() + " --out " + out.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.status == 0 ? nlohmann::json::parse(skerry_test::ReadAll(out)) : nlohmann::json::object();
+}
+
 // The report names what the card shows; the script's "hover" action moves the mouse with no button.
 TEST(HoverCardRunTest, ScriptedHoversFillTheReportsHoverCard) {
-    skerry_test::TempDir dir;
-    auto script = dir.Path() / "hover.json";
-    auto out = dir.Path() / "report.json";
     // Times of the program: the game starts 1.1 s in and its troops stand on the land by 4.5 s. The
     // points are the first troop's body, the two-skull island at tile (5, 1), open sea and the boss.
-    std::ofstream(script) << R"({"seed": 3, "seconds": 5.6, "actions": [
+    nlohmann::json r = RunScript(R"({"seed": 3, "seconds": 5.6, "actions": [
         {"at": 4.9, "hover": [279, 612]}, {"at": 5.0, "snapshot": "troop"},
         {"at": 5.1, "hover": [441, 603]}, {"at": 5.2, "snapshot": "island"},
         {"at": 5.3, "hover": [100, 460]}, {"at": 5.4, "snapshot": "sea"},
-        {"at": 5.45, "hover": [270, 300]}, {"at": 5.55, "snapshot": "boss"}]})";
-    auto run = skerry_test::RunSkerry("--headless --script " + script.string() + " --out " + out.string());
-    ASSERT_EQ(run.status, 0) << run.output;
-    nlohmann::json r = nlohmann::json::parse(skerry_test::ReadAll(out));
+        {"at": 5.45, "hover": [270, 300]}, {"at": 5.55, "snapshot": "boss"}]})");
+    ASSERT_TRUE(r.contains("snapshots"));
     const nlohmann::json& troop = r["snapshots"]["troop"]["hoverCard"];
     ASSERT_TRUE(troop.is_object()) << r["snapshots"]["troop"].dump();
     EXPECT_EQ(troop["kind"], "PlayerMelee1");
@@ -158,6 +164,58 @@ TEST(HoverCardRunTest, ScriptedHoversFillTheReportsHoverCard) {
     EXPECT_TRUE(r["snapshots"]["sea"]["hoverCard"].is_null());
     EXPECT_EQ(r["snapshots"]["boss"]["hoverCard"]["kind"], "EnemyBoss");
     EXPECT_TRUE(r["final"].contains("hoverCard"));
+}
+
+// The chest, the exit and the shop's two pieces each say what they are; the exit island carries one
+// signpost, on its cell at the map's edge.
+TEST(HoverCardRunTest, TheChestTheExitAndTheShopsPiecesSayWhatTheyDo) {
+    // The chest at tile (5, 7), the exit's two cells (0, 8) and (1, 8), the pieces of slots A and B.
+    nlohmann::json r = RunScript(R"({"seed": 3, "seconds": 6.2, "actions": [
+        {"at": 4.9, "hover": [441, 195]}, {"at": 5.0, "snapshot": "chest"},
+        {"at": 5.1, "hover": [101, 127]}, {"at": 5.2, "snapshot": "exitEdge"},
+        {"at": 5.25, "hover": [169, 127]}, {"at": 5.35, "snapshot": "exitInner"},
+        {"at": 5.4, "hover": [177, 857]}, {"at": 5.5, "snapshot": "spawn"},
+        {"at": 5.6, "hover": [380, 880]}, {"at": 5.7, "snapshot": "clone"},
+        {"at": 5.8, "hover": [270, 960]}, {"at": 5.9, "snapshot": "below"}]})");
+    ASSERT_TRUE(r.contains("snapshots"));
+    struct Case {
+        const char* snapshot;
+        const char* kind;
+        const char* detail;
+    };
+    const Case cases[] = {{"chest", "chest", HoverCard::k_ChestDetail},
+                          {"exitEdge", "exit", HoverCard::k_ExitDetail},
+                          {"exitInner", "exit", HoverCard::k_ExitDetail},
+                          {"spawn", "spawn", HoverCard::k_SpawnDetail},
+                          {"clone", "clone", HoverCard::k_CloneDetail}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.snapshot);
+        const nlohmann::json& card = r["snapshots"][c.snapshot]["hoverCard"];
+        ASSERT_TRUE(card.is_object()) << card.dump();
+        EXPECT_EQ(card["kind"], c.kind);
+        EXPECT_EQ(card["detail"], c.detail);
+        EXPECT_FALSE(card.contains("health")) << "not a troop's card";
+    }
+    // A piece's card carries its price and whether the purse pays it, as its slot does.
+    const nlohmann::json& shop = r["snapshots"]["clone"]["shop"]["slots"];
+    for (const char* kind : {"spawn", "clone"}) {
+        const nlohmann::json& card = r["snapshots"][kind]["hoverCard"];
+        const nlohmann::json& slot = shop[std::string(kind) == "spawn" ? 0 : 1];
+        EXPECT_EQ(card["price"], slot["price"]);
+        EXPECT_EQ(card["affordable"], slot["affordable"]);
+        EXPECT_TRUE(card["affordable"].get<bool>()) << "30 coins pay for either";
+        EXPECT_NE(card["title"].get<std::string>().find(std::to_string(slot["price"].get<int>()) + " coins"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(r["snapshots"]["below"]["hoverCard"].is_null());
+    int markers = 0;
+    for (const nlohmann::json& t : r["final"]["tiles"])
+        if (t["exitMarker"].get<bool>()) {
+            ++markers;
+            EXPECT_EQ(t["x"], 0);
+            EXPECT_EQ(t["y"], 8);
+        }
+    EXPECT_EQ(markers, 1);
 }
 
 }  // namespace
