@@ -1,0 +1,56 @@
+// Which map a run plays: --map naming a map the run lists, or any map file by its path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/EngineFixture.h"
+#include "support/Files.h"
+#include "support/RunProgram.h"
+
+using skerry_test::ReadAll;
+using skerry_test::RunSkerry;
+using skerry_test::TempDir;
+
+namespace {
+
+TEST(MapChoiceTest, MapTakesAListedNameOrAMapFilesPath) {
+    TempDir dir;
+    // A map of the designer's own, outside the assets: the first map with its guard made a single skull.
+    auto own = nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
+    own["legend"]["2"]["difficulty"] = 0;
+    const std::string file = (dir.Path() / "my map.json").string();
+    std::ofstream(file) << own.dump();
+    struct Case {
+        std::string map;
+        const char* mapName;  // as the report's state names it
+        const char* island;
+        const char* exit;
+        int guardSkulls;  // on the island at (5, 1)
+    } cases[] = {
+        {"Map/Map", "Map/Map", "Island 2", "exit_r", 3},
+        {"Map/Map_Start", "Map/Map_Start", "Island 1", "exit_l", 2},
+        {"'" + file + "'", file.c_str(), "Island 1", "exit_l", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        auto out = dir.Path() / "report.json";
+        auto run = RunSkerry("--headless --seconds 3 --map " + c.map + " --out " + out.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto report = nlohmann::json::parse(ReadAll(out));
+        const auto& s = report["final"];
+        EXPECT_EQ(s["mapName"], c.mapName);
+        EXPECT_EQ(s["island"], c.island);
+        int exits = 0;
+        for (const auto& t : s["tiles"]) {
+            exits += t["contents"] == c.exit ? 1 : 0;
+            if (t["x"] == 5 && t["y"] == 1) EXPECT_EQ(t["skulls"], c.guardSkulls);
+        }
+        EXPECT_EQ(exits, 2);
+    }
+}
+
+}  // namespace
