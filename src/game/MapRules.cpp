@@ -15,9 +15,15 @@ constexpr int k_w = 6;
 constexpr int k_h = 9;
 constexpr std::array<engine::Vec2i, 4> k_sides = {engine::Vec2i{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-bool Inside(engine::Vec2i c) { return c.X >= 0 && c.Y >= 0 && c.X < k_w && c.Y < k_h; }
-std::string Cell(engine::Vec2i c) { return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")"; }
-bool IsExit(TileContents c) { return c == TileContents::exit_l || c == TileContents::exit_r; }
+bool Inside(engine::Vec2i c) {
+    return c.X >= 0 && c.Y >= 0 && c.X < k_w && c.Y < k_h;
+}
+std::string Cell(engine::Vec2i c) {
+    return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")";
+}
+bool IsExit(TileContents c) {
+    return c == TileContents::exit_l || c == TileContents::exit_r;
+}
 
 // Where each part of a drawn island lies from its top-left part, by sprite: "2x1" is _0 left of _1,
 // "2x2" _0 _1 above _2 _3. A tile names its part by its sprite's suffix.
@@ -78,10 +84,11 @@ void CheckDrawnIslands(const MapTemplate& map, std::vector<MapProblem>& out) {
             if (other && other->Type == t.Type && other->SpritePrefix == t.SpritePrefix &&
                 other->SpriteSuffix == suffix)
                 continue;
-            out.push_back({t.Coordinates, std::string(t.SpritePrefix == "2x1" ? "a half" : "a part") + " of a " +
-                                              t.SpritePrefix + " island without its other " +
-                                              (t.SpritePrefix == "2x1" ? "half" : "parts") + ": its \"" + suffix +
-                                              "\" belongs at " + Cell(c) + (Inside(c) ? "" : ", off the map")});
+            out.push_back({t.Coordinates, std::string(t.SpritePrefix == "2x1" ? "a half" : "a part") +
+                                              " of a " + t.SpritePrefix + " island without its other " +
+                                              (t.SpritePrefix == "2x1" ? "half" : "parts") + ": its \"" +
+                                              suffix + "\" belongs at " + Cell(c) +
+                                              (Inside(c) ? "" : ", off the map")});
             break;
         }
     }
@@ -95,8 +102,9 @@ void CheckTouchingIslands(const MapTemplate& map, std::vector<MapProblem>& out) 
             if (!Inside(c) || map.At(c.X, c.Y).Type != TileType::hidden) continue;
             std::optional<engine::Vec2i> a = DrawnOrigin(t), b = DrawnOrigin(map.At(c.X, c.Y));
             if (a && b && *a == *b && t.SpritePrefix == map.At(c.X, c.Y).SpritePrefix) continue;
-            out.push_back({t.Coordinates, "islands side by side: this one and the one at " + Cell(c) +
-                                              " would be revealed and fought as one; leave sea between them"});
+            out.push_back(
+                {t.Coordinates, "islands side by side: this one and the one at " + Cell(c) +
+                                    " would be revealed and fought as one; leave sea between them"});
         }
     }
 }
@@ -141,23 +149,27 @@ void CheckReach(const MapTemplate& map, const std::array<int, k_w * k_h>& island
     }
     for (size_t n = 0; n < cells.size(); ++n)
         if (!revealed[n])
-            out.push_back({cells[n].front(),
-                           "an island no placement could ever reach: no sea beside it can be covered from the "
-                           "start"});
+            out.push_back(
+                {cells[n].front(),
+                 "an island no placement could ever reach: no sea beside it can be covered from the "
+                 "start"});
 }
 
 }  // namespace
 
-std::string MapProblem::Where() const { return Cell ? "tile " + skerry::Cell(*Cell) : "rows"; }
+std::string MapProblem::Where() const {
+    return Cell ? "tile " + skerry::Cell(*Cell) : "rows";
+}
 
 std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
     std::vector<MapProblem> out;
     std::vector<std::vector<engine::Vec2i>> cells;
-    std::array<int, k_w * k_h> island = Islands(map, cells);
+    std::array<int, k_w* k_h> island = Islands(map, cells);
 
     bool start = false;
     for (const MapTemplate::TileEntry& t : map.Tiles) start = start || t.Type == TileType::land;
-    if (!start) out.push_back({std::nullopt, "no start island: a map needs land for the first piece to touch"});
+    if (!start)
+        out.push_back({std::nullopt, "no start island: a map needs land for the first piece to touch"});
 
     std::optional<int> exit;
     std::vector<int> secondExits;
@@ -166,17 +178,20 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
         if (IsExit(t.Contents)) {
             int n = island[t.Coordinates.Y * k_w + t.Coordinates.X];
             if (n < 0)
-                out.push_back({t.Coordinates, "an exit on land or sea is never revealed: an exit is a hidden island"});
+                out.push_back(
+                    {t.Coordinates, "an exit on land or sea is never revealed: an exit is a hidden island"});
             else if (!exit)
                 exit = n;
             else if (*exit != n && std::find(secondExits.begin(), secondExits.end(), n) == secondExits.end())
-                secondExits.push_back(n), out.push_back({t.Coordinates, "a second exit island (the first at " +
-                                                  Cell(cells[static_cast<size_t>(*exit)].front()) +
-                                                  "): a map has one"});
+                secondExits.push_back(n),
+                    out.push_back({t.Coordinates, "a second exit island (the first at " +
+                                                      Cell(cells[static_cast<size_t>(*exit)].front()) +
+                                                      "): a map has one"});
         }
         if (t.Contents == TileContents::boss) {
             if (boss)
-                out.push_back({t.Coordinates, "a second boss (the first at " + Cell(*boss) + "): a map has one"});
+                out.push_back(
+                    {t.Coordinates, "a second boss (the first at " + Cell(*boss) + "): a map has one"});
             else
                 boss = t.Coordinates;
         }

@@ -20,7 +20,8 @@ namespace {
 TEST(MapChoiceTest, MapTakesAListedNameOrAMapFilesPath) {
     TempDir dir;
     // A map of the designer's own, outside the assets: the first map with its guard made a single skull.
-    auto own = nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
+    auto own =
+        nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
     own["legend"]["2"]["difficulty"] = 0;
     const std::string file = (dir.Path() / "my map.json").string();
     std::ofstream(file) << own.dump();
