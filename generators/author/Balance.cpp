@@ -12,7 +12,9 @@ namespace {
 constexpr int k_w = 6;
 constexpr int k_h = 9;
 
-std::string Cell(engine::Vec2i c) { return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")"; }
+std::string Cell(engine::Vec2i c) {
+    return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")";
+}
 
 std::string Percent(int n, int of) {
     char buf[32];
@@ -52,14 +54,22 @@ std::vector<Island> IslandsOf(const skerry::MapTemplate& map) {
             for (engine::Vec2i c : island.Cells) {
                 const auto& t = map.At(c.X, c.Y);
                 switch (t.Contents) {
-                    case skerry::TileContents::enemies: skulls += std::clamp(t.Difficulty + 1, 0, 5); break;
-                    case skerry::TileContents::reward: holds.push_back("chest"); break;
-                    case skerry::TileContents::boss: holds.push_back("boss"); break;
+                    case skerry::TileContents::enemies:
+                        skulls += std::clamp(t.Difficulty + 1, 0, 5);
+                        break;
+                    case skerry::TileContents::reward:
+                        holds.push_back("chest");
+                        break;
+                    case skerry::TileContents::boss:
+                        holds.push_back("boss");
+                        break;
                     case skerry::TileContents::exit_l:
                     case skerry::TileContents::exit_r:
-                        if (std::find(holds.begin(), holds.end(), "exit") == holds.end()) holds.push_back("exit");
+                        if (std::find(holds.begin(), holds.end(), "exit") == holds.end())
+                            holds.push_back("exit");
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             if (skulls > 0) holds.push_back(std::to_string(skulls) + (skulls == 1 ? " skull" : " skulls"));
@@ -70,8 +80,8 @@ std::vector<Island> IslandsOf(const skerry::MapTemplate& map) {
     return out;
 }
 
-void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& islands, const nlohmann::json& report,
-               BalanceTally& tally) {
+void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& islands,
+               const nlohmann::json& report, BalanceTally& tally) {
     tally.Reached.resize(islands.size());
     tally.LostAt.resize(islands.size());
     std::array<int, k_w * k_h> islandAt;
@@ -127,7 +137,8 @@ std::pair<double, double> WilsonInterval(int wins, int games) {
     return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
-std::string BalanceTable(const std::string& map, const std::vector<Island>& islands, const BalanceTally& tally) {
+std::string BalanceTable(const std::string& map, const std::vector<Island>& islands,
+                         const BalanceTally& tally) {
     std::string out = map + ", " + std::to_string(tally.Games) + " games\n";
     char line[160];
     std::snprintf(line, sizeof line, "  %-7s %-10s %-22s %9s %10s\n", "island", "at", "holds", "reached",
@@ -145,7 +156,8 @@ std::string BalanceTable(const std::string& map, const std::vector<Island>& isla
     if (tally.LostElsewhere > 0) out += "  lost with no fight: " + std::to_string(tally.LostElsewhere) + "\n";
     if (tally.Stuck > 0) out += "  undecided: " + std::to_string(tally.Stuck) + "\n";
     auto [low, high] = WilsonInterval(tally.Wins, tally.Games);
-    std::snprintf(line, sizeof line, "  wins %d of %d: %.1f %% (95 %% interval %.1f to %.1f %%), %.2f pieces a game\n",
+    std::snprintf(line, sizeof line,
+                  "  wins %d of %d: %.1f %% (95 %% interval %.1f to %.1f %%), %.2f pieces a game\n",
                   tally.Wins, tally.Games, tally.Games ? 100.0 * tally.Wins / tally.Games : 0.0, 100 * low,
                   100 * high, tally.Games ? static_cast<double>(tally.Placements) / tally.Games : 0.0);
     out += line;

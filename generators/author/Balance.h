@@ -29,24 +29,25 @@ struct BalanceTally {
     int Wins = 0;
     int Stuck = 0;  // neither won nor lost when the report ends
     int Placements = 0;
-    std::array<int, 54> PlacedOn{};    // games in which a piece covered the cell (row by row from row 0)
-    std::vector<int> Reached;          // by island: games that revealed it
-    std::vector<int> LostAt;           // by island: games lost in its fight
+    std::array<int, 54> PlacedOn{};       // games in which a piece covered the cell (row by row from row 0)
+    std::vector<int> Reached;             // by island: games that revealed it
+    std::vector<int> LostAt;              // by island: games lost in its fight
     std::map<std::string, int> DeadEnds;  // games lost with no move left, by the reason the game gave
-    int LostElsewhere = 0;             // lost with no fight or dead end to blame (the report says none)
+    int LostElsewhere = 0;                // lost with no fight or dead end to blame (the report says none)
 };
 
 // Adds one game's report (a headless bot run to its panel) to `tally`. The cells a piece covered are the
 // sea of the map that is land at the end; a loss is blamed on a dead end when the game met one, else on
 // the island of the last fight that started.
-void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& islands, const nlohmann::json& report,
-               BalanceTally& tally);
+void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& islands,
+               const nlohmann::json& report, BalanceTally& tally);
 
 // The Wilson 95 % interval of `wins` in `games`, as fractions.
 std::pair<double, double> WilsonInterval(int wins, int games);
 
 // The table: a line per island (where, what it holds, how often reached, games lost there), the dead
 // ends, and the wins with their interval.
-std::string BalanceTable(const std::string& map, const std::vector<Island>& islands, const BalanceTally& tally);
+std::string BalanceTable(const std::string& map, const std::vector<Island>& islands,
+                         const BalanceTally& tally);
 
 }  // namespace skerry_author

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "game/MapTemplate.h"
@@ -198,6 +199,15 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
     }
     if (!exit) out.push_back({std::nullopt, "no exit: a map needs one island holding exit_l or exit_r"});
     if (!boss) out.push_back({std::nullopt, "no boss: a map needs exactly one tile holding the boss"});
+    // The boss waits and fights where the map puts it (bossPosition), and must stand on its own island.
+    engine::Vec2i stands{static_cast<int>(std::lround(map.BossPosition.x + 2.5f)),
+                         static_cast<int>(std::lround(map.BossPosition.z + 2.8f))};
+    if (boss) {
+        int n = island[boss->Y * k_w + boss->X];
+        if (!Inside(stands) || n < 0 || island[stands.Y * k_w + stands.X] != n)
+            out.push_back(
+                {*boss, "the boss would stand off its island: bossPosition lies at " + Cell(stands)});
+    }
     CheckDrawnIslands(map, out);
     CheckTouchingIslands(map, out);
     CheckReach(map, island, cells, out);

@@ -20,9 +20,9 @@ struct MapProblem {
 };
 
 // Every rule `map` breaks, in this order: no start island; no exit or a second exit island; no boss or a
-// second one; a half (or quarter) of a drawn two-cell (or 2 × 2) hidden island without its other parts; two
-// islands side by side (a reveal floods across hidden tiles, so they would play as one); an island no
-// placement could ever reach. Empty for a playable map.
+// second one, or a boss whose bossPosition lies off its island; a half (or quarter) of a drawn two-cell (or 2
+// × 2) hidden island without its other parts; two islands side by side (a reveal floods across hidden tiles,
+// so they would play as one); an island no placement could ever reach. Empty for a playable map.
 std::vector<MapProblem> FindMapProblems(const MapTemplate& map);
 
 }  // namespace skerry

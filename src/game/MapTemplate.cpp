@@ -77,6 +77,7 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
         map.StartPosition = data->StartPosition;
         map.ExitLeftPosition = data->ExitLeftPosition;
         map.ExitRightPosition = data->ExitRightPosition;
+        map.BossPosition = data->BossPosition;
 
         engine::SceneObject& tiles = root.CreateChild("Tiles");
         map.TileParent = &tiles;
@@ -152,17 +153,20 @@ std::shared_ptr<MapTemplate> MapTemplate::FormFromJson(const std::string& file, 
     engine::DataField doc = reader.ParseObject(text);
     if (!reader.Ok()) return nullptr;
     if (!doc.OnlyFields({"spawnPosition", "startPosition", "exitLeftPosition", "exitRightPosition", "legend",
-                         "rows", "drawList"},
+                         "bossPosition", "rows", "drawList"},
                         "unknown field (spawnPosition, startPosition, exitLeftPosition, exitRightPosition, "
-                        "legend, rows or drawList)"))
+                        "bossPosition, legend, rows or drawList)"))
         return nullptr;
     auto t = std::make_shared<MapTemplate>();
     const std::pair<const char*, engine::Vec3*> positions[] = {{"spawnPosition", &t->SpawnPosition},
                                                                {"startPosition", &t->StartPosition},
                                                                {"exitLeftPosition", &t->ExitLeftPosition},
-                                                               {"exitRightPosition", &t->ExitRightPosition}};
+                                                               {"exitRightPosition", &t->ExitRightPosition},
+                                                               {"bossPosition", &t->BossPosition}};
     for (auto [field, out] : positions) {
         float v[3];
+        // Only the boss's point has a default: where the boss of the first maps stands.
+        if (!doc[field].Exists() && out == &t->BossPosition) continue;
         if (!doc[field].Exists()) return doc[field].Fail("missing");
         if (!doc[field].ReadList(std::span<float>(v), -k_MaxOffset, k_MaxOffset, "must be [x, y, z]",
                                  "must be [x, y, z], each from -100 to 100"))
@@ -217,6 +221,7 @@ std::shared_ptr<MapTemplate> MapTemplate::FormFromJson(const std::string& file, 
     }
     // Troops are sent to each of these points, so each must be on walkable ground (land or an island).
     for (auto [field, pos] : positions) {
+        if (pos == &t->BossPosition) continue;  // on the boss's own island: a rule of play (MapRules)
         int x = static_cast<int>(std::lround(pos->x + 2.5f));
         int y = static_cast<int>(std::lround(pos->z + 2.8f));
         bool onGrid = x >= 0 && x < 6 && y >= 0 && y < 9;

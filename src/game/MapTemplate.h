@@ -50,7 +50,8 @@ struct MapTemplate {
     std::string Name;
     std::string DrawList = k_DefaultDrawList;  // the shop's draws: "Pieces/" + DrawList
     engine::Vec3 SpawnPosition, StartPosition, ExitLeftPosition, ExitRightPosition;
-    std::vector<TileEntry> Tiles;  // 54, row by row from row 0, column 0
+    engine::Vec3 BossPosition{0, 0, 2.5f};  // "bossPosition", optional: where the waiting boss stands
+    std::vector<TileEntry> Tiles;           // 54, row by row from row 0, column 0
     // Builds the map object (Map, navigation surface, tiles, ship); position: the world origin.
     engine::PrefabRef Template;
 

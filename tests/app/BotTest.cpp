@@ -497,7 +497,7 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
             std::filesystem::copy_file(entry.path(), assets / "Map" / entry.path().filename());
     auto map =
         nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
-    map["rows"] = {"Ee..Bb", "......", "......", "......", "......", "......", "......", "..[]..", "..[].."};
+    map["rows"] = {"Ee....", "......", "......", "..Bb..", "......", "......", "......", "..[]..", "..[].."};
     std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
     auto out = dir.Path() / "batch.json";
     auto run =
@@ -552,22 +552,23 @@ TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
     EXPECT_NE(table.find("bot's pace          1.5 s to think, 45-frame drags"), std::string::npos) << table;
 }
 
-// --island N starts the run as if N - 1 maps had been won: the third island is the second map with a
-// skull more on its three-skull islands, while the two-skull guard beside the start waits a map more.
+// --island N starts the run as if N - 1 maps had been won: past the run's list, the sixth island is the
+// second map again with two skulls more on its three-skull islands, while the two-skull guard beside
+// the start gains one.
 TEST(BotTest, IslandStartsTheRunFurtherOn) {
     TempDir dir;
     auto out = dir.Path() / "report.json";
-    auto run = RunSkerry("--headless --seconds 4.5 --island 3 --out " + out.string());
+    auto run = RunSkerry("--headless --seconds 4.5 --island 6 --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json final = nlohmann::json::parse(ReadAll(out))["final"];
-    EXPECT_EQ(final["mapCount"], 2);
+    EXPECT_EQ(final["mapCount"], 5);
     EXPECT_EQ(final["mapName"], "Map/Map");
-    EXPECT_EQ(final["island"], "Island 3");
+    EXPECT_EQ(final["island"], "Island 6");
     std::map<std::pair<int, int>, int> skulls;
     for (const auto& t : final["tiles"])
         skulls[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
-    EXPECT_EQ((skulls[{5, 1}]), 4);  // drawn with three
-    EXPECT_EQ((skulls[{0, 1}]), 2);  // drawn with two
+    EXPECT_EQ((skulls[{5, 1}]), 5);  // drawn with three
+    EXPECT_EQ((skulls[{0, 1}]), 3);  // drawn with two
     EXPECT_EQ((skulls[{1, 3}]), 5);  // drawn with five
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 std::string Valid(const std::string& rows, const std::string& extra = "") {
     return R"({"spawnPosition": [0, 0, -3.1], "startPosition": [0, 0, -2.2],
-               "exitLeftPosition": [-2, 0, 5.2], "exitRightPosition": [-2, 0, 5.2],
+               "exitLeftPosition": [-2, 0, 5.2], "exitRightPosition": [-2, 0, 5.2], "bossPosition": [1.5, 0, 3.5],
                "legend": {".": {"type": "empty"}, "#": {"type": "land"},
                           "E": {"type": "hidden", "contents": "exit_l", "sprite": "2x1", "suffix": "_0"},
                           "e": {"type": "hidden", "contents": "exit_l", "sprite": "2x1", "suffix": "_1"},
@@ -176,6 +176,8 @@ TEST(MapTemplateTest, AMapThatCannotBePlayedIsRefusedNamingTheCellAndTheRule) {
          "tile (1, 4): islands side by side: this one and the one at (2, 4)"},
         {{"Ee....", "......", "....b.", "......", ".s....", "......", "......", "#.##..", "s###.."},
          "tile (0, 0): an island no placement could ever reach"},
+        {{"Ee....", "......", "...b..", "......", ".s....", "......", "......", "..##..", "..##.."},
+         "tile (3, 6): the boss would stand off its island: bossPosition lies at (4, 6)"},
         {{"Ee....", "......", "....b.", "......", ".s....", "......", "......", "..##..", "..##x."},
          "tile (4, 0): an exit on land or sea is never revealed"},
     };
@@ -212,7 +214,7 @@ TEST(MapTemplateTest, EveryShippedMapKeepsEveryRule) {
         EXPECT_TRUE(FindMapProblems(*map).empty());
         ++maps;
     }
-    EXPECT_GE(maps, 2);
+    EXPECT_GE(maps, 5);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ Outcome Author(const std::string& args) {
 }
 
 fs::path TempFolder(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("skerry-author-test-" + name + "-" + std::to_string(getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("skerry-author-test-" + name + "-" + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
 }
@@ -55,8 +56,10 @@ TEST(AuthorTest, CheckNamesEveryBrokenRuleOfAMapFileAndPassesTheShippedRun) {
     Outcome bad = Author("check " + file.string());
     EXPECT_EQ(bad.status, 1) << bad.output;
     EXPECT_NE(bad.output.find("broken.json: rows: no boss"), std::string::npos) << bad.output;
-    EXPECT_NE(bad.output.find("broken.json: tile (3, 5): a half of a 2x1 island"), std::string::npos) << bad.output;
-    EXPECT_NE(bad.output.find("broken.json: tile (4, 7): a half of a 2x1 island"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("broken.json: tile (3, 5): a half of a 2x1 island"), std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("broken.json: tile (4, 7): a half of a 2x1 island"), std::string::npos)
+        << bad.output;
     EXPECT_EQ(bad.output.find("playable"), std::string::npos) << bad.output;
     fs::remove_all(dir);
 }
@@ -72,22 +75,26 @@ TEST(AuthorTest, TallyCountsCoveredSeaReachedIslandsAndWhereEachGameWasLost) {
     EXPECT_EQ(islands[8].Holds, "chest, 3 skulls");
     EXPECT_EQ(islands[9].Holds, "exit");
 
-    auto tile = [](int x, int y, const char* type) { return nlohmann::json{{"x", x}, {"y", y}, {"type", type}}; };
+    auto tile = [](int x, int y, const char* type) {
+        return nlohmann::json{{"x", x}, {"y", y}, {"type", type}};
+    };
     // Lost in the fight of the island at (0, 1) after covering the sea at (1, 1); the start's land and
     // a revealed island are no placements.
-    nlohmann::json fight = {{"events",
-                             {{{"kind", "place"}, {"ok", true}},
-                              {{"kind", "reveal"}, {"x", 0}, {"y", 1}},
-                              {{"kind", "act"}, {"x", 0}, {"y", 1}, {"contents", "enemies"}},
-                              {{"kind", "panel"}, {"win", false}}}},
-                            {"final", {{"tiles", {tile(1, 1, "land"), tile(2, 0, "land"), tile(0, 1, "land")}}}}};
+    nlohmann::json fight = {
+        {"events",
+         {{{"kind", "place"}, {"ok", true}},
+          {{"kind", "reveal"}, {"x", 0}, {"y", 1}},
+          {{"kind", "act"}, {"x", 0}, {"y", 1}, {"contents", "enemies"}},
+          {{"kind", "panel"}, {"win", false}}}},
+        {"final", {{"tiles", {tile(1, 1, "land"), tile(2, 0, "land"), tile(0, 1, "land")}}}}};
     // Lost at a dead end after a fight won; and a win.
     nlohmann::json deadEnd = {{"events",
                                {{{"kind", "act"}, {"x", 5}, {"y", 1}, {"contents", "enemies"}},
                                 {{"kind", "deadEnd"}, {"reason", "Not enough coins"}},
                                 {{"kind", "panel"}, {"win", false}}}},
                               {"final", {{"tiles", {tile(1, 1, "land")}}}}};
-    nlohmann::json win = {{"events", {{{"kind", "panel"}, {"win", true}}}}, {"final", {{"tiles", nlohmann::json::array()}}}};
+    nlohmann::json win = {{"events", {{{"kind", "panel"}, {"win", true}}}},
+                          {"final", {{"tiles", nlohmann::json::array()}}}};
     skerry_author::BalanceTally tally;
     for (const auto* r : {&fight, &deadEnd, &win}) skerry_author::TallyGame(*map, islands, *r, tally);
     EXPECT_EQ(tally.Games, 3);
