@@ -139,6 +139,7 @@ void Caption(engine::Engine& e, engine::Vec2 at, const std::string& text, float 
 engine::SceneObject& BuildMarkedMap(engine::Engine& e, const skerry::MapTemplate& map, bool authoringView) {
     engine::SceneObject& root = e.Instantiate(*map.Template);
     for (skerry::Tile* tile : root.GetComponentsInChildren<skerry::Tile>()) {
+        tile->Difficulty = map.At(tile->Coordinates.X, tile->Coordinates.Y).Difficulty;
         tile->Setup(tile->Coordinates.X, tile->Coordinates.Y, tile->Type, tile->Contents);
         if (authoringView) tile->UpdateVisuals();
         if (tile->Type != skerry::TileType::hidden) continue;
@@ -315,7 +316,16 @@ int Balance(engine::Engine& e, const std::string& mapArg, const BalanceOptions& 
     std::string map = mapArg;
     std::string error;
     auto run = e.GetAssets().Load<skerry::IslandRun>(skerry::IslandRun::k_Path, error);
-    if (!run || !run->FirstIslandOf(mapArg)) map = fs::absolute(MapFile(e, mapArg, error)).string();
+    std::optional<int32_t> listed = run ? run->FirstIslandOf(mapArg) : std::nullopt;
+    if (!listed) map = fs::absolute(MapFile(e, mapArg, error)).string();
+    // A listed map plays as at its first island: its enemies as strong as the run makes them there.
+    if (listed) {
+        auto played = std::make_shared<skerry::MapTemplate>(*t);
+        for (auto& tile : played->Tiles)
+            if (tile.Contents == skerry::TileContents::enemies)
+                tile.Difficulty = run->Difficulty(tile.Difficulty, run->At(*listed).Raise);
+        t = played;
+    }
     std::error_code ec;
     fs::path dir = fs::temp_directory_path(ec) / ("skerry-balance-" + std::to_string(getpid()));
     fs::create_directories(dir, ec);

@@ -553,8 +553,8 @@ TEST(BotTest, ABatchCountsStuckGamesApartFromWinsAndLosses) {
 }
 
 // --island N starts the run as if N - 1 maps had been won: past the run's list, the sixth island is the
-// second map again with two skulls more on its three-skull islands, while the two-skull guard beside
-// the start gains one.
+// second map again with a skull more on its three-skull islands, while the two-skull guard beside the
+// start waits a round more.
 TEST(BotTest, IslandStartsTheRunFurtherOn) {
     TempDir dir;
     auto out = dir.Path() / "report.json";
@@ -567,8 +567,8 @@ TEST(BotTest, IslandStartsTheRunFurtherOn) {
     std::map<std::pair<int, int>, int> skulls;
     for (const auto& t : final["tiles"])
         skulls[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
-    EXPECT_EQ((skulls[{5, 1}]), 5);  // drawn with three
-    EXPECT_EQ((skulls[{0, 1}]), 3);  // drawn with two
+    EXPECT_EQ((skulls[{5, 1}]), 4);  // drawn with three
+    EXPECT_EQ((skulls[{0, 1}]), 2);  // drawn with two
     EXPECT_EQ((skulls[{1, 3}]), 5);  // drawn with five
 }
 
