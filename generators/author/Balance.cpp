@@ -1,6 +1,8 @@
 // Tallying bot games on one map for a designer.
 #include "Balance.h"
 
+#include "game/MapRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,57 +28,36 @@ std::string Percent(int n, int of) {
 
 std::vector<Island> IslandsOf(const skerry::MapTemplate& map) {
     std::vector<Island> out;
-    std::array<bool, k_w * k_h> seen{};
-    for (int y = 0; y < k_h; ++y)
-        for (int x = 0; x < k_w; ++x) {
-            if (seen[y * k_w + x] || map.At(x, y).Type != skerry::TileType::hidden) continue;
-            Island island;
-            std::vector<engine::Vec2i> todo = {{x, y}};
-            seen[y * k_w + x] = true;
-            // Each cell joins once: the walk ends within the 54 cells.
-            while (!todo.empty()) {
-                engine::Vec2i c = todo.back();
-                todo.pop_back();
-                island.Cells.push_back(c);
-                for (engine::Vec2i d : {engine::Vec2i{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    engine::Vec2i o = c + d;
-                    if (o.X < 0 || o.Y < 0 || o.X >= k_w || o.Y >= k_h || seen[o.Y * k_w + o.X] ||
-                        map.At(o.X, o.Y).Type != skerry::TileType::hidden)
-                        continue;
-                    seen[o.Y * k_w + o.X] = true;
-                    todo.push_back(o);
-                }
+    for (std::vector<engine::Vec2i>& cells : skerry::HiddenIslands(map)) {
+        Island island;
+        island.Cells = std::move(cells);
+        int skulls = 0;
+        std::vector<std::string> holds;
+        for (engine::Vec2i c : island.Cells) {
+            const auto& t = map.At(c.X, c.Y);
+            switch (t.Contents) {
+                case skerry::TileContents::enemies:
+                    skulls += std::clamp(t.Difficulty + 1, 0, 5);
+                    break;
+                case skerry::TileContents::reward:
+                    holds.push_back("chest");
+                    break;
+                case skerry::TileContents::boss:
+                    holds.push_back("boss");
+                    break;
+                case skerry::TileContents::exit_l:
+                case skerry::TileContents::exit_r:
+                    if (std::find(holds.begin(), holds.end(), "exit") == holds.end()) holds.push_back("exit");
+                    break;
+                default:
+                    break;
             }
-            std::sort(island.Cells.begin(), island.Cells.end(),
-                      [](engine::Vec2i a, engine::Vec2i b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
-            int skulls = 0;
-            std::vector<std::string> holds;
-            for (engine::Vec2i c : island.Cells) {
-                const auto& t = map.At(c.X, c.Y);
-                switch (t.Contents) {
-                    case skerry::TileContents::enemies:
-                        skulls += std::clamp(t.Difficulty + 1, 0, 5);
-                        break;
-                    case skerry::TileContents::reward:
-                        holds.push_back("chest");
-                        break;
-                    case skerry::TileContents::boss:
-                        holds.push_back("boss");
-                        break;
-                    case skerry::TileContents::exit_l:
-                    case skerry::TileContents::exit_r:
-                        if (std::find(holds.begin(), holds.end(), "exit") == holds.end())
-                            holds.push_back("exit");
-                        break;
-                    default:
-                        break;
-                }
-            }
-            if (skulls > 0) holds.push_back(std::to_string(skulls) + (skulls == 1 ? " skull" : " skulls"));
-            for (const std::string& h : holds) island.Holds += (island.Holds.empty() ? "" : ", ") + h;
-            if (island.Holds.empty()) island.Holds = "nothing";
-            out.push_back(island);
         }
+        if (skulls > 0) holds.push_back(std::to_string(skulls) + (skulls == 1 ? " skull" : " skulls"));
+        for (const std::string& h : holds) island.Holds += (island.Holds.empty() ? "" : ", ") + h;
+        if (island.Holds.empty()) island.Holds = "nothing";
+        out.push_back(island);
+    }
     return out;
 }
 

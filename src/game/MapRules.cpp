@@ -158,6 +158,15 @@ void CheckReach(const MapTemplate& map, const std::array<int, k_w * k_h>& island
 
 }  // namespace
 
+std::vector<std::vector<engine::Vec2i>> HiddenIslands(const MapTemplate& map) {
+    std::vector<std::vector<engine::Vec2i>> cells;
+    Islands(map, cells);
+    for (auto& island : cells)
+        std::sort(island.begin(), island.end(),
+                  [](engine::Vec2i a, engine::Vec2i b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    return cells;
+}
+
 std::string MapProblem::Where() const {
     return Cell ? "tile " + skerry::Cell(*Cell) : "rows";
 }

@@ -25,4 +25,8 @@ struct MapProblem {
 // so they would play as one); an island no placement could ever reach. Empty for a playable map.
 std::vector<MapProblem> FindMapProblems(const MapTemplate& map);
 
+// The hidden islands of `map` as a reveal floods them (hidden tiles side by side are one island),
+// numbered from the bottom row up, each's cells from its lowest row up, left to right.
+std::vector<std::vector<engine::Vec2i>> HiddenIslands(const MapTemplate& map);
+
 }  // namespace skerry

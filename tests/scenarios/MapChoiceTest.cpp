@@ -54,4 +54,27 @@ TEST(MapChoiceTest, MapTakesAListedNameOrAMapFilesPath) {
     }
 }
 
+TEST(MapChoiceTest, AMapsOwnDrawListStocksItsShop) {
+    TempDir dir;
+    const std::filesystem::path assets = dir.Path() / "assets";
+    skerry_test::ShareAssets(SKERRY_TEST_ASSETS, assets);
+    std::ofstream(assets / "Pieces" / "Singles.json") << R"({"draws": [{"A": "Single", "B": "Single"}]})";
+    auto map = nlohmann::json::parse(ReadAll(assets / "Map" / "Map_Start.json"));
+    const std::string file = (dir.Path() / "singles.json").string();
+    for (const char* list : {"", "Singles"}) {
+        SCOPED_TRACE(list);
+        if (*list) map["drawList"] = list;
+        std::ofstream(file) << map.dump();
+        auto out = dir.Path() / "report.json";
+        auto run = RunSkerry("--headless --seconds 6 --assets " + assets.string() + " --map " + file +
+                             " --out " + out.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        const nlohmann::json report = nlohmann::json::parse(ReadAll(out));
+        const auto& slots = report["final"]["shop"]["slots"];
+        ASSERT_EQ(slots.size(), 2u);
+        // The shop's own list opens with an L of three cells in slot B; this one with a single cell.
+        EXPECT_EQ(slots[1]["cells"].size(), *list ? 1u : 3u);
+    }
+}
+
 }  // namespace
