@@ -48,7 +48,9 @@ TEST(MapChoiceTest, MapTakesAListedNameOrAMapFilesPath) {
         int exits = 0;
         for (const auto& t : s["tiles"]) {
             exits += t["contents"] == c.exit ? 1 : 0;
-            if (t["x"] == 5 && t["y"] == 1) EXPECT_EQ(t["skulls"], c.guardSkulls);
+            if (t["x"] == 5 && t["y"] == 1) {
+                EXPECT_EQ(t["skulls"], c.guardSkulls);
+            }
         }
         EXPECT_EQ(exits, 2);
     }
@@ -74,6 +76,25 @@ TEST(MapChoiceTest, AMapsOwnDrawListStocksItsShop) {
         ASSERT_EQ(slots.size(), 2u);
         // The shop's own list opens with an L of three cells in slot B; this one with a single cell.
         EXPECT_EQ(slots[1]["cells"].size(), *list ? 1u : 3u);
+    }
+}
+
+// Every island of the run's list can be won, and no game of it gets stuck: the bot wins some of a few
+// games on each, and loses some of them on every island past the first two.
+TEST(MapChoiceTest, EveryIslandOfTheRunIsWonSometimesAndNeverStuck) {
+    TempDir dir;
+    const auto out = dir.Path() / "batch.json";
+    for (int island = 1; island <= 5; ++island) {
+        SCOPED_TRACE(island);
+        auto run = RunSkerry("--headless --autoplay --games 12 --jobs 4 --island " + std::to_string(island) +
+                             " --out " + out.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        const nlohmann::json summary = nlohmann::json::parse(ReadAll(out))["summary"];
+        EXPECT_GT(summary["wins"].get<int>(), 0);
+        EXPECT_EQ(summary["stuck"], 0);
+        if (island > 2) {
+            EXPECT_GT(summary["losses"].get<int>(), 0) << "not won every time";
+        }
     }
 }
 
