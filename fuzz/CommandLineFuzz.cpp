@@ -39,7 +39,6 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     }
     if (options.Games) SKERRY_FUZZ_CHECK(*options.Games >= 1 && *options.Games <= k_MaxGames);
     if (options.Jobs) SKERRY_FUZZ_CHECK(*options.Jobs >= 1 && *options.Jobs <= k_MaxJobs);
-    SKERRY_FUZZ_CHECK(options.Map.empty() || options.Map == k_StartMap || options.Map == k_SecondMap);
     if (options.Help || options.Version) return 0;
     if (options.Games) SKERRY_FUZZ_CHECK(options.Headless && options.Autoplay && options.Settings.empty());
     if (options.Jobs) SKERRY_FUZZ_CHECK(options.Games.has_value());

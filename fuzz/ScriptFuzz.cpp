@@ -23,7 +23,6 @@ int FuzzScript(const uint8_t* data, size_t size) {
     SKERRY_FUZZ_CHECK(error.empty());
     if (script.Seconds) SKERRY_FUZZ_CHECK(Within(*script.Seconds, 0, k_MaxRunSeconds));
     if (script.Island) SKERRY_FUZZ_CHECK(*script.Island >= 1 && *script.Island <= 1000 && script.Map.empty());
-    SKERRY_FUZZ_CHECK(script.Map.empty() || script.Map == k_StartMap || script.Map == k_SecondMap);
     std::set<std::string> snapshots;
     for (size_t i = 0; i < script.Actions.size(); ++i) {
         const ScriptAction& a = script.Actions[i];

@@ -480,10 +480,7 @@ int RunBatch(const CommandLine& options) {
                      static_cast<unsigned long long>(at.first));
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::string map = options.Map.empty() ? k_StartMap : options.Map;
-    if (options.Island)
-        map = std::string(skerry::GameManager::MapPathFor(*options.Island - 1)) + ", island " +
-              std::to_string(*options.Island);
+    std::string map = Runner::MapLabel(options);
     std::stable_sort(results.begin(), results.end(),
                      [](const GameResult& a, const GameResult& b) { return a.Seed < b.Seed; });
     nlohmann::json batch = BatchSummary(results, map, BotPaceOf(options));

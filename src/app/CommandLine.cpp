@@ -139,9 +139,10 @@ std::string HelpText() {
            "  --games N            with --headless --autoplay: play N games from seeds S, S+1, ... (S from\n"
            "                       --seed) and print a table; --out writes it as JSON\n"
            "  --jobs N             games of a batch played at once (default and most: the number of cores)\n"
-           "  --map NAME           the map every game loads: Map/Map_Start (the default) or Map/Map\n"
+           "  --map MAP            every game plays MAP: a map the run lists (assets/Map/Run.json, such\n"
+           "                       as Map/Map), as at its first island, or a map file's path, as drawn\n"
            "  --island N           start the run at island N, as if N - 1 maps had been won in a row\n"
-           "                       (1: Map/Map_Start, 2: Map/Map, 3 and on: Map/Map with more skulls)\n"
+           "                       (assets/Map/Run.json says which map each island plays, how strong)\n"
            "  --settings FILE      read and write the settings in FILE (made if missing); otherwise\n"
            "                       the window uses the player's and headless runs fresh ones in memory\n"
            "  --fullscreen         fill the display (F11 or Alt+Enter switch while playing)\n"
@@ -332,9 +333,9 @@ bool ParseArguments(int argc, const char* const* argv, CommandLine& out, std::st
             (arg == "--games" ? out.Games : out.Jobs) = v;
         } else if (arg == "--map") {
             if (!needValue("a map name")) return false;
-            if (value != k_StartMap && value != k_SecondMap) {
-                error =
-                    "--map: \"" + value + "\" is not a map (known: " + k_StartMap + ", " + k_SecondMap + ")";
+            // Whether it names a listed map or a map file is known once the assets are found.
+            if (value.empty()) {
+                error = "--map: needs a map's name or a map file's path, not an empty one";
                 return false;
             }
             out.Map = value;

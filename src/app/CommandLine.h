@@ -28,7 +28,7 @@ struct CommandLine {
     bool Autoplay = false;                // the bot plays
     std::optional<int> Games;             // a batch of this many bot games (headless)
     std::optional<int> Jobs;              // games of a batch played at once
-    std::string Map;                      // the map every game loads; empty: the game's own choice
+    std::string Map;                      // the map every game loads (listed name or file); empty: the run's
     std::optional<int> Island;            // the run starts at this island (1: the first map)
     std::string Settings;                 // the settings file to use; empty: the player's (window) or
                                           // fresh ones in memory (headless)
@@ -56,10 +56,6 @@ BotPace BotPaceOf(const CommandLine& options);
 // most played at once; --seconds and --screenshot times lie from 0 to k_MaxRunSeconds (app/Script.h).
 inline constexpr int k_MaxGames = 1000000;
 inline constexpr int k_MaxJobs = 1024;
-
-// The maps `--map` accepts: the templates the game can load.
-inline constexpr const char* k_StartMap = "Map/Map_Start";
-inline constexpr const char* k_SecondMap = "Map/Map";
 
 // Parses argv. On a wrong option returns false and sets `error` to one line naming the option and why.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);

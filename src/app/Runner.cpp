@@ -19,6 +19,8 @@
 #include "engine/render/Window.h"
 #include "engine/ui/InterfacePass.h"
 #include "game/GameScenes.h"
+#include "game/IslandRun.h"
+#include "game/MapTemplate.h"
 #include "game/RequiredAssets.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -332,7 +334,7 @@ int Runner::Setup() {
     // through the count the controller reads when it loads its map.
     _engine->OnSceneChanged(nullptr, [this](const std::string& name) {
         if (name != skerry::k_FirstScene) return;
-        if (!_options.Map.empty()) skerry::GameManager::s_MapCount = _options.Map == k_SecondMap ? 1 : 0;
+        if (_mapCount) skerry::GameManager::s_MapCount = *_mapCount;
         // For this run only: the switches show it, and the stored choice is written only if the
         // player flips one.
         if (skerry::SoundManager* sm = skerry::SoundManager::s_Instance.Get(); sm && !_soundFlagsApplied) {
@@ -344,12 +346,54 @@ int Runner::Setup() {
         _watch.Start = _engine->GetTime().RealTime();
     });
     if (_options.Autoplay) _bot = std::make_unique<Bot>(*_engine, BotPaceOf(_options));
-    if (std::optional<skerry::AssetProblem> problem = skerry::CheckRequiredAssets(_engine->GetAssets())) {
+    std::optional<skerry::AssetProblem> problem = skerry::CheckRequiredAssets(_engine->GetAssets());
+    if (!problem && !_options.Map.empty()) problem = ChooseMap();
+    if (!problem && !skerry::GameManager::s_MapOverride.empty())
+        problem = skerry::CheckRequiredAssets(_engine->GetAssets(), skerry::GameManager::s_MapOverride);
+    if (problem) {
         CannotStart(*problem);
         return 3;
     }
     _engine->LoadScene(skerry::k_BootScene);
     return 0;
+}
+
+std::optional<skerry::AssetProblem> Runner::ChooseMap() {
+    engine::Assets& assets = _engine->GetAssets();
+    std::string error;
+    std::shared_ptr<skerry::IslandRun> run = assets.Load<skerry::IslandRun>(skerry::IslandRun::k_Path, error);
+    if (!run) return skerry::SplitAssetMessage(error);
+    if (std::optional<int32_t> first = run->FirstIslandOf(_options.Map)) {
+        _mapCount = *first;
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!fs::exists(_options.Map, ec)) {
+        std::string listed;
+        for (const std::string& m : run->Maps()) listed += (listed.empty() ? "" : ", ") + m;
+        error = _options.Map + ": no such map: the run (" + std::string(skerry::IslandRun::k_Path) +
+                ") lists " + listed + ", and no map file has that path";
+    } else if (auto map = skerry::MapTemplate::LoadFile(_options.Map, fs::path(_options.Map).stem().string(),
+                                                        error)) {
+        assets.Adopt(_options.Map, map);
+        skerry::GameManager::s_MapOverride = _options.Map;
+        _mapCount = 0;
+        return std::nullopt;
+    }
+    // Said as a missing or refused asset is, on stderr and as an asset event, before the game's refusal.
+    assets.ReportProblem(error);
+    return skerry::SplitAssetMessage(error);
+}
+
+std::string Runner::MapLabel(const CommandLine& options) {
+    if (!options.Island && !options.Map.empty()) return options.Map;
+    int island = options.Island.value_or(1);
+    std::string error;
+    std::shared_ptr<skerry::IslandRun> run;
+    if (fs::path root = FindAssets(options.Assets, error); !root.empty())
+        run = engine::Assets(root).Load<skerry::IslandRun>(skerry::IslandRun::k_Path, error);
+    std::string map = run ? run->At(island - 1).Map : std::string(skerry::IslandRun::k_Path);
+    return options.Island ? map + ", island " + std::to_string(island) : map;
 }
 
 void Runner::CannotStart(const skerry::AssetProblem& problem) {

@@ -84,6 +84,8 @@ public:
     long ShownFrames() const { return _shownFrames; }
     // Steps per shown frame now: the fight's speed, or 1 while the game is paused.
     static int StepsPerFrame();
+    // What the games of `options` play, for a batch's table: the map, or the run's island and its map.
+    static std::string MapLabel(const CommandLine& options);
 
 private:
     struct ActionKind {
@@ -103,6 +105,9 @@ private:
 
     // 0 when the run can go, else its exit status (2 or 3, already reported).
     int Setup();
+    // Settles what --map names: an island the run lists (every game starts there) or a map file, played
+    // as drawn; the reason it names neither otherwise.
+    std::optional<skerry::AssetProblem> ChooseMap();
     // Says why the game cannot start: headless in the report, in a window in a message box.
     void CannotStart(const skerry::AssetProblem& problem);
     int RunHeadless();
@@ -174,6 +179,7 @@ private:
     bool _quit = false;
     bool _picturesOk = true;
     bool _soundFlagsApplied = false;
+    std::optional<int32_t> _mapCount;  // --map: the count every game of the run starts from
     // Destroyed in reverse: the renderer before its target, both before the engine.
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Input> _input;

@@ -19,9 +19,9 @@ bool ReadStart(const engine::DataField& doc, Script& out) {
         out.Island = island;
     }
     if (doc["map"].Exists()) {
-        const std::string why = std::string("must be a map: ") + k_StartMap + " or " + k_SecondMap;
-        if (!doc["map"].ReadName(out.Map, why)) return false;
-        if (out.Map != k_StartMap && out.Map != k_SecondMap) return doc["map"].Fail(why);
+        // As --map: a map the run lists or a map file's path, settled once the assets are found.
+        if (!doc["map"].ReadName(out.Map, "must be a map's name (Map/Map) or a map file's path"))
+            return false;
         if (out.Island) return doc["map"].Fail("cannot be given with \"island\": the island decides the map");
     }
     bool full = false;

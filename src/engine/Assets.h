@@ -112,6 +112,13 @@ public:
         _cache[key] = asset;
         return asset;
     }
+    // Serves `asset` for `path` from now on as if loaded from it (a file the player named outside the root).
+    template <class T>
+    void Adopt(const std::string& path, std::shared_ptr<T> asset) {
+        auto key = std::make_pair(std::type_index(typeid(T)), path);
+        _failed.erase(key);
+        _cache[key] = std::move(asset);
+    }
     // Starts a load that completes on a later frame (at the start of that frame's task phase).
     template <class T>
     std::shared_ptr<AssetRequest<T>> LoadAsync(const std::string& path) {

@@ -48,6 +48,8 @@ public:
     engine::Vec3 StartPosition;
     engine::Vec3 ExitLeftPosition;
     engine::Vec3 ExitRightPosition;
+    // Where the boss waits and fights from: near the top edge of its island.
+    engine::Vec3 BossPosition{0, 0, 2.5f};
     engine::Ref<skerry::Ship> Ship;
     engine::Ref<engine::SceneObject> Dock;
     std::vector<engine::Ref<Tile>> checkedTiles;

@@ -14,6 +14,7 @@
 #include "engine/SceneObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/Map.h"
+#include "game/MapRules.h"
 #include "game/Ship.h"
 #include "game/Tile.h"
 #include "util/Atlas.h"
@@ -22,18 +23,6 @@ namespace skerry {
 
 engine::Vec3 TileCenter(engine::Vec2i c) {
     return {-2.5f + static_cast<float>(c.X), 0, -2.8f + static_cast<float>(c.Y)};
-}
-
-int DifficultyForMapCount(int difficulty, int32_t mapCount) {
-    constexpr int k_mostSkulls = 4;  // five shown: the tile names the kind of five enemies only
-    if (mapCount <= 1 || difficulty >= k_mostSkulls) return difficulty;
-    int64_t extra = static_cast<int64_t>(mapCount) - 1;
-    // An island of one or two skulls, like the guard beside the start, grows at half the pace and to
-    // three skulls at most: a new map must still open with a fight that the two troops of the start and
-    // a doubling can win (with four skulls there, the bot lost every game).
-    if (difficulty <= 1) return static_cast<int>(std::min<int64_t>(difficulty + extra / 2, 2));
-    int64_t raised = static_cast<int64_t>(difficulty) + extra;
-    return static_cast<int>(std::min<int64_t>(raised, k_mostSkulls));
 }
 
 std::string MapTemplate::Picture() const {
@@ -88,6 +77,7 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
         map.StartPosition = data->StartPosition;
         map.ExitLeftPosition = data->ExitLeftPosition;
         map.ExitRightPosition = data->ExitRightPosition;
+        map.BossPosition = data->BossPosition;
 
         engine::SceneObject& tiles = root.CreateChild("Tiles");
         map.TileParent = &tiles;
@@ -146,16 +136,37 @@ engine::PrefabRef BuildPrefab(std::shared_ptr<const MapTemplate> data) {
 
 std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, const std::string& text,
                                                    std::string& error) {
+    std::shared_ptr<MapTemplate> t = FormFromJson(file, text, error);
+    if (!t) return nullptr;
+    // A map that reads well but cannot be played is refused as firmly: it would end in silence.
+    std::vector<MapProblem> problems = FindMapProblems(*t);
+    if (!problems.empty()) {
+        engine::DataReader reader(file, error);
+        return reader.Fail(problems.front().Where(), problems.front().Rule);
+    }
+    return t;
+}
+
+std::shared_ptr<MapTemplate> MapTemplate::FormFromJson(const std::string& file, const std::string& text,
+                                                       std::string& error) {
     engine::DataReader reader(file, error);
     engine::DataField doc = reader.ParseObject(text);
     if (!reader.Ok()) return nullptr;
+    if (!doc.OnlyFields({"spawnPosition", "startPosition", "exitLeftPosition", "exitRightPosition", "legend",
+                         "bossPosition", "rows", "drawList"},
+                        "unknown field (spawnPosition, startPosition, exitLeftPosition, exitRightPosition, "
+                        "bossPosition, legend, rows or drawList)"))
+        return nullptr;
     auto t = std::make_shared<MapTemplate>();
     const std::pair<const char*, engine::Vec3*> positions[] = {{"spawnPosition", &t->SpawnPosition},
                                                                {"startPosition", &t->StartPosition},
                                                                {"exitLeftPosition", &t->ExitLeftPosition},
-                                                               {"exitRightPosition", &t->ExitRightPosition}};
+                                                               {"exitRightPosition", &t->ExitRightPosition},
+                                                               {"bossPosition", &t->BossPosition}};
     for (auto [field, out] : positions) {
         float v[3];
+        // Only the boss's point has a default: where the boss of the first maps stands.
+        if (!doc[field].Exists() && out == &t->BossPosition) continue;
         if (!doc[field].Exists()) return doc[field].Fail("missing");
         if (!doc[field].ReadList(std::span<float>(v), -k_MaxOffset, k_MaxOffset, "must be [x, y, z]",
                                  "must be [x, y, z], each from -100 to 100"))
@@ -200,8 +211,17 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
             t->Tiles[static_cast<size_t>(y * 6 + x)] = cell;
         }
     }
+    if (doc["drawList"].Exists()) {
+        if (!doc["drawList"].ReadName(t->DrawList, "must name a draw list under Pieces/ (\"DrawList\")"))
+            return nullptr;
+        if (t->DrawList.find_first_of("/\\.") != std::string::npos)
+            return doc["drawList"].Fail("\"" + t->DrawList +
+                                        "\" must be a list's name, not a path (\"DrawList\", not "
+                                        "\"Pieces/DrawList.json\")");
+    }
     // Troops are sent to each of these points, so each must be on walkable ground (land or an island).
     for (auto [field, pos] : positions) {
+        if (pos == &t->BossPosition) continue;  // on the boss's own island: a rule of play (MapRules)
         int x = static_cast<int>(std::lround(pos->x + 2.5f));
         int y = static_cast<int>(std::lround(pos->z + 2.8f));
         bool onGrid = x >= 0 && x < 6 && y >= 0 && y < 9;
@@ -214,11 +234,17 @@ std::shared_ptr<MapTemplate> MapTemplate::FromJson(const std::string& file, cons
 std::shared_ptr<MapTemplate> MapTemplate::LoadAsset(engine::Assets& assets, const std::string& path,
                                                     std::string& error) {
     std::filesystem::path file = assets.Resolve(path, {".json"}, error);
+    if (file.empty()) return nullptr;
+    return LoadFile(file, path.substr(path.find_last_of('/') + 1), error);
+}
+
+std::shared_ptr<MapTemplate> MapTemplate::LoadFile(const std::filesystem::path& file, const std::string& name,
+                                                   std::string& error) {
     std::string text;
-    if (file.empty() || !engine::Assets::ReadText(file, text, error)) return nullptr;
+    if (!engine::Assets::ReadText(file, text, error)) return nullptr;
     auto t = FromJson(file.string(), text, error);
     if (!t) return nullptr;
-    t->Name = path.substr(path.find_last_of('/') + 1);
+    t->Name = name;
     // The prefab keeps its own copy of the data: holding `t` itself would make a cycle through Template.
     t->Template = BuildPrefab(std::make_shared<const MapTemplate>(*t));
     return t;

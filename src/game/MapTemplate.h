@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +21,12 @@ namespace skerry {
 //   {"spawnPosition": [x, y, z], "startPosition": [...], "exitLeftPosition": [...], "exitRightPosition":
 //   [...],
 //    "legend": {"a": {"type": "hidden", "contents": "enemies", "difficulty": 1, "sprite": "2x1", "suffix":
-//    "_0"}}, "rows": ["......", ...]}
+//    "_0"}}, "rows": ["......", ...], "drawList": "DrawList"}
 // `rows` is the grid as seen on screen: 9 rows of 6 letters, the top row (row 8) first. Each letter names
 // a legend entry; "type" is required, "contents" defaults to "empty", "difficulty" to 5, "sprite" (the
 // island sprite's prefix) to "1x1" and "suffix" to "". Every fault is reported with the file and the
-// tile or field, and the template is then refused.
+// tile or field, and the template is then refused. "drawList" (optional) names the shop's draws this map
+// plays with, a list under Pieces/ ("DrawList" unless told).
 struct MapTemplate {
     struct TileEntry {
         engine::Vec2i Coordinates;
@@ -43,9 +45,13 @@ struct MapTemplate {
     static constexpr int k_MinDifficulty = -1;
     static constexpr int k_MaxDifficulty = 5;
 
+    static constexpr const char* k_DefaultDrawList = "DrawList";
+
     std::string Name;
+    std::string DrawList = k_DefaultDrawList;  // the shop's draws: "Pieces/" + DrawList
     engine::Vec3 SpawnPosition, StartPosition, ExitLeftPosition, ExitRightPosition;
-    std::vector<TileEntry> Tiles;  // 54, row by row from row 0, column 0
+    engine::Vec3 BossPosition{0, 0, 2.5f};  // "bossPosition", optional: where the waiting boss stands
+    std::vector<TileEntry> Tiles;           // 54, row by row from row 0, column 0
     // Builds the map object (Map, navigation surface, tiles, ship); position: the world origin.
     engine::PrefabRef Template;
 
@@ -55,15 +61,16 @@ struct MapTemplate {
 
     static std::shared_ptr<MapTemplate> LoadAsset(engine::Assets& assets, const std::string& path,
                                                   std::string& error);
+    // A map file anywhere (one the player names, outside the assets), `name` its template's name.
+    static std::shared_ptr<MapTemplate> LoadFile(const std::filesystem::path& file, const std::string& name,
+                                                 std::string& error);
+    // Reads a map and refuses one that breaks its form or a rule of play (FindMapProblems, the first).
     static std::shared_ptr<MapTemplate> FromJson(const std::string& file, const std::string& text,
                                                  std::string& error);
+    // The form alone, for tools that list every rule a map breaks; builds no prefab.
+    static std::shared_ptr<MapTemplate> FormFromJson(const std::string& file, const std::string& text,
+                                                     std::string& error);
 };
-
-// The difficulty an enemies island drawn with `difficulty` plays at when `mapCount` maps have been won in
-// a row: as drawn on the first two maps, then one skull more for each further map up to five skulls
-// (difficulty 4); an island of one or two skulls gains one every second map, up to three. An island
-// already drawn with more keeps them.
-int DifficultyForMapCount(int difficulty, int32_t mapCount);
 
 // World position of a tile's centre on a map at the origin.
 engine::Vec3 TileCenter(engine::Vec2i c);

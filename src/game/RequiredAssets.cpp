@@ -2,10 +2,12 @@
 #include "game/RequiredAssets.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/IslandRun.h"
 #include "game/MapTemplate.h"
 #include "game/PieceTemplate.h"
 
@@ -17,16 +19,26 @@ AssetProblem SplitAssetMessage(const std::string& message) {
     return {message.substr(0, colon), message.substr(colon + 2)};
 }
 
-std::optional<AssetProblem> CheckRequiredAssets(engine::Assets& assets) {
+std::optional<AssetProblem> CheckRequiredAssets(engine::Assets& assets, const std::string& chosenMap) {
     std::error_code ec;
     if (std::filesystem::is_empty(assets.Root(), ec) || ec)
         return AssetProblem{assets.Root().string(), "the assets folder is empty or cannot be read"};
     std::string error;
-    for (const char* map : {"Map/Map_Start", "Map/Map"})
-        if (!assets.Load<MapTemplate>(map, error)) return SplitAssetMessage(error);
+    std::shared_ptr<IslandRun> run = assets.Load<IslandRun>(IslandRun::k_Path, error);
+    if (!run) return SplitAssetMessage(error);
+    std::vector<std::string> maps = run->Maps();
+    if (!chosenMap.empty()) maps.push_back(chosenMap);
+    // The scene's own list, for a game that comes with its map.
+    std::vector<std::string> drawLists = {MapTemplate::k_DefaultDrawList};
+    for (const std::string& path : maps) {
+        std::shared_ptr<MapTemplate> map = assets.Load<MapTemplate>(path, error);
+        if (!map) return SplitAssetMessage(error);
+        drawLists.push_back(map->DrawList);
+    }
     // The shop sells nothing else: without its draws the first fight could never be reached. Loading
-    // the list loads every piece it names, and its message carries the piece's own.
-    if (!assets.Load<DrawList>("Pieces/DrawList", error)) return SplitAssetMessage(error);
+    // a list loads every piece it names, and its message carries the piece's own.
+    for (const std::string& list : drawLists)
+        if (!assets.Load<DrawList>("Pieces/" + list, error)) return SplitAssetMessage(error);
     // Every atlas a sprite is asked of; a sprite missing from one of them falls back, a whole atlas not.
     for (const char* atlas :
          {"Atlas/Boot", "Atlas/Game", "Atlas/Islands", "Atlas/Props", "Atlas/Troops", "Atlas/UI"})

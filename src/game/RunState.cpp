@@ -44,6 +44,7 @@ void ResetRunState() {
     GameManager::s_GameState = GameState::Init;
     GameManager::s_Player.reset();
     GameManager::s_MapCount = 0;
+    GameManager::s_MapOverride.clear();
 
     // Read by the bot, the runner and the report to tell whether a game has ended.
     GameOverPanel::isOpen = false;

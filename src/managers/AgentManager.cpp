@@ -57,8 +57,10 @@ int AgentManager::Standing(bool player) const {
 }
 
 void AgentManager::Init() {
+    GameManager* gm = GameManager::s_Instance.Get();
+    const Map* map = gm ? gm->Map.Get() : nullptr;
     if (const AgentData* boss = AgentData::Find(AgentType::EnemyBoss))
-        Boss = Spawn(*boss, false, {0, 0, 2.5f}, false, false, false);
+        Boss = Spawn(*boss, false, map ? map->BossPosition : engine::Vec3{0, 0, 2.5f}, false, false, false);
 }
 
 void AgentManager::PlaceBossOnMesh() {

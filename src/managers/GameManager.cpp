@@ -6,7 +6,9 @@
 #include "engine/Settings.h"
 #include "engine/render/RenderTweens.h"
 #include "game/GameScenes.h"
+#include "game/IslandRun.h"
 #include "game/MapTemplate.h"
+#include "game/PieceTemplate.h"
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/ResourcesManager.h"
@@ -21,6 +23,7 @@ engine::Ref<engine::Camera> GameManager::s_MainCamera;
 GameState GameManager::s_GameState = GameState::Init;
 std::shared_ptr<PlayerInfo> GameManager::s_Player;
 int32_t GameManager::s_MapCount = 0;
+std::string GameManager::s_MapOverride;
 
 void GameManager::SetGameState(GameState state) {
     s_GameState = state;
@@ -65,20 +68,22 @@ engine::Task GameManager::GameStart() {
 engine::Task GameManager::LoadMap() {
     engine::Engine& e = GetEngine();
     int32_t count = s_MapCount;
-    auto request = e.GetAssets().LoadAsync<MapTemplate>(MapPathFor(count));
+    std::shared_ptr<IslandRun> run = e.GetAssets().Load<IslandRun>(IslandRun::k_Path);
+    if (!run) co_return;  // the loader has said why
+    IslandRun::Entry island = s_MapOverride.empty() ? run->At(count) : IslandRun::Entry{s_MapOverride, 0};
+    auto request = e.GetAssets().LoadAsync<MapTemplate>(island.Map);
     co_await *request;
     std::shared_ptr<MapTemplate> loaded = request->Asset();
     if (!loaded) co_return;
     engine::SceneObject& clone = e.Instantiate(*loaded->Template, Object());
     // Before Map.Init, which shows each island's skulls from its difficulty.
     for (Tile* t : clone.GetComponentsInChildren<Tile>(true))
-        if (t->Contents == TileContents::enemies) t->Difficulty = DifficultyForMapCount(t->Difficulty, count);
+        if (t->Contents == TileContents::enemies)
+            t->Difficulty = run->Difficulty(t->Difficulty, island.Raise);
     Map = clone.GetComponent<skerry::Map>();
-    _loadedMap = MapPathFor(count);
-}
-
-const char* GameManager::MapPathFor(int32_t mapCount) {
-    return mapCount <= 0 ? "Map/Map_Start" : "Map/Map";
+    _loadedMap = island.Map;
+    // The shop sells what this map asks for; checked with the map before the game starts.
+    if (auto draws = e.GetAssets().Load<DrawList>("Pieces/" + loaded->DrawList)) _draws = draws->Draws;
 }
 
 void GameManager::RecordResult(bool win, engine::Settings& settings) {

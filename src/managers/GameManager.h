@@ -33,9 +33,11 @@ public:
     static engine::Ref<engine::Camera> s_MainCamera;
     static GameState s_GameState;
     static std::shared_ptr<PlayerInfo> s_Player;
-    // Maps won in a row in this run: 0 plays "Map/Map_Start", 1 "Map/Map", each further one "Map/Map"
-    // with more skulls. A victory's "Continue" adds one, a defeat's "Retry" starts again from 0.
+    // Maps won in a row in this run: the run of islands ("Map/Run") says which map each count plays and
+    // how much stronger. A victory's "Continue" adds one, a defeat's "Retry" starts again from 0.
     static int32_t s_MapCount;
+    // The map every game of this run plays as drawn, whatever the count; empty: the run's own.
+    static std::string s_MapOverride;
     // The settings key of the most maps won in a row, over every run.
     static constexpr const char* k_BestRunKey = "BEST_RUN";
 
@@ -71,8 +73,6 @@ public:
     // Counts a decided game into the run: a win adds a map (and raises the stored best run), a loss
     // starts the run again from the first map. Call once per game, before ExitGame.
     static void RecordResult(bool win, engine::Settings& settings);
-    // The asset path of the map the count `mapCount` plays.
-    static const char* MapPathFor(int32_t mapCount);
     // The path of the map this game loaded; empty when the scene came with its map.
     const std::string& LoadedMap() const { return _loadedMap; }
     // Waits 1 s of game time, then opens the game-over panel. The game's own flows use delayed calls.

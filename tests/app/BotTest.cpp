@@ -611,21 +611,23 @@ TEST(BotTest, TheBatchJsonIsPrintedAsOneDumpOfItWould) {
 }
 
 TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
-    // The first map with nothing but the exit, out of reach: every placement reveals nothing, so after
-    // the first one the shop never comes back. The other assets are the real ones.
+    // The first map with nothing but the exit and the boss, out of reach: every placement reveals nothing, so
+    // after the first one the shop never comes back. The other assets are the real ones.
     TempDir dir;
     auto assets = dir.Path() / "assets";
     std::filesystem::create_directories(assets / "Map");
     for (const auto& entry : std::filesystem::directory_iterator(SKERRY_TEST_ASSETS))
         if (entry.path().filename() != "Map")
             skerry_test::ShareAssets(entry.path(), assets / entry.path().filename());
+    // The other maps only have to be there: no game may start without every map the run lists.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map"))
+        if (entry.path().filename() != "Map_Start.json")
+            std::filesystem::copy_file(entry.path(), assets / "Map" / entry.path().filename());
     auto map =
         nlohmann::json::parse(ReadAll(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map_Start.json"));
-    map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "..[]..", "..[].."};
+    map["rows"] = {"Ee....", "......", "......", "..Bb..", "......", "......", "......", "..[]..", "..[].."};
     std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
-    // The second map only has to be there: no game may start without both.
-    std::filesystem::copy_file(std::filesystem::path(SKERRY_TEST_ASSETS) / "Map" / "Map.json",
-                               assets / "Map" / "Map.json");
     auto out = dir.Path() / "batch.json";
     auto run =
         RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
@@ -718,17 +720,18 @@ TEST(BotTest, TheWinRateIntervalIsWilsons) {
     }
 }
 
-// --island N starts the run as if N - 1 maps had been won: the third island is the second map with a
-// skull more on its three-skull islands, while the two-skull guard beside the start waits a map more.
+// --island N starts the run as if N - 1 maps had been won: past the run's list, the sixth island is the
+// second map again with a skull more on its three-skull islands, while the two-skull guard beside the
+// start waits a round more.
 TEST(BotTest, IslandStartsTheRunFurtherOn) {
     TempDir dir;
     auto out = dir.Path() / "report.json";
-    auto run = RunSkerry("--headless --seconds 4.5 --island 3 --out " + out.string());
+    auto run = RunSkerry("--headless --seconds 4.5 --island 6 --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json final = nlohmann::json::parse(ReadAll(out))["final"];
-    EXPECT_EQ(final["mapCount"], 2);
+    EXPECT_EQ(final["mapCount"], 5);
     EXPECT_EQ(final["mapName"], "Map/Map");
-    EXPECT_EQ(final["island"], "Island 3");
+    EXPECT_EQ(final["island"], "Island 6");
     std::map<std::pair<int, int>, int> skulls;
     for (const auto& t : final["tiles"])
         skulls[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
@@ -751,7 +754,7 @@ TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {
         {{"--headless", "--autoplay", "--jobs", "2"}, "--jobs works with --games only"},
         {{"--headless", "--autoplay", "--games", "2", "--jobs", "-1"},
          "--jobs: \"-1\" is not a whole number from 1 to 1024"},
-        {{"--map", "Map/Elsewhere"}, "--map: \"Map/Elsewhere\" is not a map (known: Map/Map_Start, Map/Map)"},
+        {{"--map", ""}, "--map: needs a map's name or a map file's path, not an empty one"},
         {{"--headless", "--autoplay", "--script", "s.json"}, "--autoplay and --script cannot be combined"},
         {{"--island", "0"}, "--island: \"0\" is not a whole number from 1 to 1000"},
         {{"--island", "1001"}, "--island: \"1001\" is not a whole number from 1 to 1000"},

@@ -243,7 +243,7 @@ TEST(CommandLineTest, HelpListsEveryOption) {
     const std::string help = skerry_app::HelpText();
     for (const char* option :
          {"--headless", "--seed N", "--seconds S", "--script FILE", "--out FILE", "--record FILE",
-          "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map NAME",
+          "--assets DIR", "--screenshot T:FILE", "--autoplay", "--games N", "--jobs N", "--map MAP",
           "--settings FILE", "--think S", "--drag-frames N", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

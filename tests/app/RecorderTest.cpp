@@ -189,8 +189,10 @@ TEST(RecorderStartTest, WrongStartFieldsAndInputPayloadsAreRefusedNamingTheField
         {R"({"island": 3, "fullscreen": true, "disableMusic": false, "settings": {"A": -1}})", ""},
         {R"({"island": 0})", "rec.json: island: must be a whole number from 1 to 1000"},
         {R"({"island": 2.5})", "rec.json: island: must be a whole number from 1 to 1000"},
-        {R"({"map": "Map/Elsewhere"})", "rec.json: map: must be a map: Map/Map_Start or Map/Map"},
-        {R"({"map": 2})", "rec.json: map: must be a map: Map/Map_Start or Map/Map"},
+        // Whether it names a map is settled once the assets are found, as for --map.
+        {R"({"map": "Map/Elsewhere"})", ""},
+        {R"({"map": 2})", "rec.json: map: must be a map's name (Map/Map) or a map file's path"},
+        {R"({"map": ""})", "rec.json: map: must be a map's name (Map/Map) or a map file's path"},
         {R"({"island": 2, "map": "Map/Map"})",
          "rec.json: map: cannot be given with \"island\": the island decides the map"},
         {R"({"fullscreen": 1})", "rec.json: fullscreen: must be true or false"},

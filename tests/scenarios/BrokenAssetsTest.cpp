@@ -47,12 +47,14 @@ size_t Count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-// Runs a game on `assets` (under the shell prefix `env`) that must not start: exit 3, said on stderr,
-// and its report at `out` with one error event, which `errors` gets.
+// Runs a game on `assets` (under the shell prefix `env`, with the further options `args`) that must not
+// start: exit 3, said on stderr, and its report at `out` with one error event, which `errors` gets.
 void RunThatCannotStart(const std::string& name, const fs::path& assets, const fs::path& out,
-                        const std::string& env, nlohmann::json& report, std::vector<nlohmann::json>& errors) {
-    auto run =
-        RunSkerry("--headless --seconds 3 --assets " + assets.string() + " --out " + out.string(), {}, env);
+                        const std::string& env, nlohmann::json& report, std::vector<nlohmann::json>& errors,
+                        const std::string& args = "") {
+    auto run = RunSkerry(
+        "--headless --seconds 3 --assets " + assets.string() + " --out " + out.string() + " " + args, {},
+        env);
     EXPECT_EQ(run.status, 3) << name << "\n" << run.output;
     EXPECT_NE(run.output.find("the game cannot start"), std::string::npos) << name << "\n" << run.output;
     ASSERT_TRUE(fs::exists(out)) << name;
@@ -65,9 +67,26 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> spoil;
-        const char* file;      // in the error event's file
-        std::string env = "";  // the program's environment
+        const char* file;       // in the error event's file
+        std::string env = "";   // the program's environment
+        std::string args = "";  // further options ("@" is the test's folder)
     } cases[] = {
+        {"no run of islands", [](const fs::path& a) { fs::remove(a / "Map" / "Run.json"); }, "Map/Run.json"},
+        {"a run listing a missing map",
+         [](const fs::path& a) { Spoil(a / "Map" / "Run.json", R"({"islands": [{"map": "Map/Gone"}]})"); },
+         "Map/Gone"},
+        {"a map's own draw list missing",
+         [](const fs::path& a) {
+             auto map = nlohmann::json::parse(ReadAll(a / "Map" / "Map.json"));
+             map["drawList"] = "DrawList_Gone";
+             Spoil(a / "Map" / "Map.json", map.dump());
+         },
+         "Pieces/DrawList_Gone"},
+        {"--map naming neither a listed map nor a file", [](const fs::path&) {}, "Map/Elsewhere", "",
+         "--map Map/Elsewhere"},
+        {"--map naming a broken map file",
+         [](const fs::path& a) { Spoil(a.parent_path() / "bad.json", "[oops"); }, "bad.json", "",
+         "--map @/bad.json"},
         {"no first map", [](const fs::path& a) { fs::remove(a / "Map" / "Map_Start.json"); },
          "Map_Start.json"},
         {"a refused second map", [](const fs::path& a) { Spoil(a / "Map" / "Map.json", "[oops"); },
@@ -92,12 +111,13 @@ TEST(BrokenAssetsTest, AGameThatCannotStartSaysWhyInTheReportAndExitsThree) {
         fs::path assets = OwnAssets(dir);
         c.spoil(assets);
         const fs::path out = dir.Path() / "report.json";
-        std::string env = c.env;
-        for (size_t at = env.find('@'); at != std::string::npos; at = env.find('@', at + 1))
-            env.replace(at, 1, dir.Path().string());
+        std::string env = c.env, args = c.args;
+        for (std::string* text : {&env, &args})
+            for (size_t at = text->find('@'); at != std::string::npos; at = text->find('@', at + 1))
+                text->replace(at, 1, dir.Path().string());
         nlohmann::json report;
         std::vector<nlohmann::json> errors;
-        ASSERT_NO_FATAL_FAILURE(RunThatCannotStart(c.name, assets, out, env, report, errors));
+        ASSERT_NO_FATAL_FAILURE(RunThatCannotStart(c.name, assets, out, env, report, errors, args));
         EXPECT_NE(errors[0]["file"].get<std::string>().find(c.file), std::string::npos) << errors[0].dump();
         EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
         EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";

@@ -262,7 +262,7 @@ TEST(PauseMenuTest, RestartKeepsTheRunsIsland) {
                                      {{"at", 5.0}, {"key", "Escape"}},
                                      {{"at", 5.5}, {"press", "Restart"}},
                                      {{"at", 6.2}, {"snapshot", "after"}}}),
-                          "--island 3");
+                          "--island 6");
     std::vector<double> scenes;
     for (const auto& e : Events(r.report, "scene"))
         if (e["name"] == "1_Game") scenes.push_back(e["t"].get<double>());
@@ -277,9 +277,9 @@ TEST(PauseMenuTest, RestartKeepsTheRunsIsland) {
 
     const nlohmann::json& before = r.report["snapshots"]["before"];
     const nlohmann::json& after = r.report["snapshots"]["after"];
-    EXPECT_EQ(before["mapCount"], 2);
+    EXPECT_EQ(before["mapCount"], 5);
     EXPECT_EQ(before["mapName"], "Map/Map");
-    EXPECT_EQ(before["island"], "Island 3");
+    EXPECT_EQ(before["island"], "Island 6");
     for (const char* field : {"mapCount", "mapName", "island"})
         EXPECT_EQ(after[field], before[field]) << field;
     // The new game's map, laid out for that island: the same skulls as before the restart.

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiRect.h"
+#include "game/IslandRun.h"
 #include "game/MapTemplate.h"
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
@@ -62,16 +64,21 @@ protected:
                 out[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
         return out;
     }
-    // The skulls each enemy island of the template shows at `mapCount` maps won: difficulty + 1, at
-    // most five.
-    Skulls Drawn(const std::string& path, int mapCount) {
-        auto map = _engine->GetAssets().Load<skerry::MapTemplate>(path);
+    const skerry::IslandRun& Run() {
+        return *_engine->GetAssets().Load<skerry::IslandRun>(skerry::IslandRun::k_Path);
+    }
+    // The skulls each enemy island of the map the run plays at `mapCount` maps won shows: difficulty + 1,
+    // at most five.
+    Skulls Drawn(int mapCount, std::optional<int> raise = std::nullopt) {
+        skerry::IslandRun::Entry island = Run().At(mapCount);
+        if (raise) island.Raise = *raise;
+        auto map = _engine->GetAssets().Load<skerry::MapTemplate>(island.Map);
         Skulls out;
         if (!map) return out;
         for (const auto& t : map->Tiles)
             if (t.Contents == skerry::TileContents::enemies)
                 out[{t.Coordinates.X, t.Coordinates.Y}] =
-                    std::clamp(skerry::DifficultyForMapCount(t.Difficulty, mapCount) + 1, 0, 5);
+                    std::clamp(Run().Difficulty(t.Difficulty, island.Raise) + 1, 0, 5);
         return out;
     }
     int StoredBest() { return Settings(_dir.Path()).GetInt(GameManager::k_BestRunKey, -1); }
@@ -84,44 +91,46 @@ TEST_F(ProgressionTest, ContinueGoesOnToHarderMapsAndRetryStartsAgainFromTheFirs
         const char* what;
         bool win;  // how the game before this one ended
         int mapCount;
-        const char* map;
         const char* island;
         int best;
     };
     const Step steps[] = {
-        {"a second map after a victory", true, 1, "Map/Map", "Island 2", 1},
-        {"a third map after another", true, 2, "Map/Map", "Island 3", 2},
-        {"a fourth", true, 3, "Map/Map", "Island 4", 3},
-        {"the first map again after a defeat, the best run kept", false, 0, "Map/Map_Start", "Island 1", 3},
-        {"one map won does not lower the best", true, 1, "Map/Map", "Island 2", 3},
+        {"a second map after a victory", true, 1, "Island 2", 1},
+        {"a third map after another", true, 2, "Island 3", 2},
+        {"a fourth", true, 3, "Island 4", 3},
+        {"the first map again after a defeat, the best run kept", false, 0, "Island 1", 3},
+        {"one map won does not lower the best", true, 1, "Island 2", 3},
     };
     nlohmann::json s = State();
     EXPECT_EQ(s["mapCount"], 0);
     EXPECT_EQ(s["mapName"], "Map/Map_Start");
     EXPECT_EQ(s["island"], "Island 1");
     EXPECT_EQ(s["bestRun"], 0);
-    EXPECT_EQ(Shown(), Drawn("Map/Map_Start", 0));
+    EXPECT_EQ(Shown(), Drawn(0));
 
-    Skulls previous = Shown();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         EndGame(step.win);
         s = State();
         EXPECT_EQ(s["mapCount"], step.mapCount);
-        EXPECT_EQ(s["mapName"], step.map);
+        EXPECT_EQ(s["mapName"], Run().At(step.mapCount).Map);
         EXPECT_EQ(s["island"], step.island);
         EXPECT_EQ(s["bestRun"], step.best);
         EXPECT_EQ(StoredBest(), step.best) << "the settings file holds the best run";
         EXPECT_EQ(s["gameState"], "Explore");
         EXPECT_EQ(s["coins"], 30);
         Skulls now = Shown();
-        EXPECT_EQ(now, Drawn(step.map, step.mapCount));
-        if (step.mapCount >= 2 && step.mapCount <= 3) {
-            int more = 0;
-            for (const auto& [tile, skulls] : now) more += skulls - previous[tile];
-            EXPECT_GT(more, 0) << "each further map is harder";
+        EXPECT_EQ(now, Drawn(step.mapCount));
+        // An island the run raises shows more skulls than its map draws, never fewer anywhere.
+        Skulls asDrawn = Drawn(step.mapCount, 0);
+        int more = 0;
+        for (const auto& [tile, skulls] : now) {
+            EXPECT_GE(skulls, asDrawn[tile]);
+            more += skulls - asDrawn[tile];
         }
-        previous = now;
+        if (Run().At(step.mapCount).Raise > 0) {
+            EXPECT_GT(more, 0) << "a raised island is harder";
+        }
     }
 }
 
