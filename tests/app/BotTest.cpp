@@ -664,7 +664,7 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
 
     // With a two-skull guard beside the start, the squad wins that fight first and then meets the dead
     // end: the game was lost to the dead end, not where it fought.
-    map["rows"] = {"Ee....", "......", "......", "......", "......", "......", "......", "2.[]..", "..[].."};
+    map["rows"] = {"Ee....", "......", "......", "..Bb..", "......", "......", "......", "2.[]..", "..[].."};
     std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
     run = RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
