@@ -664,7 +664,8 @@ TEST(BotTest, AGameWithNoMoveLeftIsLostSayingWhy) {
 
     // With a two-skull guard beside the start, the squad wins that fight first and then meets the dead
     // end: the game was lost to the dead end, not where it fought.
-    map["rows"] = {"Ee....", "......", "......", "..Bb..", "......", "......", "......", "2.[]..", "..[].."};
+    map["rows"] = {"Ee..Bb", "......", "......", "......", "......", "......", "......", "2.[]..", "..[].."};
+    map["bossPosition"] = {2, 0, 5.5};  // on its island in the top corner, out of the squad's reach
     std::ofstream(assets / "Map" / "Map_Start.json") << map.dump();
     run = RunSkerry("--headless --autoplay --games 1 --assets " + assets.string() + " --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
