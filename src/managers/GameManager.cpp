@@ -14,6 +14,8 @@
 #include "util/ExtensionTools.h"
 #include "util/PauseStatus.h"
 
+#include <algorithm>
+
 namespace skerry {
 
 engine::Ref<GameManager> GameManager::s_Instance;
@@ -204,6 +206,7 @@ void GameManager::Draw() {
         engine::SceneObject& clone = e.Instantiate(**templates[i], *slots[i]);
         clone.SetLocalScale({0.8f, 0.8f, 0.8f});
         pieces[i] = clone.GetComponent<Piece>();
+        if (pieces[i]) CentreInSlot(*pieces[i]);
     }
     _drawIndex = _drawIndex + 1 >= static_cast<int32_t>(_draws.size()) ? 0 : _drawIndex + 1;
     if (pieces[0]) SetAsSpawn(*pieces[0]);
@@ -213,6 +216,26 @@ void GameManager::Draw() {
         if (prices[i]) prices[i]->Text = pieces[i] ? std::to_string(pieces[i]->Price) : "";
     _shopOpen = true;
     SlideShop(-5.5f);
+}
+
+void GameManager::CentreInSlot(Piece& piece) {
+    // A piece's cells fill only part of its 3 x 3 frame; centred on the frame, an L or a pair would
+    // hang over the slot's edge. A little above the middle: the price sits under it.
+    constexpr float k_lift = 0.28f;
+    float lo[2] = {1, 1};
+    float hi[2] = {-1, -1};
+    for (Tile* t : piece.Cells()) {
+        const float at[2] = {static_cast<float>(t->Coordinates.X), static_cast<float>(t->Coordinates.Y)};
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], at[k]);
+            hi[k] = std::max(hi[k], at[k]);
+        }
+    }
+    if (lo[0] > hi[0]) return;
+    engine::SceneObject& o = piece.Object();
+    const float scale = o.LocalScale().x;
+    engine::Vec3 p = o.LocalPosition();
+    o.SetLocalPosition({p.x - scale * (lo[0] + hi[0]) / 2, p.y, p.z - scale * (lo[1] + hi[1]) / 2 + k_lift});
 }
 
 Piece* GameManager::OfferedPiece(bool slotA) const {

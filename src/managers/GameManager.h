@@ -114,6 +114,8 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // Moves a piece just put in its slot so that its cells, not its 3 x 3 frame, are centred there.
+    static void CentreInSlot(Piece& piece);
     void SetAsSpawn(Piece& p);
     void SetAsClone(Piece& p);
     void SlideShop(float z);

@@ -7,6 +7,7 @@
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
+#include "ui/IslandCounter.h"
 #include "util/Atlas.h"
 
 #include <string>
@@ -48,19 +49,22 @@ void GameOverPanel::Open(bool win, const char* reason) {
     if (button) tweens.Scale(*button, 1, k_openSeconds).SetUnscaled(true);
     if (engine::Label* caption = HomeText.Get()) caption->Text = win ? "Continue" : "Retry";
     _win = win;
-    if (engine::Label* line = CoinsClearText.Get()) {
-        // The count moves on only when the button is pressed: the next island is one more than this.
-        std::string next = "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits";
-        std::string best = "No island won yet";
-        if (int n = GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
-            best = "Best run: " + std::to_string(n) + (n == 1 ? " island won" : " islands won");
-        line->Text = win ? next : reason ? reason : best;
-    }
+    if (engine::Label* line = CoinsClearText.Get())
+        line->Text = Line(win, reason, GameManager::s_MapCount,
+                          GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0));
     if (engine::Button* b = HomeButton.Get()) {
         b->RemoveAllListeners();
         b->AddListener([this] { Close(); }, this);
     }
     PlaySound(win ? "victory" : "defeat", 0.2f);
+}
+
+std::string GameOverPanel::Line(bool win, const char* reason, int mapCount, int bestRun) {
+    // The count moves on only when the button is pressed: the next island is one more than this.
+    if (win) return "Island " + IslandCounter::Count(static_cast<long long>(mapCount) + 2) + " awaits";
+    if (reason) return reason;
+    if (bestRun <= 0) return "No island won yet";
+    return "Best run: " + IslandCounter::Count(bestRun) + (bestRun == 1 ? " island won" : " islands won");
 }
 
 void GameOverPanel::Close() {
@@ -107,7 +111,7 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     panel.CanvasGroup = &group;
 
     SceneObject& top = root.CreateChild("Top");
-    engine::AddFixedRect(top, {0.5f, 0.5f}, {460, 360}, {0, -20});
+    engine::AddFixedRect(top, {0.5f, 0.5f}, GameOverPanel::k_PlateSize, {0, -20});
     panel.Top = &top;
     SceneObject& plate = top.CreateChild("Panel");
     Stretch(plate);
@@ -119,11 +123,11 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
         (win ? panel.Victory : panel.Defeat) = &rect;
     }
     SceneObject& text = top.CreateChild("CoinsClearText");
-    engine::AddFixedRect(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
+    engine::AddFixedRect(text, {0.5f, 0.5f}, GameOverPanel::k_LineBox, {0, 2});
     auto& clear = text.AddComponent<engine::Label>();
     clear.Text = "A new map awaits";
-    // Small enough for the longest line it shows, "Best run: 99 islands won", to fit the box.
-    clear.FontSize = 28;
+    // Small enough for the longest line it shows, "Best run: 9999+ islands won", to fit the box.
+    clear.FontSize = 23;
     clear.Color = {0.24f, 0.2f, 0.34f, 1};
     panel.CoinsClearText = &clear;
 
