@@ -3,14 +3,18 @@
 
 #include "engine/Engine.h"
 #include "engine/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
 #include "ui/IslandCounter.h"
+#include "ui/PauseMenu.h"
 #include "util/Atlas.h"
+#include "util/CustomColor.h"
 
 #include <string>
+#include <utility>
 
 namespace skerry {
 
@@ -53,6 +57,8 @@ void GameOverPanel::Open(bool win, const char* reason) {
         line->Text = Line(win, reason, GameManager::s_MapCount,
                           GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0));
     if (engine::Button* b = HomeButton.Get()) {
+        // Lit as the keys' focus: Return or Space presses it.
+        b->Selected = true;
         b->RemoveAllListeners();
         b->AddListener([this] { Close(); }, this);
     }
@@ -65,6 +71,20 @@ std::string GameOverPanel::Line(bool win, const char* reason, int mapCount, int 
     if (reason) return reason;
     if (bestRun <= 0) return "No island won yet";
     return "Best run: " + IslandCounter::Count(bestRun) + (bestRun == 1 ? " island won" : " islands won");
+}
+
+void GameOverPanel::OnFrame() {
+    engine::Input* input = engine::Input::Current();
+    engine::Button* button = HomeButton.Get();
+    // A key that closed the menu in this frame, before or after this hook, is the menu's.
+    const bool menu = PauseMenu::OpenMenu() != nullptr;
+    const bool menuWasOpen = std::exchange(_menuWasOpen, menu);
+    if (!isOpen || !input || !button || menu || menuWasOpen) return;
+    for (const char* key : {"Return", "Keypad Enter", "Space"})
+        if (input->KeyPressedThisFrame(engine::Input::KeyFromName(key))) {
+            button->Click();
+            return;
+        }
 }
 
 void GameOverPanel::Close() {
@@ -139,7 +159,7 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     engine::AddFixedRect(caption, {0.5f, 0.5f}, {240, 70}, {0, -4});
     auto& label = caption.AddComponent<engine::Label>();
     label.FontSize = 40;
-    label.Color = engine::Rgba::White();
+    label.Color = CustomColor::Ink;
     panel.HomeText = &label;
     return panel;
 }

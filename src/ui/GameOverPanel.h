@@ -1,4 +1,4 @@
-// The game-over panel: shows victory or defeat, and its button starts a new game.
+// The game-over panel: shows victory or defeat, and its button (or Return or Space) starts a new game.
 #pragma once
 
 #include <string>
@@ -56,8 +56,13 @@ public:
     // game controller, which reloads the game scene (this panel goes with it at the end of the frame).
     void Close();
 
+protected:
+    // While open, Return, Enter or Space presses the button (unless the pause menu is over it).
+    void OnFrame() override;
+
 private:
     bool _win = false;
+    bool _menuWasOpen = false;  // the pause menu was open in the last frame
 };
 
 // Makes the panel under `canvas` (an object with a Canvas): a full-screen dimmer that holds the panel

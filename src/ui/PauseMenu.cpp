@@ -8,6 +8,7 @@
 #include "managers/GameManager.h"
 #include "ui/SoundToggles.h"
 #include "util/Atlas.h"
+#include "util/CustomColor.h"
 #include "util/PauseStatus.h"
 
 namespace skerry {
@@ -172,11 +173,15 @@ void PauseMenu::Refresh() {
     bool sfx = SoundToggles::SfxOn();
     if (engine::Label* l = MusicText.Get()) l->Text = music ? "Music: on" : "Music: off";
     if (engine::Label* l = SfxText.Get()) l->Text = sfx ? "Effects: on" : "Effects: off";
-    auto image = [](engine::Ref<engine::Button>& b) {
-        return b ? b->Object().GetComponent<engine::Image>() : nullptr;
+    // Off, a switch is greyed as the small ones are; its caption stays dark ink either way.
+    auto show = [](engine::Ref<engine::Button>& b, bool on) {
+        engine::Image* image = b ? b->Object().GetComponent<engine::Image>() : nullptr;
+        if (!image) return;
+        image->SetSprite(Atlas::GetSprite("UI", on ? k_ButtonSprite : "button_grey"));
+        image->Color = on ? engine::Rgba::White() : SoundToggles::k_OffColor;
     };
-    SoundToggles::ShowSwitch(music, image(MusicButton), nullptr);
-    SoundToggles::ShowSwitch(sfx, image(SfxButton), nullptr);
+    show(MusicButton, music);
+    show(SfxButton, sfx);
     // The HUD's switches show the same choice.
     if (SoundToggles* t = SoundToggles::s_Instance.Get()) t->Refresh();
     std::vector<engine::Button*> buttons = Buttons();
@@ -244,22 +249,25 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
         engine::AddFixedRect(o, {0.5f, 0.5f}, {300, k_buttonHeight}, {0, y});
         o.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", sprite));
         b = &o.AddComponent<engine::Button>();
+        // The mouse lights a button by taking the focus (OnFrame), so only one is ever lit.
+        b->LightsOnHover = false;
         SceneObject& c = o.CreateChild("Caption");
         engine::AddFixedRect(c, {0.5f, 0.5f}, {280, 60}, {0, -3});
         auto& label = c.AddComponent<engine::Label>();
         label.Text = caption;
         label.FontSize = 32;
-        label.Color = engine::Rgba::White();
+        label.Color = CustomColor::Ink;
         if (text) *text = &label;
         return o;
     };
     button("Resume", "Resume", "button", menu.ResumeButton, nullptr);
-    button("Restart", "Restart", "button_blue", menu.RestartButton, nullptr);
-    button("Fullscreen", "Fullscreen", "button_blue", menu.FullscreenButton, &menu.FullscreenText);
+    button("Restart", "Restart", PauseMenu::k_ButtonSprite, menu.RestartButton, nullptr);
+    button("Fullscreen", "Fullscreen", PauseMenu::k_ButtonSprite, menu.FullscreenButton,
+           &menu.FullscreenText);
     // Wide switches say "on" or "off" in words; off, they are greyed like the small ones.
-    button("MenuMusic", "Music: on", "button_blue", menu.MusicButton, &menu.MusicText);
-    button("MenuEffects", "Effects: on", "button_blue", menu.SfxButton, &menu.SfxText);
-    button("Quit", "Quit", "button_blue", menu.QuitButton, nullptr);
+    button("MenuMusic", "Music: on", PauseMenu::k_ButtonSprite, menu.MusicButton, &menu.MusicText);
+    button("MenuEffects", "Effects: on", PauseMenu::k_ButtonSprite, menu.SfxButton, &menu.SfxText);
+    button("Quit", "Quit", PauseMenu::k_ButtonSprite, menu.QuitButton, nullptr);
     return menu;
 }
 

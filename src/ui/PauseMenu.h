@@ -30,6 +30,8 @@ public:
     static constexpr const char* k_Name = "Pause";
     static constexpr float k_FadeSeconds = 0.15f;
     static constexpr float k_FocusScale = 1.08f;
+    // The picture of every button but Resume (the game's green one).
+    static constexpr const char* k_ButtonSprite = "button_sky";
 
     static engine::Ref<PauseMenu> s_Instance;
 

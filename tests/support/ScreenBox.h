@@ -42,7 +42,8 @@ inline std::vector<std::string> CellsUnder(const skerry::Map& map, const engine:
             engine::Vec3 c = t->Object().Position();
             engine::Vec2 a = cam.WorldToScreen(c - engine::Vec3{0.5f, 0, 0.5f});
             engine::Vec2 b = cam.WorldToScreen(c + engine::Vec3{0.5f, 0, 0.5f});
-            ScreenBox cell{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+            ScreenBox cell{{std::min(a.x, b.x), std::min(a.y, b.y)},
+                           {std::max(a.x, b.x), std::max(a.y, b.y)}};
             if (cell.Overlaps(box)) out.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
         }
     return out;

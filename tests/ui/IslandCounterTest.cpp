@@ -42,14 +42,18 @@ TEST(IslandCounterTest, ItsCaptionFitsAndItHidesNoCellOfTheWholeMapOnEitherMap) 
         IslandCounter& counter = *IslandCounter::s_Instance;
         EXPECT_EQ(counter.Label->Text, c.caption);
         ASSERT_TRUE(counter.Plate->ActiveInHierarchy());
-        auto box = skerry_test::ScreenBox::Round(counter.Plate->GetComponent<engine::UiRect>()->WorldCorners());
+        auto box =
+            skerry_test::ScreenBox::Round(counter.Plate->GetComponent<engine::UiRect>()->WorldCorners());
         EXPECT_GE(box.lo.x, 0);
         EXPECT_GE(box.lo.y, 0);
         const engine::Camera& cam = *GameManager::s_MainCamera;
-        EXPECT_EQ(skerry_test::CellsUnder(*GameManager::s_Instance->Map, cam, box), std::vector<std::string>{});
+        EXPECT_EQ(skerry_test::CellsUnder(*GameManager::s_Instance->Map, cam, box),
+                  std::vector<std::string>{});
         // Nor the purse beside it.
-        auto purse = skerry_test::ScreenBox::Round(
-            GameManager::s_Instance->CoinLabel->Object().Parent()->GetComponent<engine::UiRect>()->WorldCorners());
+        auto purse = skerry_test::ScreenBox::Round(GameManager::s_Instance->CoinLabel->Object()
+                                                       .Parent()
+                                                       ->GetComponent<engine::UiRect>()
+                                                       ->WorldCorners());
         EXPECT_FALSE(box.Overlaps(purse));
         // The longest caption a run can reach still fits.
         for (int mapCount : {c.mapCount, 9998, 2147483647})
