@@ -263,7 +263,12 @@ void Map::RevealNearby(int x, int y) {
             t->Type = TileType::land;
             t->RevealedBy = gm ? gm->Placements() : 0;
             e.GetReport().LogEvent("reveal", {{"x", n.X}, {"y", n.Y}, {"contents", ToString(t->Contents)}});
-            e.Delay(t, 2.5f, [t] { t->Reveal(); });
+            auto act = [t] { t->Reveal(); };
+            // A wait the speed button shortens.
+            if (GameManager* waits = GameManager::s_Instance.Get())
+                waits->Wait(t, 2.5f, act);
+            else
+                e.Delay(t, 2.5f, act);
         },
         [this](engine::Vec2i n) {
             const Tile* t = TileAt(n);

@@ -15,6 +15,7 @@
 #include "util/PauseStatus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace skerry {
 
@@ -119,8 +120,8 @@ engine::Task GameManager::GameoverTask(bool win) {
 void GameManager::ResetCamera() {
     engine::Engine& e = GetEngine();
     if (engine::Camera* cam = s_MainCamera.Get()) {
-        e.Tweens().Move(cam->Object(), {0, 10, 0}, 0.3f);
-        engine::TweenOrthoSize(e.Tweens(), *cam, 7.0f, 0.3f);
+        e.Tweens().Move(cam->Object(), k_WholeMapPosition, 0.3f);
+        engine::TweenOrthoSize(e.Tweens(), *cam, k_WholeMapOrtho, 0.3f);
     }
     if (AgentManager* m = AgentManager::s_Instance.Get()) {
         for (auto& ref : m->Agents) {
@@ -130,6 +131,29 @@ void GameManager::ResetCamera() {
             a->ScaleTo(a->Data.Scale * Agent::k_BaseScaleX, 0.1f);
         }
     }
+}
+
+uint64_t GameManager::Wait(const engine::Tracked* owner, float seconds, std::function<void()> fn) {
+    engine::DelayedCalls& calls = GetEngine().Calls();
+    std::erase_if(_waits, [&calls](uint64_t id) { return !calls.IsPending(id); });
+    uint64_t id = GetEngine().Delay(owner, seconds, std::move(fn));
+    _waits.push_back(id);
+    return id;
+}
+
+bool GameManager::Waiting() const {
+    if (s_GameState == GameState::GameOver) return false;
+    if (s_GameState == GameState::Combat) return true;
+    const engine::DelayedCalls& calls = GetEngine().Calls();
+    for (uint64_t id : _waits)
+        if (calls.IsPending(id)) return true;
+    // A close-up (a fight's, a chest's) lasts until the camera is back on the whole map.
+    const engine::Camera* cam = s_MainCamera.Get();
+    if (!cam) return false;
+    const engine::Vec3 d = cam->Object().Position() - k_WholeMapPosition;
+    constexpr float k_rest = 1e-3f;
+    return std::abs(cam->OrthographicSize - k_WholeMapOrtho) > k_rest || std::abs(d.x) > k_rest ||
+           std::abs(d.y) > k_rest || std::abs(d.z) > k_rest;
 }
 
 void GameManager::SetAspectRatio() {

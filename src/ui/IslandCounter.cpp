@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
 #include "managers/GameManager.h"
+#include "ui/SpeedButton.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -28,8 +29,8 @@ void IslandCounter::OnFirstFrame() {
 }
 
 void IslandCounter::OnFrame() {
-    // The fight's speed button takes the corner while a fight lasts.
-    bool shown = GameManager::s_GameState != GameState::Combat;
+    // The speed button takes the corner while it can be used.
+    bool shown = !SpeedButton::Usable();
     if (engine::SceneObject* p = Plate.Get(); p && p->ActiveSelf() != shown) p->SetActive(shown);
 }
 

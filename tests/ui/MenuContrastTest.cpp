@@ -59,15 +59,18 @@ Rgba FaceBehind(engine::Engine& e, const engine::Button& button, const engine::L
     ScreenBox box = ScreenBox::Round(label.Object().GetComponent<engine::UiRect>()->WorldCorners());
     Vec2 text = skerry_test::TextSize(e, label.Text, label.FontSize);
     Vec2 middle{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2};
-    const float light = button.CurrentLook() == engine::Button::Look::Highlighted ? engine::Button::k_HighlightLight
+    const float light = button.CurrentLook() == engine::Button::Look::Highlighted
+                            ? engine::Button::k_HighlightLight
                         : button.CurrentLook() == engine::Button::Look::Pressed ? -1
-                                                                                 : 0;
+                                                                                : 0;
     const engine::IntRect r = sprite.Rect();
     std::vector<Rgba> seen;
     for (float y = middle.y - text.y / 2; y < middle.y + text.y / 2; y += 1)
         for (float x = middle.x - text.x / 2; x < middle.x + text.x / 2; x += 1) {
-            int px = r.X + static_cast<int>((x - face.lo.x) / (face.hi.x - face.lo.x) * static_cast<float>(r.W));
-            int py = r.Y + static_cast<int>((y - face.lo.y) / (face.hi.y - face.lo.y) * static_cast<float>(r.H));
+            int px =
+                r.X + static_cast<int>((x - face.lo.x) / (face.hi.x - face.lo.x) * static_cast<float>(r.W));
+            int py =
+                r.Y + static_cast<int>((y - face.lo.y) / (face.hi.y - face.lo.y) * static_cast<float>(r.H));
             if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
             Uint32 pixel = 0;
             std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4, 4);
@@ -75,9 +78,11 @@ Rgba FaceBehind(engine::Engine& e, const engine::Button& button, const engine::L
             SDL_GetRGBA(pixel, s->format, &c[0], &c[1], &c[2], &c[3]);
             if (c[3] < 230) continue;
             auto channel = [&](Uint8 v, float tint) {
-                return std::clamp(static_cast<float>(v) / 255 * tint * image->Shade + std::max(light, 0.0f), 0.0f, 1.0f);
+                return std::clamp(static_cast<float>(v) / 255 * tint * image->Shade + std::max(light, 0.0f),
+                                  0.0f, 1.0f);
             };
-            seen.push_back({channel(c[0], image->Color.r), channel(c[1], image->Color.g), channel(c[2], image->Color.b), 1});
+            seen.push_back({channel(c[0], image->Color.r), channel(c[1], image->Color.g),
+                            channel(c[2], image->Color.b), 1});
         }
     if (seen.empty()) return {-1, -1, -1, -1};
     std::sort(seen.begin(), seen.end(), [](Rgba a, Rgba b) { return Luminance(a) < Luminance(b); });
@@ -105,8 +110,8 @@ protected:
         const engine::Label& caption = Caption(b);
         Rgba face = FaceBehind(*_engine, b, caption);
         ASSERT_GE(face.a, 0) << what << ": no picture behind \"" << caption.Text << "\"";
-        EXPECT_GE(Contrast(caption.Color, face), 4.5)
-            << what << ": \"" << caption.Text << "\" on (" << face.r << ", " << face.g << ", " << face.b << ")";
+        EXPECT_GE(Contrast(caption.Color, face), 4.5) << what << ": \"" << caption.Text << "\" on (" << face.r
+                                                      << ", " << face.g << ", " << face.b << ")";
     }
     int Lit() {
         int lit = 0;
@@ -129,9 +134,9 @@ TEST_F(MenuContrastTest, EveryCaptionOfThePauseMenuReadsPlainAndFocusedWithSwitc
             EXPECT_EQ(Lit(), 1);
             std::vector<engine::Button*> buttons = M().Buttons();
             for (int i = 0; i < n; ++i)
-                ExpectReadable(*buttons[static_cast<size_t>(i)],
-                               std::string(on ? "on" : "off") + ", focus " + std::to_string(focus) +
-                                   (i == focus ? " (this one)" : ""));
+                ExpectReadable(*buttons[static_cast<size_t>(i)], std::string(on ? "on" : "off") + ", focus " +
+                                                                     std::to_string(focus) +
+                                                                     (i == focus ? " (this one)" : ""));
             _input->QueueKey(engine::Input::KeyFromName("Down"));
             _engine->Frame();
         }
