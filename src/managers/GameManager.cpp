@@ -36,6 +36,9 @@ void GameManager::OnCreate() {
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
     s_MainCamera = engine::Camera::Main();
+    // Until the game start has built the map and filled the purse, the screen keeps showing what it
+    // showed (the boot screen, the last game's panel): no frame of a half-built scene.
+    e.HoldPicture(true);
     // A new game starts in Init, also after a Restart or a Retry: what read the last game's state until
     // this one's start (the troop watch, seeing no troops yet) would end it before it begins. The start
     // value of a game, as at the program's start, not a step of it: the game start reports its Init.
@@ -55,7 +58,11 @@ void GameManager::OnFirstFrame() {
 engine::Task GameManager::GameStart() {
     PauseStatus::UnPause();
     if (!Map) co_await GetEngine().StartTask(Object(), LoadMap());
-    if (!Map) co_return;  // the loader has said why; there is no map to play on
+    if (!Map) {
+        // The loader has said why; there is no map to play on, and the screen shows what there is.
+        GetEngine().HoldPicture(false);
+        co_return;
+    }
     s_Player = std::make_shared<PlayerInfo>();
     engine::Label* label = CoinLabel.Get();
     if (label)
@@ -63,6 +70,12 @@ engine::Task GameManager::GameStart() {
     s_Player->SoftCoins = 30;
     if (label) label->Text = std::to_string(s_Player->SoftCoins);
     Init();
+    // Built: the map with its tiles dressed, the purse on the counter.
+    GetEngine().HoldPicture(false);
+}
+
+void GameManager::OnDestroy() {
+    GetEngine().HoldPicture(false);
 }
 
 engine::Task GameManager::LoadMap() {

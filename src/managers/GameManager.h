@@ -124,6 +124,7 @@ public:
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnDestroy() override;
 
 private:
     // Moves a piece just put in its slot so that its cells, not its 3 x 3 frame, are centred there.
