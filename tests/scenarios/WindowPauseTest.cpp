@@ -134,6 +134,13 @@ TEST_F(WindowPauseTest, EscapePausesResumeRunsF11FillsTheDisplayAndAHiddenWindow
         SDL_GetDisplayBounds(0, &whole);
         EXPECT_EQ(w, full ? whole.w : 500);
         EXPECT_EQ(h, full ? whole.h : 900);
+        // What the X server shows is that size too (with no window manager it answers no fullscreen
+        // request by itself), and the picture is drawn at it.
+        const std::string shown = std::to_string(w) + " x " + std::to_string(h);
+        EXPECT_EQ(skerry_test::XWindowSize(window), shown) << keys;
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(_runner->GetWindow().Sdl(), &ow, &oh);
+        EXPECT_EQ(std::to_string(ow) + " x " + std::to_string(oh), shown) << keys;
     }
 
     // Hidden, the loop neither steps nor draws; it only waits for the window to come back.
