@@ -191,6 +191,10 @@ void PauseMenu::Refresh() {
         // Lit and a little larger, so the keyboard's place reads at a glance.
         float scale = focused ? k_FocusScale : 1;
         buttons[i]->Object().SetLocalScale({scale, scale, scale});
+        // A dark ring round it too: the place reads on the pale plate whatever the button's colour.
+        for (int c = 0; c < buttons[i]->Object().ChildCount(); ++c)
+            if (engine::SceneObject* ring = buttons[i]->Object().Child(c); ring->Name() == k_FocusRingName)
+                ring->SetActive(focused);
     }
 }
 
@@ -208,6 +212,42 @@ engine::UiRect& Stretch(SceneObject& o) {
     r.AnchorMax = {1, 1};
     r.SizeDelta = {0, 0};
     return r;
+}
+
+// Four ink bars round `button`'s picture (its plate lies inside the rectangle: 8 px in at the sides,
+// 4 px at the top and 8 px at the bottom, with its lip), hidden until the button has the focus.
+void BuildFocusRing(SceneObject& button) {
+    constexpr float k_width = 3;
+    // How far outside the rectangle each bar's inner edge lies (negative: inside it).
+    constexpr float k_side = -5;
+    constexpr float k_top = -1;
+    constexpr float k_bottom = -4;
+    SceneObject& ring = button.CreateChild(PauseMenu::k_FocusRingName);
+    Stretch(ring);
+    struct Bar {
+        engine::Vec2 anchorMin, anchorMax, pivot, size, at;
+    };
+    const float across = 2 * (k_side + k_width);
+    const float down = k_top + k_bottom;
+    const Bar bars[] = {
+        {{0, 0}, {1, 0}, {0.5f, 1}, {across, k_width}, {0, -k_top}},
+        {{0, 1}, {1, 1}, {0.5f, 0}, {across, k_width}, {0, k_bottom}},
+        {{0, 0}, {0, 1}, {1, 0.5f}, {k_width, down}, {-k_side, (k_bottom - k_top) / 2}},
+        {{1, 0}, {1, 1}, {0, 0.5f}, {k_width, down}, {k_side, (k_bottom - k_top) / 2}},
+    };
+    for (const Bar& b : bars) {
+        SceneObject& o = ring.CreateChild("Bar");
+        auto& r = o.AddComponent<engine::UiRect>();
+        r.AnchorMin = b.anchorMin;
+        r.AnchorMax = b.anchorMax;
+        r.Pivot = b.pivot;
+        r.SizeDelta = b.size;
+        r.SetAnchoredPosition(b.at);
+        auto& image = o.AddComponent<engine::Image>();
+        image.Color = PauseMenu::k_FocusRingColor;
+        image.RaycastTarget = false;
+    }
+    ring.SetActive(false);
 }
 
 }  // namespace
@@ -251,6 +291,7 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
         b = &o.AddComponent<engine::Button>();
         // The mouse lights a button by taking the focus (OnFrame), so only one is ever lit.
         b->LightsOnHover = false;
+        BuildFocusRing(o);
         SceneObject& c = o.CreateChild("Caption");
         engine::AddFixedRect(c, {0.5f, 0.5f}, {280, 60}, {0, -3});
         auto& label = c.AddComponent<engine::Label>();

@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "util/CustomColor.h"
 
 namespace skerry {
 
@@ -30,6 +31,9 @@ public:
     static constexpr const char* k_Name = "Pause";
     static constexpr float k_FadeSeconds = 0.15f;
     static constexpr float k_FocusScale = 1.08f;
+    // The focused button's ring (a child of each button, shown only on the focused one) and its ink.
+    static constexpr const char* k_FocusRingName = "FocusRing";
+    static constexpr engine::Rgba k_FocusRingColor = CustomColor::Ink;
     // The picture of every button but Resume (the game's green one).
     static constexpr const char* k_ButtonSprite = "button_sky";
 

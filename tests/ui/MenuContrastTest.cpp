@@ -46,47 +46,54 @@ double Contrast(Rgba a, Rgba b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The colour a button's picture shows behind its caption's drawn text, as it is drawn now: the picture's
-// pixels there, tinted and shaded by the image and lit as the button's look lights it; of those, the
-// one of median luminance (the face, not its gloss or its lip).
-Rgba FaceBehind(engine::Engine& e, const engine::Button& button, const engine::Label& label) {
-    const auto* image = button.Object().GetComponent<engine::Image>();
-    if (!image || !image->GetSprite()) return {-1, -1, -1, -1};
-    const engine::Sprite& sprite = *image->GetSprite();
+// The colour `image` shows over `where` (screen pixels), lit by `light` (white added, as a lit
+// button's look adds it): its picture's pixels there, tinted and shaded by the image; of those, the one
+// of median luminance (the face, not its gloss or its lip).
+Rgba FaceUnder(const engine::Image& image, const ScreenBox& where, float light) {
+    if (!image.GetSprite()) return {-1, -1, -1, -1};
+    const engine::Sprite& sprite = *image.GetSprite();
     SDL_Surface* s = sprite.GetTexture()->Surface();
     if (!s || s->format->BytesPerPixel != 4) return {-1, -1, -1, -1};
-    ScreenBox face = ScreenBox::Round(button.Object().GetComponent<engine::UiRect>()->WorldCorners());
-    ScreenBox box = ScreenBox::Round(label.Object().GetComponent<engine::UiRect>()->WorldCorners());
-    Vec2 text = skerry_test::TextSize(e, label.Text, label.FontSize);
-    Vec2 middle{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2};
-    const float light = button.CurrentLook() == engine::Button::Look::Highlighted
-                            ? engine::Button::k_HighlightLight
-                        : button.CurrentLook() == engine::Button::Look::Pressed ? -1
-                                                                                : 0;
+    ScreenBox face = ScreenBox::Round(image.Object().GetComponent<engine::UiRect>()->WorldCorners());
     const engine::IntRect r = sprite.Rect();
     std::vector<Rgba> seen;
-    for (float y = middle.y - text.y / 2; y < middle.y + text.y / 2; y += 1)
-        for (float x = middle.x - text.x / 2; x < middle.x + text.x / 2; x += 1) {
+    for (float y = where.lo.y; y < where.hi.y; y += 1)
+        for (float x = where.lo.x; x < where.hi.x; x += 1) {
             int px =
                 r.X + static_cast<int>((x - face.lo.x) / (face.hi.x - face.lo.x) * static_cast<float>(r.W));
             int py =
                 r.Y + static_cast<int>((y - face.lo.y) / (face.hi.y - face.lo.y) * static_cast<float>(r.H));
-            if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
+            if (px < r.X || py < r.Y || px >= r.X + r.W || py >= r.Y + r.H || px >= s->w || py >= s->h)
+                continue;
             Uint32 pixel = 0;
             std::memcpy(&pixel, static_cast<const Uint8*>(s->pixels) + py * s->pitch + px * 4, 4);
             Uint8 c[4];
             SDL_GetRGBA(pixel, s->format, &c[0], &c[1], &c[2], &c[3]);
             if (c[3] < 230) continue;
             auto channel = [&](Uint8 v, float tint) {
-                return std::clamp(static_cast<float>(v) / 255 * tint * image->Shade + std::max(light, 0.0f),
-                                  0.0f, 1.0f);
+                return std::clamp(static_cast<float>(v) / 255 * tint * image.Shade + light, 0.0f, 1.0f);
             };
-            seen.push_back({channel(c[0], image->Color.r), channel(c[1], image->Color.g),
-                            channel(c[2], image->Color.b), 1});
+            seen.push_back({channel(c[0], image.Color.r), channel(c[1], image.Color.g),
+                            channel(c[2], image.Color.b), 1});
         }
     if (seen.empty()) return {-1, -1, -1, -1};
     std::sort(seen.begin(), seen.end(), [](Rgba a, Rgba b) { return Luminance(a) < Luminance(b); });
     return seen[seen.size() / 2];
+}
+
+// The colour a button's picture shows behind its caption's drawn text, in the button's look now.
+Rgba FaceBehind(engine::Engine& e, const engine::Button& button, const engine::Label& label) {
+    const auto* image = button.Object().GetComponent<engine::Image>();
+    if (!image) return {-1, -1, -1, -1};
+    ScreenBox box = ScreenBox::Round(label.Object().GetComponent<engine::UiRect>()->WorldCorners());
+    Vec2 text = skerry_test::TextSize(e, label.Text, label.FontSize);
+    Vec2 middle{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2};
+    const float light =
+        button.CurrentLook() == engine::Button::Look::Highlighted ? engine::Button::k_HighlightLight : 0;
+    return FaceUnder(
+        *image,
+        {{middle.x - text.x / 2, middle.y - text.y / 2}, {middle.x + text.x / 2, middle.y + text.y / 2}},
+        light);
 }
 
 class MenuContrastTest : public skerry_test::GameTest {
@@ -113,6 +120,30 @@ protected:
         EXPECT_GE(Contrast(caption.Color, face), 4.5) << what << ": \"" << caption.Text << "\" on (" << face.r
                                                       << ", " << face.g << ", " << face.b << ")";
     }
+    // The focus ring shows round `focus` alone, and stands out from the plate under it.
+    void ExpectRingOnlyOn(const std::vector<engine::Button*>& buttons, int focus) {
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            engine::SceneObject* ring = nullptr;
+            for (int c = 0; c < buttons[i]->Object().ChildCount(); ++c)
+                if (buttons[i]->Object().Child(c)->Name() == PauseMenu::k_FocusRingName)
+                    ring = buttons[i]->Object().Child(c);
+            ASSERT_TRUE(ring) << i;
+            EXPECT_EQ(ring->ActiveInHierarchy(), static_cast<int>(i) == focus) << i;
+            if (static_cast<int>(i) != focus) continue;
+            const auto* plate = buttons[i]->Object().Parent()->GetComponent<engine::Image>();
+            ASSERT_TRUE(plate);
+            int bars = 0;
+            for (engine::Image* bar : ring->GetComponentsInChildren<engine::Image>()) {
+                ++bars;
+                Rgba under = FaceUnder(
+                    *plate, ScreenBox::Round(bar->Object().GetComponent<engine::UiRect>()->WorldCorners()),
+                    0);
+                ASSERT_GE(under.a, 0) << "no plate under the ring";
+                EXPECT_GE(Contrast(bar->Color, under), 4.5) << "focus " << focus;
+            }
+            EXPECT_EQ(bars, 4);
+        }
+    }
     int Lit() {
         int lit = 0;
         for (engine::Button* b : M().Buttons()) lit += b->CurrentLook() == engine::Button::Look::Highlighted;
@@ -133,6 +164,7 @@ TEST_F(MenuContrastTest, EveryCaptionOfThePauseMenuReadsPlainAndFocusedWithSwitc
             ASSERT_EQ(M().Focus(), focus);
             EXPECT_EQ(Lit(), 1);
             std::vector<engine::Button*> buttons = M().Buttons();
+            ExpectRingOnlyOn(buttons, focus);
             for (int i = 0; i < n; ++i)
                 ExpectReadable(*buttons[static_cast<size_t>(i)], std::string(on ? "on" : "off") + ", focus " +
                                                                      std::to_string(focus) +
