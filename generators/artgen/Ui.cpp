@@ -189,6 +189,12 @@ void PaintUi(SpriteAtlas& atlas) {
         Add(atlas, "button_blue", c);
     }
     {
+        // The menus' light blue: dark captions read on it, plain and lit alike.
+        Canvas c(300, 110);
+        Plate(c, 8, 6, 284, 92, 34, Color::Hex(0x8ec5ff), 4);
+        Add(atlas, "button_sky", c);
+    }
+    {
         // A switch that is off: grey, so it never reads as a pressed or lit blue one.
         Canvas c(300, 110);
         Plate(c, 8, 6, 284, 92, 34, Color::Hex(0x9ba1aa), 4);

@@ -94,6 +94,10 @@ public:
     void Frame();
     bool InFrame() const { return _inFrame; }
     // Asks the program to end after this frame (a menu's Quit); the main loop looks between frames.
+    // While the picture is held the renderer paints nothing new and the screen (and any capture) keeps
+    // the last picture: a scene still being put together is never shown. Whoever holds it lets go.
+    void HoldPicture(bool held) { _pictureHeld = held; }
+    bool PictureHeld() const { return _pictureHeld; }
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
 
@@ -143,6 +147,7 @@ private:
     std::vector<Component*> _frameComponents;  // this frame's snapshot; valid until the frame ends
     bool _inFrame = false;
     bool _quitRequested = false;
+    bool _pictureHeld = false;
     Engine* _previous = nullptr;
 };
 

@@ -103,7 +103,8 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
         // Beside the slot, not under it: every draw destroys what lies under a slot.
         SceneObject& frame = panel.CreateChild(i == 0 ? "FrameA" : "FrameB");
         frame.SetLocalPosition({xs[i], 0, 0});
-        frame.SetLocalScale({1.05f, 1.05f, 1.05f});
+        // Round a piece's two cells at the shop's scale and its price under them, clear of the docked ship.
+        frame.SetLocalScale({1.09f, 1.09f, 1.09f});
         auto& r = frame.AddComponent<engine::SpriteRenderer>();
         r.SetSprite(Atlas::GetSprite("UI", "shop_slot"));
         r.SortOrder = 26;
@@ -112,7 +113,7 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
         engine::Label& price = MakeLabel(priceObj, 28, engine::Rgba::White());
         auto& follow = priceObj.AddComponent<FollowWorldPoint>();
         follow.Target = &slot;
-        follow.ScreenOffset = {0, 58};
+        follow.ScreenOffset = {0, 64};
         (i == 0 ? shop.slotA : shop.slotB) = &slot;
         (i == 0 ? shop.priceA : shop.priceB) = &price;
     }

@@ -279,7 +279,12 @@ void Map::RevealNearby(int x, int y) {
             e.GetReport().LogEvent("reveal", {{"x", n.X}, {"y", n.Y}, {"contents", ToString(t->Contents)}});
             // Once for the whole island: the manager plays a name once a frame.
             if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Reveal", 0.6f, 1);
-            e.Delay(t, 2.5f, [t] { t->Reveal(); });
+            auto act = [t] { t->Reveal(); };
+            // A wait the speed button shortens.
+            if (GameManager* waits = GameManager::s_Instance.Get())
+                waits->Wait(t, 2.5f, act);
+            else
+                e.Delay(t, 2.5f, act);
         },
         [this](engine::Vec2i n) {
             const Tile* t = TileAt(n);

@@ -16,6 +16,9 @@
 #include "util/ExtensionTools.h"
 #include "util/PauseStatus.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace skerry {
 
 engine::Ref<GameManager> GameManager::s_Instance;
@@ -36,6 +39,9 @@ void GameManager::OnCreate() {
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
     s_MainCamera = engine::Camera::Main();
+    // Until the game start has built the map and filled the purse, the screen keeps showing what it
+    // showed (the boot screen, the last game's panel): no frame of a half-built scene.
+    e.HoldPicture(true);
     // A new game starts in Init, also after a Restart or a Retry: what read the last game's state until
     // this one's start (the troop watch, seeing no troops yet) would end it before it begins. The start
     // value of a game, as at the program's start, not a step of it: the game start reports its Init.
@@ -55,7 +61,11 @@ void GameManager::OnFirstFrame() {
 engine::Task GameManager::GameStart() {
     PauseStatus::UnPause();
     if (!Map) co_await GetEngine().StartTask(Object(), LoadMap());
-    if (!Map) co_return;  // the loader has said why; there is no map to play on
+    if (!Map) {
+        // The loader has said why; there is no map to play on, and the screen shows what there is.
+        GetEngine().HoldPicture(false);
+        co_return;
+    }
     s_Player = std::make_shared<PlayerInfo>();
     engine::Label* label = CoinLabel.Get();
     if (label)
@@ -63,6 +73,12 @@ engine::Task GameManager::GameStart() {
     s_Player->SoftCoins = 30;
     if (label) label->Text = std::to_string(s_Player->SoftCoins);
     Init();
+    // Built: the map with its tiles dressed, the purse on the counter.
+    GetEngine().HoldPicture(false);
+}
+
+void GameManager::OnDestroy() {
+    GetEngine().HoldPicture(false);
 }
 
 engine::Task GameManager::LoadMap() {
@@ -122,8 +138,8 @@ engine::Task GameManager::GameoverTask(bool win) {
 void GameManager::ResetCamera() {
     engine::Engine& e = GetEngine();
     if (engine::Camera* cam = s_MainCamera.Get()) {
-        e.Tweens().Move(cam->Object(), {0, 10, 0}, 0.3f);
-        engine::TweenOrthoSize(e.Tweens(), *cam, 7.0f, 0.3f);
+        e.Tweens().Move(cam->Object(), k_WholeMapPosition, 0.3f);
+        engine::TweenOrthoSize(e.Tweens(), *cam, k_WholeMapOrtho, 0.3f);
     }
     if (AgentManager* m = AgentManager::s_Instance.Get()) {
         for (auto& ref : m->Agents) {
@@ -133,6 +149,29 @@ void GameManager::ResetCamera() {
             a->ScaleTo(a->Data.Scale * Agent::k_BaseScaleX, 0.1f);
         }
     }
+}
+
+uint64_t GameManager::Wait(const engine::Tracked* owner, float seconds, std::function<void()> fn) {
+    engine::DelayedCalls& calls = GetEngine().Calls();
+    std::erase_if(_waits, [&calls](uint64_t id) { return !calls.IsPending(id); });
+    uint64_t id = GetEngine().Delay(owner, seconds, std::move(fn));
+    _waits.push_back(id);
+    return id;
+}
+
+bool GameManager::Waiting() const {
+    if (s_GameState == GameState::GameOver) return false;
+    if (s_GameState == GameState::Combat) return true;
+    const engine::DelayedCalls& calls = GetEngine().Calls();
+    for (uint64_t id : _waits)
+        if (calls.IsPending(id)) return true;
+    // A close-up (a fight's, a chest's) lasts until the camera is back on the whole map.
+    const engine::Camera* cam = s_MainCamera.Get();
+    if (!cam) return false;
+    const engine::Vec3 d = cam->Object().Position() - k_WholeMapPosition;
+    constexpr float k_rest = 1e-3f;
+    return std::abs(cam->OrthographicSize - k_WholeMapOrtho) > k_rest || std::abs(d.x) > k_rest ||
+           std::abs(d.y) > k_rest || std::abs(d.z) > k_rest;
 }
 
 void GameManager::SetAspectRatio() {
@@ -209,6 +248,7 @@ void GameManager::Draw() {
         engine::SceneObject& clone = e.Instantiate(**templates[i], *slots[i]);
         clone.SetLocalScale({0.8f, 0.8f, 0.8f});
         pieces[i] = clone.GetComponent<Piece>();
+        if (pieces[i]) CentreInSlot(*pieces[i]);
     }
     _drawIndex = _drawIndex + 1 >= static_cast<int32_t>(_draws.size()) ? 0 : _drawIndex + 1;
     if (pieces[0]) SetAsSpawn(*pieces[0]);
@@ -220,6 +260,26 @@ void GameManager::Draw() {
     }
     _shopOpen = true;
     SlideShop(-5.5f);
+}
+
+void GameManager::CentreInSlot(Piece& piece) {
+    // A piece's cells fill only part of its 3 x 3 frame; centred on the frame, an L or a pair would
+    // hang over the slot's edge. A little above the middle: the price sits under it.
+    constexpr float k_lift = 0.28f;
+    float lo[2] = {1, 1};
+    float hi[2] = {-1, -1};
+    for (Tile* t : piece.Cells()) {
+        const float at[2] = {static_cast<float>(t->Coordinates.X), static_cast<float>(t->Coordinates.Y)};
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], at[k]);
+            hi[k] = std::max(hi[k], at[k]);
+        }
+    }
+    if (lo[0] > hi[0]) return;
+    engine::SceneObject& o = piece.Object();
+    const float scale = o.LocalScale().x;
+    engine::Vec3 p = o.LocalPosition();
+    o.SetLocalPosition({p.x - scale * (lo[0] + hi[0]) / 2, p.y, p.z - scale * (lo[1] + hi[1]) / 2 + k_lift});
 }
 
 Piece* GameManager::OfferedPiece(bool slotA) const {

@@ -1,6 +1,8 @@
 // The game controller: starts a game on a map, owns the game's shared state and ends it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,9 @@ public:
     static constexpr float k_tabletY = 0.0f;
     static constexpr float k_BananaOrtho = 11.0f;
     static constexpr float k_BananaY = 4.8f;
+    // The camera's framing of the whole map (ResetCamera): orthographic size and position.
+    static constexpr float k_WholeMapOrtho = 7.0f;
+    static constexpr engine::Vec3 k_WholeMapPosition{0, 10, 0};
 
     engine::Ref<skerry::FightWidget> FightWidget;
     engine::Ref<skerry::GameOverPanel> GameOverPanel;
@@ -103,6 +108,13 @@ public:
     void ActivateAgents(const std::vector<Agent*>& agents);
     // Every listed player troop gets a twin at its side 0.2–0.4 s later, heading where it heads.
     void CloneAgents();
+    // Calls `fn` `seconds` from now, as the engine's Delay does, as one of the waits the speed button
+    // shortens (a revealed tile about to act).
+    uint64_t Wait(const engine::Tracked* owner, float seconds, std::function<void()> fn);
+    // True while the game makes the player wait for what a drop set going: a revealed tile about to
+    // act, a fight about to start or going on, the camera away from the whole map until it comes back
+    // after a close-up. Never once the game is over.
+    bool Waiting() const;
     // True from a draw until a piece is placed or the shop is closed.
     bool ShopOpen() const { return _shopOpen; }
     // The piece waiting in slot A (`slotA`) or B, or null (none drawn, or placed and going).
@@ -112,8 +124,12 @@ public:
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnDestroy() override;
 
 private:
+    // Moves a piece just put in its slot so that its cells, not its 3 x 3 frame, are centred there.
+    static void CentreInSlot(Piece& piece);
+    std::vector<uint64_t> _waits;  // delayed calls of Wait, pending or done
     void SetAsSpawn(Piece& p);
     void SetAsClone(Piece& p);
     void SlideShop(float z);

@@ -3,13 +3,18 @@
 
 #include "engine/Engine.h"
 #include "engine/Settings.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
+#include "ui/IslandCounter.h"
+#include "ui/PauseMenu.h"
 #include "util/Atlas.h"
+#include "util/CustomColor.h"
 
 #include <string>
+#include <utility>
 
 namespace skerry {
 
@@ -48,19 +53,38 @@ void GameOverPanel::Open(bool win, const char* reason) {
     if (button) tweens.Scale(*button, 1, k_openSeconds).SetUnscaled(true);
     if (engine::Label* caption = HomeText.Get()) caption->Text = win ? "Continue" : "Retry";
     _win = win;
-    if (engine::Label* line = CoinsClearText.Get()) {
-        // The count moves on only when the button is pressed: the next island is one more than this.
-        std::string next = "Island " + std::to_string(GameManager::s_MapCount + 2) + " awaits";
-        std::string best = "No island won yet";
-        if (int n = GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0); n > 0)
-            best = "Best run: " + std::to_string(n) + (n == 1 ? " island won" : " islands won");
-        line->Text = win ? next : reason ? reason : best;
-    }
+    if (engine::Label* line = CoinsClearText.Get())
+        line->Text = Line(win, reason, GameManager::s_MapCount,
+                          GetEngine().GetSettings().GetInt(GameManager::k_BestRunKey, 0));
     if (engine::Button* b = HomeButton.Get()) {
+        // Lit as the keys' focus: Return or Space presses it.
+        b->Selected = true;
         b->RemoveAllListeners();
         b->AddListener([this] { Close(); }, this);
     }
     PlaySound(win ? "victory" : "defeat", 0.2f);
+}
+
+std::string GameOverPanel::Line(bool win, const char* reason, int mapCount, int bestRun) {
+    // The count moves on only when the button is pressed: the next island is one more than this.
+    if (win) return "Island " + IslandCounter::Count(static_cast<long long>(mapCount) + 2) + " awaits";
+    if (reason) return reason;
+    if (bestRun <= 0) return "No island won yet";
+    return "Best run: " + IslandCounter::Count(bestRun) + (bestRun == 1 ? " island won" : " islands won");
+}
+
+void GameOverPanel::OnFrame() {
+    engine::Input* input = engine::Input::Current();
+    engine::Button* button = HomeButton.Get();
+    // A key that closed the menu in this frame, before or after this hook, is the menu's.
+    const bool menu = PauseMenu::OpenMenu() != nullptr;
+    const bool menuWasOpen = std::exchange(_menuWasOpen, menu);
+    if (!isOpen || !input || !button || menu || menuWasOpen) return;
+    for (const char* key : {"Return", "Keypad Enter", "Space"})
+        if (input->KeyPressedThisFrame(engine::Input::KeyFromName(key))) {
+            button->Click();
+            return;
+        }
 }
 
 void GameOverPanel::Close() {
@@ -107,7 +131,7 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     panel.CanvasGroup = &group;
 
     SceneObject& top = root.CreateChild("Top");
-    engine::AddFixedRect(top, {0.5f, 0.5f}, {460, 360}, {0, -20});
+    engine::AddFixedRect(top, {0.5f, 0.5f}, GameOverPanel::k_PlateSize, {0, -20});
     panel.Top = &top;
     SceneObject& plate = top.CreateChild("Panel");
     Stretch(plate);
@@ -119,11 +143,11 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
         (win ? panel.Victory : panel.Defeat) = &rect;
     }
     SceneObject& text = top.CreateChild("CoinsClearText");
-    engine::AddFixedRect(text, {0.5f, 0.5f}, {400, 60}, {0, 2});
+    engine::AddFixedRect(text, {0.5f, 0.5f}, GameOverPanel::k_LineBox, {0, 2});
     auto& clear = text.AddComponent<engine::Label>();
     clear.Text = "A new map awaits";
-    // Small enough for the longest line it shows, "Best run: 99 islands won", to fit the box.
-    clear.FontSize = 28;
+    // Small enough for the longest line it shows, "Best run: 9999+ islands won", to fit the box.
+    clear.FontSize = 23;
     clear.Color = {0.24f, 0.2f, 0.34f, 1};
     panel.CoinsClearText = &clear;
 
@@ -135,7 +159,7 @@ GameOverPanel& BuildGameOverPanel(SceneObject& canvas) {
     engine::AddFixedRect(caption, {0.5f, 0.5f}, {240, 70}, {0, -4});
     auto& label = caption.AddComponent<engine::Label>();
     label.FontSize = 40;
-    label.Color = engine::Rgba::White();
+    label.Color = CustomColor::Ink;
     panel.HomeText = &label;
     return panel;
 }

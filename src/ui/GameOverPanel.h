@@ -1,7 +1,10 @@
-// The game-over panel: shows victory or defeat, and its button starts a new game.
+// The game-over panel: shows victory or defeat, and its button (or Return or Space) starts a new game.
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -27,6 +30,17 @@ public:
     engine::Ref<engine::Label> HomeText;
     engine::Ref<engine::Button> HomeButton;
 
+    // The plate's size, and how far its dashed inner frame lies inside each edge (the frame of the
+    // plate's art, 36 of its 512 x 448 pixels, at this size). Every line is kept inside the frame.
+    static constexpr engine::Vec2 k_PlateSize{460, 360};
+    static constexpr engine::Vec2 k_FrameInset{36.0f * 460 / 512, 36.0f * 360 / 448};
+    // The box of the line under the heading: inside the frame with room to spare on either side.
+    static constexpr engine::Vec2 k_LineBox{376, 60};
+
+    // The line under the heading: the island a victory leads to ("Island 3 awaits", `mapCount` maps
+    // won in a row), or a defeat's `reason`, or the stored `bestRun`.
+    static std::string Line(bool win, const char* reason, int mapCount, int bestRun);
+
     // True from Open until Close; false at application start. It lives across scene loads, so a test
     // that opens a panel must clear it afterwards.
     static bool isOpen;
@@ -42,8 +56,13 @@ public:
     // game controller, which reloads the game scene (this panel goes with it at the end of the frame).
     void Close();
 
+protected:
+    // While open, Return, Enter or Space presses the button (unless the pause menu is over it).
+    void OnFrame() override;
+
 private:
     bool _win = false;
+    bool _menuWasOpen = false;  // the pause menu was open in the last frame
 };
 
 // Makes the panel under `canvas` (an object with a Canvas): a full-screen dimmer that holds the panel

@@ -9,6 +9,7 @@
 #include "managers/SoundManager.h"
 #include "ui/SoundToggles.h"
 #include "util/Atlas.h"
+#include "util/CustomColor.h"
 #include "util/PauseStatus.h"
 
 namespace skerry {
@@ -205,11 +206,15 @@ void PauseMenu::Refresh() {
     bool sfx = SoundToggles::SfxOn();
     if (engine::Label* l = MusicText.Get()) l->Text = music ? "Music: on" : "Music: off";
     if (engine::Label* l = SfxText.Get()) l->Text = sfx ? "Effects: on" : "Effects: off";
-    auto image = [](engine::Ref<engine::Button>& b) {
-        return b ? b->Object().GetComponent<engine::Image>() : nullptr;
+    // Off, a switch is greyed as the small ones are; its caption stays dark ink either way.
+    auto show = [](engine::Ref<engine::Button>& b, bool on) {
+        engine::Image* image = b ? b->Object().GetComponent<engine::Image>() : nullptr;
+        if (!image) return;
+        image->SetSprite(Atlas::GetSprite("UI", on ? k_ButtonSprite : "button_grey"));
+        image->Color = on ? engine::Rgba::White() : SoundToggles::k_OffColor;
     };
-    SoundToggles::ShowSwitch(music, image(MusicButton), nullptr);
-    SoundToggles::ShowSwitch(sfx, image(SfxButton), nullptr);
+    show(MusicButton, music);
+    show(SfxButton, sfx);
     // The HUD's switches show the same choice.
     if (SoundToggles* t = SoundToggles::s_Instance.Get()) t->Refresh();
     SoundManager* sm = SoundManager::s_Instance.Get();
@@ -226,6 +231,10 @@ void PauseMenu::Refresh() {
         // Lit and a little larger, so the keyboard's place reads at a glance.
         float scale = focused ? k_FocusScale : 1;
         items[i].Button->Object().SetLocalScale({scale, scale, scale});
+        // A dark ring round it too: the place reads on the pale plate whatever the button's colour.
+        for (int c = 0; c < items[i].Button->Object().ChildCount(); ++c)
+            if (engine::SceneObject* ring = items[i].Button->Object().Child(c); ring->Name() == k_FocusRingName)
+                ring->SetActive(focused);
     }
 }
 
@@ -243,6 +252,42 @@ engine::UiRect& Stretch(SceneObject& o) {
     r.AnchorMax = {1, 1};
     r.SizeDelta = {0, 0};
     return r;
+}
+
+// Four ink bars round `button`'s picture (its plate lies inside the rectangle: 8 px in at the sides,
+// 4 px at the top and 8 px at the bottom, with its lip), hidden until the button has the focus.
+void BuildFocusRing(SceneObject& button) {
+    constexpr float k_width = 3;
+    // How far outside the rectangle each bar's inner edge lies (negative: inside it).
+    constexpr float k_side = -5;
+    constexpr float k_top = -1;
+    constexpr float k_bottom = -4;
+    SceneObject& ring = button.CreateChild(PauseMenu::k_FocusRingName);
+    Stretch(ring);
+    struct Bar {
+        engine::Vec2 anchorMin, anchorMax, pivot, size, at;
+    };
+    const float across = 2 * (k_side + k_width);
+    const float down = k_top + k_bottom;
+    const Bar bars[] = {
+        {{0, 0}, {1, 0}, {0.5f, 1}, {across, k_width}, {0, -k_top}},
+        {{0, 1}, {1, 1}, {0.5f, 0}, {across, k_width}, {0, k_bottom}},
+        {{0, 0}, {0, 1}, {1, 0.5f}, {k_width, down}, {-k_side, (k_bottom - k_top) / 2}},
+        {{1, 0}, {1, 1}, {0, 0.5f}, {k_width, down}, {k_side, (k_bottom - k_top) / 2}},
+    };
+    for (const Bar& b : bars) {
+        SceneObject& o = ring.CreateChild("Bar");
+        auto& r = o.AddComponent<engine::UiRect>();
+        r.AnchorMin = b.anchorMin;
+        r.AnchorMax = b.anchorMax;
+        r.Pivot = b.pivot;
+        r.SizeDelta = b.size;
+        r.SetAnchoredPosition(b.at);
+        auto& image = o.AddComponent<engine::Image>();
+        image.Color = PauseMenu::k_FocusRingColor;
+        image.RaycastTarget = false;
+    }
+    ring.SetActive(false);
 }
 
 }  // namespace
@@ -291,18 +336,22 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
         engine::AddFixedRect(o, {0.5f, 0.5f}, {300, k_buttonHeight}, {0, y});
         o.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", sprite));
         b = &o.AddComponent<engine::Button>();
+        // The mouse lights a button by taking the focus (OnFrame), so only one is ever lit.
+        b->LightsOnHover = false;
+        BuildFocusRing(o);
         SceneObject& c = o.CreateChild("Caption");
         engine::AddFixedRect(c, {0.5f, 0.5f}, {280, 60}, {0, -3});
         auto& label = c.AddComponent<engine::Label>();
         label.Text = caption;
         label.FontSize = 32;
-        label.Color = engine::Rgba::White();
+        label.Color = CustomColor::Ink;
         if (text) *text = &label;
         return o;
     };
     button("Resume", "Resume", "button", menu.ResumeButton, nullptr);
-    button("Restart", "Restart", "button_blue", menu.RestartButton, nullptr);
-    button("Fullscreen", "Fullscreen", "button_blue", menu.FullscreenButton, &menu.FullscreenText);
+    button("Restart", "Restart", PauseMenu::k_ButtonSprite, menu.RestartButton, nullptr);
+    button("Fullscreen", "Fullscreen", PauseMenu::k_ButtonSprite, menu.FullscreenButton,
+           &menu.FullscreenText);
     // Wide switches say "on" or "off" in words; off, they are greyed like the small ones.
     // Each switch has its volume right under it.
     auto slider = [&](const char* name, engine::Ref<VolumeSlider>& s) {
@@ -310,11 +359,11 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
                                {0, next - k_gap / 2 + k_sliderHeight / 2});
         next += k_sliderHeight + k_gap;
     };
-    button("MenuMusic", "Music: on", "button_blue", menu.MusicButton, &menu.MusicText);
+    button("MenuMusic", "Music: on", PauseMenu::k_ButtonSprite, menu.MusicButton, &menu.MusicText);
     slider("MusicVolume", menu.MusicSlider);
-    button("MenuEffects", "Effects: on", "button_blue", menu.SfxButton, &menu.SfxText);
+    button("MenuEffects", "Effects: on", PauseMenu::k_ButtonSprite, menu.SfxButton, &menu.SfxText);
     slider("EffectsVolume", menu.SfxSlider);
-    button("Quit", "Quit", "button_blue", menu.QuitButton, nullptr);
+    button("Quit", "Quit", PauseMenu::k_ButtonSprite, menu.QuitButton, nullptr);
     return menu;
 }
 

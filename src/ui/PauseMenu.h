@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "ui/VolumeSlider.h"
+#include "util/CustomColor.h"
 
 namespace skerry {
 
@@ -32,6 +33,11 @@ public:
     static constexpr const char* k_Name = "Pause";
     static constexpr float k_FadeSeconds = 0.15f;
     static constexpr float k_FocusScale = 1.08f;
+    // The focused button's ring (a child of each button, shown only on the focused one) and its ink.
+    static constexpr const char* k_FocusRingName = "FocusRing";
+    static constexpr engine::Rgba k_FocusRingColor = CustomColor::Ink;
+    // The picture of every button but Resume (the game's green one).
+    static constexpr const char* k_ButtonSprite = "button_sky";
 
     static engine::Ref<PauseMenu> s_Instance;
 

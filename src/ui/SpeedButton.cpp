@@ -29,17 +29,22 @@ void SpeedButton::OnFirstFrame() {
     Refresh();
 }
 
+bool SpeedButton::Usable() {
+    GameManager* gm = GameManager::s_Instance.Get();
+    return gm && gm->Waiting();
+}
+
 void SpeedButton::OnFrame() {
-    bool fight = GameManager::s_GameState == GameState::Combat;
-    if (!fight && _speed != 1) Set(1);
-    if (engine::SceneObject* o = ButtonObject.Get(); o && o->ActiveSelf() != fight) o->SetActive(fight);
+    bool usable = Usable();
+    if (!usable && _speed != 1) Set(1);
+    if (engine::SceneObject* o = ButtonObject.Get(); o && o->ActiveSelf() != usable) o->SetActive(usable);
     engine::Input* input = engine::Input::Current();
     // Behind the pause menu the game stands still, its speed with it.
-    if (fight && input && !PauseStatus::IsPaused() && input->KeyPressedThisFrame(_key)) Cycle();
+    if (usable && input && !PauseStatus::IsPaused() && input->KeyPressedThisFrame(_key)) Cycle();
 }
 
 void SpeedButton::Cycle() {
-    if (GameManager::s_GameState != GameState::Combat) return;
+    if (!Usable()) return;
     Set(_speed % k_MaxSpeed + 1);
 }
 

@@ -1,4 +1,4 @@
-// The fast-forward button of a fight: 1×, 2×, 3×, on a click, a touch or its key.
+// The fast-forward button of fights and the waits round them: 1×, 2×, 3×, on a click, a touch or its key.
 #pragma once
 
 #include "engine/Component.h"
@@ -10,8 +10,9 @@
 
 namespace skerry {
 
-// Shows only while a fight runs (GameState Combat). Each click or press of k_KeyName steps the speed
-// 1 → 2 → 3 → 1; when the fight ends the speed goes back to 1. The speed is only asked for: the main
+// Shows only while the game makes the player wait (GameManager::Waiting: from a drop's reveals through
+// the fight to the camera's return to the whole map). Each click or press of k_KeyName steps the speed
+// 1 → 2 → 3 → 1; when the waiting ends the speed goes back to 1. The speed is only asked for: the main
 // loop reads Speed() and runs that many fixed steps per shown frame, so a fight at 3× is the same
 // fight (a longer step or a time scale would change it). Each change is a "speed" event of the report.
 class SpeedButton : public engine::Component {
@@ -22,14 +23,16 @@ public:
 
     static engine::Ref<SpeedButton> s_Instance;
 
-    // The button's object: shown during fights, hidden otherwise.
+    // The button's object: shown while it can be used, hidden otherwise.
     engine::Ref<engine::SceneObject> ButtonObject;
     engine::Ref<engine::Button> Button;
     engine::Ref<engine::Label> Caption;
 
     // Steps per shown frame that the current game asks for: 1 to k_MaxSpeed; 1 with no game.
     static int Speed();
-    // The next speed (3 wraps to 1). Does nothing outside a fight.
+    // Whether the speed can be changed now: the game is making the player wait.
+    static bool Usable();
+    // The next speed (3 wraps to 1). Does nothing while not Usable.
     void Cycle();
     int Current() const { return _speed; }
 

@@ -17,6 +17,8 @@ struct CustomColor {
     static constexpr engine::Rgba Blue{0, 0.75f, 1, 1};
     static constexpr engine::Rgba Cyan{0, 0.7f, 1, 1};
     static constexpr engine::Rgba Disabled{0.3f, 0.4f, 0.5f, 1};
+    // Captions on the menus' light buttons: dark enough to read on them plain, lit or greyed.
+    static constexpr engine::Rgba Ink{0.16f, 0.12f, 0.24f, 1};
     // The sea.
     static constexpr engine::Rgba BackgroundColor{0.3333333f, 0.8588236f, 1, 1};
     static constexpr engine::Rgba BackgroundColorBW{0.9568628f, 0.9568628f, 0.9568628f, 1};

@@ -295,6 +295,36 @@ TEST_F(ShopTest, DrawsWalkTheListInOrderAndStartAgainAfterTheLast) {
     EXPECT_EQ(indices, want);
 }
 
+// Every piece of every draw lies inside its slot's frame, whatever cells of its 3 x 3 frame it has.
+TEST_F(ShopTest, EveryDrawnPieceLiesInsideItsSlotsFrame) {
+    SceneObject& shop = *GM().ShopTransform;
+    for (size_t i = 0; i < _names.size(); ++i) {
+        for (char slot : {'A', 'B'}) {
+            SceneObject* frame = nullptr;
+            for (int k = 0; k < shop.ChildCount(); ++k)
+                if (shop.Child(k)->Name() == (slot == 'A' ? "FrameA" : "FrameB")) frame = shop.Child(k);
+            ASSERT_TRUE(frame && frame->GetComponent<SpriteRenderer>());
+            const float half = 0.5f * frame->GetComponent<SpriteRenderer>()->GetSprite()->WorldSize().x *
+                               frame->LocalScale().x;
+            const Vec3 middle = frame->Position();
+            Piece* piece = Slot(slot);
+            ASSERT_TRUE(piece);
+            const float cell = 0.5f * piece->Object().LocalScale().x;
+            for (Tile* t : piece->Cells()) {
+                const Vec3 c = t->Object().Position();
+                SCOPED_TRACE(piece->Object().Name() + " cell (" + std::to_string(t->Coordinates.X) + ", " +
+                             std::to_string(t->Coordinates.Y) + ")");
+                EXPECT_GE(c.x - cell, middle.x - half);
+                EXPECT_LE(c.x + cell, middle.x + half);
+                EXPECT_GE(c.z - cell, middle.z - half);
+                EXPECT_LE(c.z + cell, middle.z + half);
+            }
+        }
+        GM().Draw();
+        Step();
+    }
+}
+
 TEST_F(ShopTest, ASingleEntryListShowsTheSamePairAtEveryDraw) {
     auto& assets = _engine->GetAssets();
     auto pairV = assets.Load<skerry::PieceTemplate>("Pieces/PairV");

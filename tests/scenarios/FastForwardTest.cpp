@@ -1,5 +1,6 @@
-// Fast-forward of fights and scripted keys through the real program: the speed button and its key cycle
-// 1×, 2×, 3× only during a fight and fall back to 1× when it ends, and a fight at 3× is the same fight.
+// Fast-forward and scripted keys through the real program: the speed button and its key cycle 1×, 2×, 3×
+// only while the game makes the player wait (from a drop's reveals through the fight to the camera's
+// return) and fall back to 1× when the waiting ends, and a game at 3× is the same game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ using skerry_test::TempDir;
 namespace {
 
 constexpr double k_frame = 1.0 / 30;
+// After a fight the camera comes back to the whole map 2 s after its end, in 0.3 s.
+constexpr double k_cameraBack = 2.3;
 
 nlohmann::json RunScript(const nlohmann::json& script) {
     TempDir dir;
@@ -104,7 +107,9 @@ TEST(FastForwardTest, AFightAtThreeTimesIsTheSameFightInFewerShownFrames) {
     EXPECT_TRUE(Events(slow, "speed").empty());
     EXPECT_EQ(slow["final"]["speed"], 1);
 
-    // 2× a few frames into the fight, 3× a second later, and back to 1× at its end by itself.
+    // 2× a few frames into the fight, 3× a second later, and back to 1× by itself once the camera is
+    // back after it.
+    nlohmann::json early = script;
     AddAction(script, start + 0.1, "key", "F");
     AddAction(script, start + 1.1, "key", "f");
     nlohmann::json fast = RunScript(script);
@@ -117,7 +122,7 @@ TEST(FastForwardTest, AFightAtThreeTimesIsTheSameFightInFewerShownFrames) {
     EXPECT_EQ(speeds[0]["speed"], 2);
     EXPECT_EQ(speeds[1]["speed"], 3);
     EXPECT_EQ(speeds[2]["speed"], 1);
-    EXPECT_NEAR(speeds[2]["t"].get<double>(), end, k_frame + 1e-6);
+    EXPECT_NEAR(speeds[2]["t"].get<double>(), end + k_cameraBack, 2 * k_frame + 1e-6);
     // At N× a shown frame holds N steps: the second at 2× saves 30 shown frames, the rest of the
     // fight at 3× two of every three.
     double at2 = speeds[1]["t"].get<double>() - speeds[0]["t"].get<double>();
@@ -127,16 +132,35 @@ TEST(FastForwardTest, AFightAtThreeTimesIsTheSameFightInFewerShownFrames) {
     long shown = fast["shownFrames"].get<long>();
     EXPECT_EQ(frames, slow["frames"].get<long>());
     EXPECT_NEAR(static_cast<double>(frames - shown), saved, 3.0);
+
+    // The wait between the drop and the fight: 3× from a second after the drop (the reveals act
+    // 2.5 s after it, the fight starts 2 s later), through the fight and the camera's return.
+    const double drop = Events(slow, "place")[0]["t"].get<double>();
+    AddAction(early, drop + 1, "key", "F");
+    AddAction(early, drop + 1, "key", "F");
+    nlohmann::json waited = RunScript(early);
+    EXPECT_EQ(waited["snapshots"][std::to_string(start - 1)]["speed"], 3);
+    EXPECT_EQ(WithoutSpeed(waited).dump(1), WithoutSpeed(slow).dump(1));
+    auto waitSpeeds = Events(waited, "speed");
+    ASSERT_EQ(waitSpeeds.size(), 3u) << nlohmann::json(waitSpeeds).dump();
+    EXPECT_LT(waitSpeeds[1]["t"].get<double>(), start);
+    EXPECT_EQ(waitSpeeds[2]["speed"], 1);
+    EXPECT_NEAR(waitSpeeds[2]["t"].get<double>(), end + k_cameraBack, 2 * k_frame + 1e-6);
+    // Most of the waiting before the fight and all of the fight and the camera's return at 3×.
+    const double waitAt2 = waitSpeeds[1]["t"].get<double>() - waitSpeeds[0]["t"].get<double>();
+    const double waitAt3 = waitSpeeds[2]["t"].get<double>() - waitSpeeds[1]["t"].get<double>();
+    EXPECT_NEAR(static_cast<double>(frames - waited["shownFrames"].get<long>()),
+                waitAt2 / k_frame / 2 + waitAt3 / k_frame * 2 / 3, 3.0);
 }
 
-TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyDuringAFight) {
+TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyWhileTheGameMakesThePlayerWait) {
     std::vector<std::pair<double, double>> fights;
     nlohmann::json script = FightScript(fights);
     ASSERT_FALSE(fights.empty());
     const double start = fights[0].first;
     const double end = fights[0].second;
 
-    // Outside a fight the key does nothing and the button is not there to press.
+    // Before a drop the key does nothing and the button is not there to press.
     AddAction(script, 3.0, "key", "F");
     AddAction(script, 3.0, "press", "Speed");
     AddAction(script, 3.2, "snapshot", "explore");
@@ -150,8 +174,10 @@ TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyDuringAFight) {
     AddAction(script, start + 0.6, "snapshot", "at2");
     AddAction(script, start + 0.6, "press", "2\u00D7");
     AddAction(script, start + 0.8, "snapshot", "at3again");
+    // The speed holds while the camera comes back, then falls to 1×, and the key does nothing more.
     AddAction(script, end + 0.2, "snapshot", "after");
-    AddAction(script, end + 0.3, "key", "F");
+    AddAction(script, end + k_cameraBack + 0.3, "snapshot", "back");
+    AddAction(script, end + k_cameraBack + 0.4, "key", "F");
     nlohmann::json r = RunScript(script);
 
     auto errors = Events(r, "error");
@@ -161,13 +187,14 @@ TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyDuringAFight) {
     const struct {
         const char* snapshot;
         int speed;
-    } expected[] = {{"explore", 1}, {"at3", 3}, {"at1", 1}, {"at2", 2}, {"at3again", 3}, {"after", 1}};
+    } expected[] = {{"explore", 1},  {"at3", 3},   {"at1", 1}, {"at2", 2},
+                    {"at3again", 3}, {"after", 3}, {"back", 1}};
     for (const auto& e : expected) EXPECT_EQ(r["snapshots"][e.snapshot]["speed"], e.speed) << e.snapshot;
     std::vector<int> got;
     for (const auto& e : Events(r, "speed")) {
         got.push_back(e["speed"].get<int>());
         EXPECT_GE(e["t"].get<double>(), start) << e.dump();
-        EXPECT_LE(e["t"].get<double>(), end + k_frame + 1e-6) << e.dump();
+        EXPECT_LE(e["t"].get<double>(), end + k_cameraBack + 2 * k_frame + 1e-6) << e.dump();
     }
     EXPECT_EQ(got, (std::vector<int>{2, 3, 1, 2, 3, 1}));
     EXPECT_EQ(r["final"]["speed"], 1);

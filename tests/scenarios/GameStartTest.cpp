@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/InterfacePass.h"
 #include "game/Agent.h"
 #include "game/GameScenes.h"
 #include "game/Map.h"
@@ -291,6 +294,45 @@ TEST(GameStartBootTest, TheBootScreenDelaysTheFirstGameAndChangesNothingElse) {
     // The persistent object made by the first game is the only one, and nothing of the boot scene stayed.
     ASSERT_EQ(e->PersistentScene().RootCount(), 1);
     EXPECT_NE(e->PersistentScene().Root(0)->GetComponentInChildren<skerry::SoundManager>(true), nullptr);
+    e.reset();
+    skerry_test::ResetGameStatics();
+}
+
+// Between the boot screen and a game, and between a game and the next, every picture painted is the
+// last scene as it was or the new game built: its map's tiles laid out and the purse on the counter.
+TEST(GameStartPictureTest, NoPictureShowsAGameStillBeingBuilt) {
+    skerry_test::TempDir dir;
+    auto e = skerry_test::MakeGameEngine(dir.Path(), 3, false);
+    skerry::RegisterGame(*e);
+    std::string error;
+    auto target = engine::OffscreenTarget::Create(540, 960, error);
+    ASSERT_TRUE(target) << error;
+    engine::Renderer renderer(*e, target->Sdl(), {engine::InterfaceDrawPass(*e)});
+    renderer.SetDrawEveryFrame(true);
+    e->LoadScene(skerry::k_BootScene);
+    auto built = [] {
+        GameManager* gm = GameManager::s_Instance.Get();
+        engine::Label* coins = gm ? gm->CoinLabel.Get() : nullptr;
+        return gm && gm->Map && gm->Map->TileAt({0, 0}) && gm->Map->TileAt({5, 8}) && coins &&
+               coins->Object().Parent()->ActiveInHierarchy() && coins->Text == "30";
+    };
+    for (int game = 0; game < 2; ++game) {
+        SCOPED_TRACE(game == 0 ? "from the boot screen" : "a new game after the last");
+        if (game == 1) GameManager::s_Instance->ExitGame();
+        int gameFrames = 0;
+        int shownBuilt = 0;
+        for (int i = 0; i < 33 + 60; ++i) {
+            e->Frame();
+            const bool painted = renderer.TakeRendered();
+            if (e->ActiveScene().Name() != skerry::k_FirstScene) continue;
+            // A load replaces the scene at the end of its frame, after that frame's picture.
+            if (++gameFrames > 1) {
+                if (painted) EXPECT_TRUE(built()) << "frame " << i;
+                shownBuilt += painted && built();
+            }
+        }
+        EXPECT_GT(shownBuilt, 30);
+    }
     e.reset();
     skerry_test::ResetGameStatics();
 }

@@ -134,7 +134,24 @@ TEST_F(WindowPauseTest, EscapePausesResumeRunsF11FillsTheDisplayAndAHiddenWindow
         SDL_GetDisplayBounds(0, &whole);
         EXPECT_EQ(w, full ? whole.w : 500);
         EXPECT_EQ(h, full ? whole.h : 900);
+        // What the X server shows is that size too (with no window manager it answers no fullscreen
+        // request by itself), and the picture is drawn at it.
+        const std::string shown = std::to_string(w) + " x " + std::to_string(h);
+        EXPECT_EQ(skerry_test::XWindowSize(window), shown) << keys;
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(_runner->GetWindow().Sdl(), &ow, &oh);
+        EXPECT_EQ(std::to_string(ow) + " x " + std::to_string(oh), shown) << keys;
     }
+
+    // The mouse rests where the menu's Quit will be when hiding the window opens the menu.
+    Xdotool("key --window " + id + " Escape");
+    ASSERT_TRUE(PumpUntil(MenuOpen, 30 * 3));
+    engine::Vec2 quit;
+    ASSERT_TRUE(skerry_app::ButtonPoint(_runner->GetEngine(), "Quit", quit, why)) << why;
+    Xdotool("key --window " + id + " Escape");
+    ASSERT_TRUE(PumpUntil([] { return !MenuOpen(); }, 30 * 3));
+    Xdotool("mousemove " + ScreenPoint(quit));
+    Pump(3);
 
     // Hidden, the loop neither steps nor draws; it only waits for the window to come back.
     Pump(5);
@@ -158,9 +175,15 @@ TEST_F(WindowPauseTest, EscapePausesResumeRunsF11FillsTheDisplayAndAHiddenWindow
     Xdotool("windowmap --sync " + id);
     ASSERT_TRUE(PumpUntil([&] { return Frames() > framesHidden + 5; }, 30 * 3))
         << "the window never came back";
-    // Coming back, the player finds the game paused behind the menu, where they left it.
+    // Coming back, the player finds the game paused behind the menu, where they left it, with one
+    // button lit: the focused Resume, not also the Quit under the resting mouse.
     EXPECT_TRUE(MenuOpen());
     EXPECT_GT(_runner->GetRenderer().RenderCount(), rendersHidden);
+    int lit = 0;
+    for (engine::Button* b : PauseMenu::s_Instance->Buttons())
+        lit += b->CurrentLook() == engine::Button::Look::Highlighted;
+    EXPECT_EQ(lit, 1);
+    EXPECT_EQ(PauseMenu::s_Instance->QuitButton->CurrentLook(), engine::Button::Look::Normal);
 
     // Up wraps round to Quit and Return presses it: the run ends and keeps the window's place.
     Xdotool("windowfocus --sync " + id);

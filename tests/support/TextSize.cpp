@@ -15,10 +15,14 @@ namespace skerry_test {
 engine::Vec2 TextSize(engine::Engine& e, const std::string& text, float fontSize) {
     auto fonts = e.GetAssets().Load<engine::Fonts>(engine::Fonts::k_AssetPath);
     TTF_Font* font = fonts ? fonts->At(static_cast<int>(std::lround(fontSize))) : nullptr;
-    int w = 0;
-    int h = 0;
-    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return {-1, -1};
-    return {static_cast<float>(w), static_cast<float>(h)};
+    if (!font) return {-1, -1};
+    // Drawn as the renderer draws a label (wrapped at its line breaks), so what is measured is the
+    // picture that lands on the screen, every line and the glyphs' overhang included.
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!s) return {-1, -1};
+    engine::Vec2 size{static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
+    return size;
 }
 
 ::testing::AssertionResult FitsItsBox(engine::Engine& e, const engine::Label& label,

@@ -11,8 +11,8 @@
 
 namespace skerry_test {
 
-// The size in view pixels of `text` drawn `fontSize` pixels high in the interface font, as the renderer
-// rasterises it on a 540 × 960 view; (-1, -1) when the font cannot be had.
+// The size in view pixels of the picture of `text` drawn `fontSize` pixels high in the interface font,
+// as the renderer rasterises it on a 540 × 960 view; (-1, -1) when the font cannot be had.
 engine::Vec2 TextSize(engine::Engine& e, const std::string& text, float fontSize);
 
 // Whether `label` shows `text` (its own text when empty) inside its rectangle; the message says by how

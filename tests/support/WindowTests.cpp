@@ -52,4 +52,23 @@ std::string XWindowId(SDL_Window* window) {
     return std::to_string(static_cast<unsigned long>(info.info.x11.window));
 }
 
+std::string XWindowSize(SDL_Window* window) {
+    const std::string id = XWindowId(window);
+    if (id.empty()) return "";
+    FILE* out = popen(("xdotool getwindowgeometry " + id + " 2>/dev/null").c_str(), "r");
+    if (!out) return "";
+    std::string text;
+    char buffer[256];
+    for (int i = 0; i < 16 && std::fgets(buffer, sizeof buffer, out); ++i) text += buffer;
+    pclose(out);
+    // "Window 123\n  Position: 0,0 (screen: 0)\n  Geometry: 1280x1024\n"
+    const std::string key = "Geometry: ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    std::string size = text.substr(at + key.size());
+    size = size.substr(0, size.find_first_of(" \n"));
+    const size_t x = size.find('x');
+    return x == std::string::npos ? "" : size.substr(0, x) + " x " + size.substr(x + 1);
+}
+
 }  // namespace skerry_test

@@ -24,5 +24,8 @@ std::filesystem::path WindowShotPath(const std::filesystem::path& dir, const std
 std::string XScreenPoint(SDL_Window* window, engine::Vec2 view);
 // The X window id of `window`, as xdotool takes it; empty when SDL cannot say.
 std::string XWindowId(SDL_Window* window);
+// The size the X server gives `window`, "W x H" as xdotool reports it (what is really on the screen,
+// whatever SDL believes); empty when it cannot be had.
+std::string XWindowSize(SDL_Window* window);
 
 }  // namespace skerry_test

@@ -108,7 +108,7 @@ TEST_F(GameOverPanelTest, OpenShowsOneOutcomeCaptionsTheButtonAndPlaysItsSoundQu
 }
 
 // Every line the panel can show lies inside its box, the longest best run and every dead-end reason
-// included, and so do the button's captions.
+// included, and so do the button's captions; the line's box lies inside the plate's dashed frame.
 TEST_F(GameOverPanelTest, EveryLineAndCaptionItShowsFitsItsBox) {
     struct Case {
         bool win;
@@ -116,8 +116,11 @@ TEST_F(GameOverPanelTest, EveryLineAndCaptionItShowsFitsItsBox) {
         int bestRun;
         int mapCount;
     };
-    std::vector<Case> cases = {{false, nullptr, 0, 0},  {false, nullptr, 1, 0}, {false, nullptr, 2, 0},
-                               {false, nullptr, 99, 0}, {true, nullptr, 0, 0},  {true, nullptr, 0, 98}};
+    std::vector<Case> cases = {{false, nullptr, 0, 0},    {false, nullptr, 1, 0},
+                               {false, nullptr, 2, 0},    {false, nullptr, 12, 0},
+                               {false, nullptr, 9999, 0}, {false, nullptr, 2147483647, 0},
+                               {true, nullptr, 0, 0},     {true, nullptr, 0, 98},
+                               {true, nullptr, 0, 9997},  {true, nullptr, 0, 2147483647}};
     for (const char* reason : {skerry::DeadEndWatch::k_NoIslandInReach,
                                skerry::DeadEndWatch::k_NoIslandReached, skerry::DeadEndWatch::k_EmptyIslands,
                                skerry::DeadEndWatch::k_NoRoom, skerry::DeadEndWatch::k_NotEnoughCoins})
@@ -131,6 +134,46 @@ TEST_F(GameOverPanelTest, EveryLineAndCaptionItShowsFitsItsBox) {
         EXPECT_TRUE(skerry_test::FitsItsBox(*_engine, *P().HomeText));
     }
     EXPECT_EQ(P().CoinsClearText->Text, skerry::DeadEndWatch::k_NotEnoughCoins);
+
+    Step(15);  // scaled in
+    auto corners = [](const Ref<UiRect>& r, Vec2& lo, Vec2& hi) {
+        std::array<Vec2, 4> c = r->WorldCorners();
+        lo = hi = c[0];
+        for (Vec2 p : c) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+    };
+    Vec2 plateLo, plateHi, lineLo, lineHi;
+    corners(P().Top->GetComponent<UiRect>(), plateLo, plateHi);
+    corners(P().CoinsClearText->Object().GetComponent<UiRect>(), lineLo, lineHi);
+    EXPECT_NEAR(plateHi.x - plateLo.x, GameOverPanel::k_PlateSize.x, 0.5f);
+    EXPECT_GE(lineLo.x, plateLo.x + GameOverPanel::k_FrameInset.x);
+    EXPECT_LE(lineHi.x, plateHi.x - GameOverPanel::k_FrameInset.x);
+    EXPECT_GE(lineLo.y, plateLo.y + GameOverPanel::k_FrameInset.y);
+    EXPECT_LE(lineHi.y, plateHi.y - GameOverPanel::k_FrameInset.y);
+}
+
+TEST(GameOverPanelLineTest, SaysTheNextIslandTheReasonOrTheBestRun) {
+    struct Case {
+        bool win;
+        const char* reason;
+        int mapCount;
+        int bestRun;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, nullptr, 0, 5, "Island 2 awaits"},
+        {true, "ignored", 9997, 0, "Island 9999 awaits"},
+        {true, nullptr, 9998, 0, "Island 9999+ awaits"},
+        {false, "No room for a piece", 3, 7, "No room for a piece"},
+        {false, nullptr, 0, 0, "No island won yet"},
+        {false, nullptr, 0, 1, "Best run: 1 island won"},
+        {false, nullptr, 0, 12, "Best run: 12 islands won"},
+        {false, nullptr, 0, 10000, "Best run: 9999+ islands won"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameOverPanel::Line(c.win, c.reason, c.mapCount, c.bestRun), c.line) << c.line;
 }
 
 TEST_F(GameOverPanelTest, ASecondOpenInTheSameGameIsIgnored) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/render/Camera.h"
@@ -11,6 +12,7 @@
 #include "game/Map.h"
 #include "game/Piece.h"
 #include "managers/GameManager.h"
+#include "support/ScreenBox.h"
 #include "support/SeaMap.h"
 #include "support/TextSize.h"
 #include "ui/GameOverPanel.h"
@@ -91,30 +93,16 @@ TEST_F(GhostWarningTest, ItsLinesFitAndItCoversNoCellOfTheMap) {
     EXPECT_EQ(W().TitleLabel->Text, GhostWarning::k_Title);
     EXPECT_EQ(W().DetailLabel->Text, GhostWarning::k_Detail);
 
-    auto box = [](const std::array<Vec2, 4>& corners, Vec2& lo, Vec2& hi) {
-        lo = hi = corners[0];
-        for (Vec2 p : corners) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        }
-    };
-    Vec2 plateLo, plateHi;
-    box(W().Plate->GetComponent<engine::UiRect>()->WorldCorners(), plateLo, plateHi);
+    skerry_test::ScreenBox plate =
+        skerry_test::ScreenBox::Round(W().Plate->GetComponent<engine::UiRect>()->WorldCorners());
+    Vec2 plateLo = plate.lo;
+    Vec2 plateHi = plate.hi;
     EXPECT_GE(plateLo.x, 0);
     EXPECT_LE(plateHi.x, 540);
     // Every cell of the map, on the whole-map view the game shows while the shop is open.
     const engine::Camera& cam = *GameManager::s_MainCamera;
     ASSERT_FLOAT_EQ(cam.OrthographicSize, 7);
-    for (int x = 0; x < skerry::Map::k_mapSizeX; ++x)
-        for (int y = 0; y < skerry::Map::k_mapSizeY; ++y) {
-            engine::Vec3 c = _map->TileAt({x, y})->Object().Position();
-            Vec2 a = cam.WorldToScreen(c - engine::Vec3{0.5f, 0, 0.5f});
-            Vec2 b = cam.WorldToScreen(c + engine::Vec3{0.5f, 0, 0.5f});
-            Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
-            Vec2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-            bool apart = hi.x <= plateLo.x || lo.x >= plateHi.x || hi.y <= plateLo.y || lo.y >= plateHi.y;
-            EXPECT_TRUE(apart) << "the plate covers the cell (" << x << ", " << y << ")";
-        }
+    EXPECT_EQ(skerry_test::CellsUnder(*_map, cam, plate), std::vector<std::string>{});
     // Nor the frames of the shop's slots, where the pieces wait.
     engine::SceneObject& shop = *GameManager::s_Instance->ShopTransform;
     int frames = 0;

@@ -65,9 +65,12 @@ Renderer::~Renderer() {
 
 void Renderer::DrawPhase() {
     if (!_everyFrame && _captures.empty()) return;
-    Collect();
-    // The target still shows this very picture: drawing it again would only cost.
-    if (!_partial || !_captures.empty() || !Unchanged()) Paint(false);
+    // A held picture stays on the target, and a capture takes it as it is shown.
+    if (!_engine.PictureHeld()) {
+        Collect();
+        // The target still shows this very picture: drawing it again would only cost.
+        if (!_partial || !_captures.empty() || !Unchanged()) Paint(false);
+    }
     std::vector<std::filesystem::path> files;
     files.swap(_captures);
     for (const auto& f : files) {
@@ -86,6 +89,7 @@ void Renderer::SetPartialRedraw(bool on) {
 }
 
 void Renderer::Render() {
+    if (_engine.PictureHeld()) return;
     Collect();
     Paint(true);
 }

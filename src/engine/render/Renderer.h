@@ -54,7 +54,8 @@ public:
     // matters more than the decode; a window keeps them, so no flash waits for a decode.
     void SetReleaseUploadedPixels(bool on) { _releasePixels = on; }
     // Builds the draw list from the scenes as they are and draws it into the target. Runs from the
-    // draw phase; may also be called between frames. Never inside a frame hook.
+    // draw phase; may also be called between frames. Never inside a frame hook. Draws nothing while
+    // the engine holds the picture (Engine::HoldPicture).
     void Render();
     // True (the default for a window's renderer): the picture is kept in a texture of the target's
     // size, and each frame draws again only the places where a command appeared, went, changed or

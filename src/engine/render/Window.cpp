@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,6 +109,49 @@ SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
             return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     }
     return nullptr;
+}
+
+// Whether an X display runs a window manager that fills the screen on request (one that names itself
+// through _NET_SUPPORTING_WM_CHECK, on the root window and on its own). Without one, X leaves a
+// fullscreen request unanswered while SDL takes the window for the display's size, so it would draw a
+// display-sized picture into a window of the old size. True when this is not X or cannot be told.
+bool FullscreenByWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (!xlib) return true;
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    using DefaultRoot = unsigned long (*)(void*);
+    using GetProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                                unsigned long*, int*, unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+    auto root = reinterpret_cast<DefaultRoot>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
+    auto get = reinterpret_cast<GetProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+    bool managed = true;
+    if (intern && root && get && release) {
+        void* display = info.info.x11.display;
+        constexpr unsigned long k_windowType = 33;  // XA_WINDOW
+        const unsigned long check = intern(display, "_NET_SUPPORTING_WM_CHECK", 1);
+        // The window a property names, or 0.
+        auto named = [&](unsigned long on) {
+            unsigned long type = 0, count = 0, after = 0;
+            int format = 0;
+            unsigned char* data = nullptr;
+            unsigned long w = 0;
+            if (get(display, on, check, 0, 1, 0, k_windowType, &type, &format, &count, &after, &data) == 0 &&
+                data && type == k_windowType && format == 32 && count == 1)
+                w = *reinterpret_cast<unsigned long*>(data);
+            if (data) release(data);
+            return w;
+        };
+        const unsigned long wm = check ? named(root(display)) : 0;
+        managed = wm != 0 && named(wm) == wm;
+    }
+    SDL_UnloadObject(xlib);
+    return managed;
 }
 
 }  // namespace
@@ -254,12 +298,34 @@ bool Window::NeedsRedraw() const {
 }
 
 bool Window::IsFullscreen() const {
-    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return _coversDisplay || (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 bool Window::SetFullscreen(bool fullscreen, std::string& error) {
     if (fullscreen == IsFullscreen()) return true;
     if (fullscreen) NoteWindowedPlacement();
+    if (fullscreen ? !FullscreenByWindowManager(_window) : _coversDisplay) {
+        // No one to ask: the window itself is laid over its display, without borders, and back.
+        if (fullscreen) {
+            SDL_Rect bounds{};
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(_window));
+            if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+                error = std::string("cannot switch to fullscreen (") + SDL_GetError() + ")";
+                return false;
+            }
+            _coversDisplay = true;
+            SDL_SetWindowBordered(_window, SDL_FALSE);
+            SDL_SetWindowPosition(_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(_window, bounds.w, bounds.h);
+        } else {
+            _coversDisplay = false;
+            SDL_SetWindowBordered(_window, SDL_TRUE);
+            SDL_SetWindowSize(_window, _windowed.Width, _windowed.Height);
+            if (_windowed.HasPosition) SDL_SetWindowPosition(_window, _windowed.X, _windowed.Y);
+        }
+        _needsRedraw = true;
+        return true;
+    }
     if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         error = std::string("cannot switch to ") + (fullscreen ? "fullscreen" : "a window") + " (" +
                 SDL_GetError() + ")";
@@ -277,7 +343,8 @@ bool Window::SetFullscreen(bool fullscreen, std::string& error) {
 
 void Window::NoteWindowedPlacement() {
     // Fullscreen and minimised sizes are not the player's window.
-    if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    if (_coversDisplay || (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)))
+        return;
     _windowed.HasPosition = true;
     SDL_GetWindowPosition(_window, &_windowed.X, &_windowed.Y);
     SDL_GetWindowSize(_window, &_windowed.Width, &_windowed.Height);

@@ -80,7 +80,8 @@ public:
 
     bool IsFullscreen() const;
     // Fills the display (at the desktop's resolution, no mode change) or goes back to the window.
-    // False with `error` if the display refused.
+    // On an X display without a window manager, where a fullscreen request goes unanswered, the window
+    // is laid over the display without borders instead. False with `error` if the display refused.
     bool SetFullscreen(bool fullscreen, std::string& error);
     // The placement to keep: the last size and position in a window, and whether it is fullscreen now.
     WindowPlacement Placement() const;
@@ -95,7 +96,8 @@ private:
     std::unique_ptr<SubBufferPresenter> _presenter;  // null: presented by a swap or SDL's own way
     bool _needsRedraw = true;
     bool _shown = true;
-    WindowPlacement _windowed;  // the last placement while not fullscreen
+    WindowPlacement _windowed;    // the last placement while not fullscreen
+    bool _coversDisplay = false;  // fullscreen done by hand: no window manager to ask
     std::string _iconError;
 };
 

@@ -31,7 +31,7 @@ void Button::OnLateFrame() {
     Look look = Look::Normal;
     if (Interactable && input && input->PressedHandler() == this)
         look = Look::Pressed;
-    else if (Interactable && (Selected || (input && input->HoveredHandler() == this)))
+    else if (Interactable && (Selected || (LightsOnHover && input && input->HoveredHandler() == this)))
         look = Look::Highlighted;
     Show(look);
 }

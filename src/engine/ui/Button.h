@@ -33,6 +33,9 @@ public:
     bool Interactable = true;
     // Shown as highlighted, as under a hovering mouse: the keyboard's focus.
     bool Selected = false;
+    // Whether a hovering mouse lights the button. Off where one focus is shared by the mouse and the
+    // keyboard: there only the focused (Selected) button is lit, never a second under a resting mouse.
+    bool LightsOnHover = true;
     // The graphic that shows the button's look; empty: the first Graphic on the button's object.
     Ref<Graphic> TargetGraphic;
 

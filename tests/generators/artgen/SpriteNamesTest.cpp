@@ -100,8 +100,8 @@ TEST(SpriteNames, GameAndInterfaceSpritesExist) {
                   "coin",         "arrow",          "magic_bolt",     "trail",         "troop_shadow",
                   "particle_dot", "particle_spark", "particle_smoke", "particle_ring", "particle_star"}},
         {"UI",
-         {"panel", "button", "button_blue", "heading_victory", "heading_defeat", "fight_banner", "hand",
-          "coin_icon", "coin_counter", "shop_slot", "price_tag", "x2_badge"}},
+         {"panel", "button", "button_blue", "button_sky", "heading_victory", "heading_defeat", "fight_banner",
+          "hand", "coin_icon", "coin_counter", "shop_slot", "price_tag", "x2_badge"}},
         {"Boot", {"backdrop", "logo", "loading_bar_back", "loading_bar_fill", "loading_bar_frame"}},
         {"nullSpriteRelease", {"nullSpriteRelease"}},
     };
