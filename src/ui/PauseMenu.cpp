@@ -233,7 +233,8 @@ void PauseMenu::Refresh() {
         items[i].Button->Object().SetLocalScale({scale, scale, scale});
         // A dark ring round it too: the place reads on the pale plate whatever the button's colour.
         for (int c = 0; c < items[i].Button->Object().ChildCount(); ++c)
-            if (engine::SceneObject* ring = items[i].Button->Object().Child(c); ring->Name() == k_FocusRingName)
+            if (engine::SceneObject* ring = items[i].Button->Object().Child(c);
+                ring->Name() == k_FocusRingName)
                 ring->SetActive(focused);
     }
 }

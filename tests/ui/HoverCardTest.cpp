@@ -175,7 +175,7 @@ TEST(HoverCardRunTest, TheChestTheExitAndTheShopsPiecesSayWhatTheyDo) {
         {"at": 5.1, "hover": [101, 127]}, {"at": 5.2, "snapshot": "exitEdge"},
         {"at": 5.25, "hover": [169, 127]}, {"at": 5.35, "snapshot": "exitInner"},
         {"at": 5.4, "hover": [177, 857]}, {"at": 5.5, "snapshot": "spawn"},
-        {"at": 5.6, "hover": [380, 880]}, {"at": 5.7, "snapshot": "clone"},
+        {"at": 5.6, "hover": [340, 860]}, {"at": 5.7, "snapshot": "clone"},
         {"at": 5.8, "hover": [270, 960]}, {"at": 5.9, "snapshot": "below"}]})");
     ASSERT_TRUE(r.contains("snapshots"));
     struct Case {

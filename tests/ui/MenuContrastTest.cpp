@@ -158,12 +158,17 @@ TEST_F(MenuContrastTest, EveryCaptionOfThePauseMenuReadsPlainAndFocusedWithSwitc
         if (skerry::SoundToggles::SfxOn() != on) skerry::SoundToggles::s_Instance->ToggleSfx();
         M().Open();
         _engine->Frame();
-        const int n = static_cast<int>(M().Buttons().size());
+        // The focus walks the buttons and the volume sliders between them; on a slider no button is lit.
+        const std::vector<engine::Button*> buttons = M().Buttons();
+        const std::vector<PauseMenu::Item> items = M().Items();
+        const int n = static_cast<int>(buttons.size());
         ASSERT_GE(n, 6);
-        for (int focus = 0; focus < n; ++focus) {
-            ASSERT_EQ(M().Focus(), focus);
-            EXPECT_EQ(Lit(), 1);
-            std::vector<engine::Button*> buttons = M().Buttons();
+        for (int item = 0; item < static_cast<int>(items.size()); ++item) {
+            ASSERT_EQ(M().Focus(), item);
+            const auto at =
+                std::find(buttons.begin(), buttons.end(), items[static_cast<size_t>(item)].Button);
+            const int focus = at == buttons.end() ? -1 : static_cast<int>(at - buttons.begin());
+            EXPECT_EQ(Lit(), focus >= 0 ? 1 : 0) << "item " << item;
             ExpectRingOnlyOn(buttons, focus);
             for (int i = 0; i < n; ++i)
                 ExpectReadable(*buttons[static_cast<size_t>(i)], std::string(on ? "on" : "off") + ", focus " +
@@ -196,7 +201,7 @@ TEST_F(MenuContrastTest, AMenuOpenedUnderARestingMouseLightsOnlyItsFocus) {
     _input->PointerMove({over.x + 3, over.y});
     _engine->Frame();
     _engine->Frame();
-    EXPECT_EQ(M().Buttons()[static_cast<size_t>(M().Focus())], &quit);
+    EXPECT_EQ(M().Items()[static_cast<size_t>(M().Focus())].Button, &quit);
     EXPECT_EQ(Lit(), 1);
     EXPECT_EQ(quit.CurrentLook(), engine::Button::Look::Highlighted);
 }
