@@ -2,6 +2,7 @@
 #include "Balance.h"
 
 #include "game/MapRules.h"
+#include "util/WinRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,15 +110,6 @@ void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& island
     }
 }
 
-std::pair<double, double> WilsonInterval(int wins, int games) {
-    if (games <= 0) return {0, 1};
-    const double z = 1.959964;
-    double n = games, p = wins / n;
-    double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
-    double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
-    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
-}
-
 std::string BalanceTable(const std::string& map, const std::vector<Island>& islands,
                          const BalanceTally& tally) {
     std::string out = map + ", " + std::to_string(tally.Games) + " games\n";
@@ -136,7 +128,7 @@ std::string BalanceTable(const std::string& map, const std::vector<Island>& isla
         out += "  dead end \"" + reason + "\": " + std::to_string(n) + "\n";
     if (tally.LostElsewhere > 0) out += "  lost with no fight: " + std::to_string(tally.LostElsewhere) + "\n";
     if (tally.Stuck > 0) out += "  undecided: " + std::to_string(tally.Stuck) + "\n";
-    auto [low, high] = WilsonInterval(tally.Wins, tally.Games);
+    auto [low, high] = skerry::WilsonInterval(tally.Wins, tally.Games);
     std::snprintf(line, sizeof line,
                   "  wins %d of %d: %.1f %% (95 %% interval %.1f to %.1f %%), %.2f pieces a game\n",
                   tally.Wins, tally.Games, tally.Games ? 100.0 * tally.Wins / tally.Games : 0.0, 100 * low,

@@ -42,9 +42,6 @@ struct BalanceTally {
 void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& islands,
                const nlohmann::json& report, BalanceTally& tally);
 
-// The Wilson 95 % interval of `wins` in `games`, as fractions.
-std::pair<double, double> WilsonInterval(int wins, int games);
-
 // The table: a line per island (where, what it holds, how often reached, games lost there), the dead
 // ends, and the wins with their interval.
 std::string BalanceTable(const std::string& map, const std::vector<Island>& islands,

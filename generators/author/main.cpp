@@ -36,6 +36,7 @@
 #include "game/PieceTemplate.h"
 #include "util/Atlas.h"
 #include "util/CustomColor.h"
+#include "util/WinRate.h"
 
 extern char** environ;
 
@@ -296,7 +297,7 @@ bool DrawBalance(engine::Engine& e, const std::string& map, const skerry::MapTem
                     {100, 24});
         }
     }
-    auto [low, high] = skerry_author::WilsonInterval(tally.Wins, tally.Games);
+    auto [low, high] = skerry::WilsonInterval(tally.Wins, tally.Games);
     char title[200];
     std::snprintf(title, sizeof title, "%s: won %d of %d (95 %% interval %.0f to %.0f %%)",
                   fs::path(map).stem().string().c_str(), tally.Wins, tally.Games, 100 * low, 100 * high);

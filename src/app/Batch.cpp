@@ -25,6 +25,7 @@
 #include "engine/OutputFile.h"
 #include "engine/Report.h"
 #include "managers/GameManager.h"
+#include "util/WinRate.h"
 
 namespace skerry_app {
 
@@ -174,17 +175,6 @@ void ShowProgress(int done, int total) {
 
 }  // namespace
 
-std::array<double, 2> WilsonInterval(int successes, int trials) {
-    if (trials <= 0) return {0, 1};
-    constexpr double z = 1.959963984540054;  // the normal quantile of 97.5 %
-    const double n = trials;
-    const double p = successes / n;
-    const double denominator = 1 + z * z / n;
-    const double centre = (p + z * z / (2 * n)) / denominator;
-    const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denominator;
-    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
-}
-
 nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::string& map,
                             const BotPace& pace) {
     int wins = 0;
@@ -214,7 +204,7 @@ nlohmann::json BatchSummary(const std::vector<GameResult>& sorted, const std::st
         median = times.size() % 2 ? times[times.size() / 2]
                                   : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     double n = sorted.empty() ? 1 : static_cast<double>(sorted.size());
-    const std::array<double, 2> interval = WilsonInterval(wins, static_cast<int>(sorted.size()));
+    const std::array<double, 2> interval = skerry::WilsonInterval(wins, static_cast<int>(sorted.size()));
     nlohmann::json summary = {
         {"map", map},
         {"think", engine::ReportTime(pace.ThinkSeconds)},

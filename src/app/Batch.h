@@ -20,10 +20,6 @@ namespace skerry_app {
 // could not be played or the JSON could not be written.
 int RunBatch(const CommandLine& options);
 
-// The Wilson score interval at 95 % of `successes` in `trials`, as [low, high] in 0..1; [0, 1] for no
-// trials. Unlike the plain normal one it stays inside 0..1 and is honest at 0 and at all successes.
-std::array<double, 2> WilsonInterval(int successes, int trials);
-
 // {"summary": {...}} of `games`, which are in seed order, played on `map` at the bot's `pace` (its
 // "think" and "dragFrames").
 nlohmann::json BatchSummary(const std::vector<GameResult>& games, const std::string& map,

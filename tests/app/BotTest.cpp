@@ -23,6 +23,7 @@
 #include "engine/Random.h"
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
+#include "util/WinRate.h"
 
 using skerry::AgentType;
 using skerry::TileType;
@@ -713,7 +714,7 @@ TEST(BotTest, TheWinRateIntervalIsWilsons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.wins) + " of " + std::to_string(c.games));
-        std::array<double, 2> interval = skerry_app::WilsonInterval(c.wins, c.games);
+        std::array<double, 2> interval = skerry::WilsonInterval(c.wins, c.games);
         EXPECT_NEAR(interval[0], c.low, 1e-5);
         EXPECT_NEAR(interval[1], c.high, 1e-5);
         EXPECT_GE(interval[0], 0);

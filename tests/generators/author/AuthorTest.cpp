@@ -11,6 +11,7 @@
 #include "Balance.h"
 #include "engine/Assets.h"
 #include "game/MapTemplate.h"
+#include "util/WinRate.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +109,7 @@ TEST(AuthorTest, TallyCountsCoveredSeaReachedIslandsAndWhereEachGameWasLost) {
     EXPECT_EQ(tally.LostAt[1], 0) << "the fight at (5, 1) was won; the dead end lost the game";
     EXPECT_EQ(tally.DeadEnds["Not enough coins"], 1);
 
-    auto [low, high] = skerry_author::WilsonInterval(14, 20);
+    auto [low, high] = skerry::WilsonInterval(14, 20);
     EXPECT_NEAR(low, 0.481, 0.001);
     EXPECT_NEAR(high, 0.855, 0.001);
 }
