@@ -1,7 +1,6 @@
 // Batches of bot games: one process per game, spread over the cores, summed up in a table and JSON.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
