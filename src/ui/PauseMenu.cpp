@@ -101,7 +101,7 @@ std::vector<engine::Button*> PauseMenu::Buttons() const {
     std::vector<engine::Button*> out;
     for (const auto* b :
          {&ResumeButton, &RestartButton, &FullscreenButton, &MusicButton, &SfxButton, &QuitButton})
-        if (engine::Button* button = b->Get()) out.push_back(button);
+        if (engine::Button* button = b->Get(); button && button->Object().ActiveSelf()) out.push_back(button);
     return out;
 }
 
@@ -222,7 +222,12 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
 
     constexpr float k_buttonHeight = 70;
     constexpr float k_gap = 12;
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself: no Quit.
+    constexpr int k_buttons = 5;
+#else
     constexpr int k_buttons = 6;
+#endif
     constexpr float k_top = -(k_buttons - 1) * (k_buttonHeight + k_gap) / 2 + 34;
     SceneObject& plate = panel.CreateChild("Plate");
     engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 640}, {0, 0});
@@ -259,7 +264,13 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     // Wide switches say "on" or "off" in words; off, they are greyed like the small ones.
     button("MenuMusic", "Music: on", "button_blue", menu.MusicButton, &menu.MusicText);
     button("MenuEffects", "Effects: on", "button_blue", menu.SfxButton, &menu.SfxText);
-    button("Quit", "Quit", "button_blue", menu.QuitButton, nullptr);
+    SceneObject& quit = button("Quit", "Quit", "button_blue", menu.QuitButton, nullptr);
+#ifdef __EMSCRIPTEN__
+    // Made and put away, so that a page's game is the native one, object for object.
+    quit.SetActive(false);
+#else
+    (void)quit;
+#endif
     return menu;
 }
 
