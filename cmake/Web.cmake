@@ -15,6 +15,8 @@ add_library(PkgConfig::SDL2_TTF INTERFACE IMPORTED)
 set_property(TARGET PkgConfig::SDL2_TTF PROPERTY INTERFACE_LINK_LIBRARIES SDL2_ttf::SDL2_ttf-static)
 add_library(PkgConfig::SDL2_IMAGE INTERFACE IMPORTED)
 set_property(TARGET PkgConfig::SDL2_IMAGE PROPERTY INTERFACE_LINK_LIBRARIES SDL2_image::SDL2_image-static)
+# A static libsndfile needs its codecs (Vorbis, FLAC, Opus) linked too.
+set_property(TARGET PkgConfig::SNDFILE APPEND PROPERTY INTERFACE_LINK_OPTIONS ${SNDFILE_STATIC_LDFLAGS})
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 set_property(TARGET PkgConfig::OPENAL PROPERTY INTERFACE_LINK_LIBRARIES openal)
 add_library(PkgConfig::FONTCONFIG INTERFACE IMPORTED)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Skerry needs to build, run and test; installs nothing already present.
+# Installs the Debian packages Skerry needs to build, run and test (`web`: the web build's); installs
+# nothing already present.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,13 @@ PACKAGES=(
   xvfb xdotool
   clang-format
 )
+# `deps.sh web`: what scripts/web.sh needs instead: emscripten, Debian's source packages and a tool to
+# unpack them, a converter to Vorbis, and a browser to test the page in (Node.js and npm where the
+# machine has none of its own).
+if [ "${1:-}" = "web" ]; then
+  PACKAGES=(emscripten dpkg-dev sndfile-programs chromium fonts-dejavu-core)
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,7 +3,7 @@
 #   bash scripts/web.sh build            native build, then build/web/ (index.html, .js, .wasm, .data)
 #   bash scripts/web.sh serve [PORT]     serves build/web/ on 127.0.0.1 and prints the address
 #   bash scripts/web.sh run -- OPTIONS   runs the web build under node with the program's options, headless
-#   bash scripts/web.sh test             the browser's and node's checks of the web build (after build)
+#   bash scripts/web.sh test             checks the web build in node and in Chromium (after build)
 # The libraries are built from Debian's own source packages with emscripten, once, under build/web-deps/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,21 +25,13 @@ die() {
     exit 1
 }
 
-# Installs the Debian packages given that are missing.
-need_packages() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "web.sh: installing ${missing[*]}"
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-}
-
-# Node.js runs the web build outside a browser (Debian's, unless one is installed already).
-need_node() {
-    command -v node >/dev/null || need_packages nodejs
+# puppeteer-core drives Debian's Chromium; version 24 runs on Node.js 20 and downloads no browser.
+need_puppeteer() {
+    [ -f "$NODE_TOOLS/node_modules/puppeteer-core/package.json" ] && return 0
+    echo "web.sh: installing puppeteer-core into $NODE_TOOLS"
+    mkdir -p "$NODE_TOOLS"
+    (cd "$NODE_TOOLS" && npm install --no-save --no-package-lock --no-audit --no-fund puppeteer-core@24 >&2) ||
+        die "npm could not install puppeteer-core"
 }
 
 # Prints a deb-src entry for every enabled deb entry of the machine's own apt sources: the same
@@ -105,6 +97,7 @@ cmake_library() {
     cmake --install "$DEPS/build/$pkg" >>"$DEPS/build-$pkg.log" 2>&1 ||
         die "installing $pkg failed; see $DEPS/build-$pkg.log"
     echo "$recipe" >"$stamp"
+    touch "$PREFIX/.changed"
 }
 
 # Each recipe: the Debian source package, then its CMake options.
@@ -127,12 +120,36 @@ sizes() {
     local pair
     for pair in "$@"; do echo "-DHAVE_${pair%=*}=TRUE -D$pair"; done
 }
-# The game's sounds are WAV: no codec libraries.
+# shellcheck disable=SC2046
+lib_libogg() {
+    cmake_library libogg . -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF $(sizes INT16_SIZE=2 UINT16_SIZE=2 \
+        U_INT16_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4 U_INT32_SIZE=4 INT64_SIZE=8 SHORT_SIZE=2 INT_SIZE=4 \
+        LONG_SIZE=4 LONG_LONG_SIZE=8)
+}
+lib_libvorbis() { cmake_library libvorbis . -DBUILD_TESTING=OFF; }
+lib_flac() {
+    cmake_library flac . -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
+        -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF
+}
+# This version's CMake files are incomplete; its configure script serves.
+lib_opus() {
+    local stamp="$PREFIX/.built-opus" recipe="configure static" src
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then return 0; fi
+    src=$(fetch_source opus)
+    echo "web.sh: building opus for the web"
+    (cd "$src" && emconfigure ./configure --host=wasm32-unknown-none --prefix="$PREFIX" --disable-shared --enable-static --disable-doc \
+        --disable-extra-programs --disable-stack-protector --disable-rtcd --disable-intrinsics &&
+        emmake make -j "$JOBS" && emmake make install) >"$DEPS/build-opus.log" 2>&1 ||
+        die "building opus failed; see $DEPS/build-opus.log"
+    echo "$recipe" >"$stamp"
+    touch "$PREFIX/.changed"
+}
+# The page's music is Vorbis; libsndfile takes Vorbis only together with FLAC and Opus.
 # shellcheck disable=SC2046
 lib_libsndfile() {
     cmake_library libsndfile . -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
         -DENABLE_CPACK=OFF -DENABLE_PACKAGE_CONFIG=ON -DINSTALL_PKGCONFIG_MODULE=ON -DENABLE_MPEG=OFF \
-        -DENABLE_EXTERNAL_LIBS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON \
+        -DENABLE_EXTERNAL_LIBS=ON -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON -DCMAKE_DISABLE_FIND_PACKAGE_Speex=ON \
         $(sizes SIZEOF_INT64_T=8 SIZEOF_LONG=4 SIZEOF_LONG_LONG=8 SIZEOF_SSIZE_T=4 SIZEOF_WCHAR_T=4)
 }
 # This version has a Makefile of its own, no CMake.
@@ -145,6 +162,7 @@ lib_libdeflate() {
         libdeflate.a && emmake make CC=emcc AR=emar DISABLE_SHARED=1 PREFIX="$PREFIX" install) \
         >"$DEPS/build-libdeflate.log" 2>&1 || die "building libdeflate failed; see $DEPS/build-libdeflate.log"
     echo "$recipe" >"$stamp"
+    touch "$PREFIX/.changed"
 }
 lib_recastnavigation() {
     cmake_library recastnavigation . -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
@@ -167,12 +185,13 @@ build_libraries() {
     mkdir -p "$PREFIX"
     export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig
     ensure_deb_src
-    in_parallel libsdl2 freetype libsndfile libdeflate recastnavigation nlohmann_json3
-    in_parallel libsdl2_ttf libsdl2_image
+    in_parallel libsdl2 freetype libogg opus libdeflate recastnavigation nlohmann_json3
+    in_parallel libsdl2_ttf libsdl2_image libvorbis flac
+    in_parallel libsndfile
 }
 
 # The assets the page carries: the native build's and the interface's font, without the contact sheet
-# (never read by the game).
+# (never read by the game), the sounds in Vorbis.
 # Rewritten only when they changed, so an unchanged build packs nothing again.
 stage_assets() {
     local from=$ROOT/build/release/assets staged=$GAME_BUILD/assets.new
@@ -183,10 +202,16 @@ stage_assets() {
     rm -f "$staged/Atlas/ContactSheet.png"
     # A page has no system fonts: the interface's font goes with the assets.
     local font
-    font=$(fc-match -f '%{file}' 'DejaVu Sans:style=Bold' 2>/dev/null || true)
-    [ "$(basename "$font")" = DejaVuSans-Bold.ttf ] || die "no DejaVuSans-Bold.ttf (fonts-dejavu-core) to carry"
+    font=$(dpkg -L fonts-dejavu-core 2>/dev/null | grep '/DejaVuSans-Bold\.ttf$' | head -n 1 || true)
+    [ -f "$font" ] || die "no DejaVuSans-Bold.ttf (Debian's fonts-dejavu-core) to carry"
     mkdir -p "$staged/Fonts"
     cp "$font" "$staged/Fonts/"
+    # Sounds as Ogg Vorbis (the game reads either): a tenth of the download of the WAVs.
+    local wav
+    for wav in "$staged"/Sounds/*.wav; do
+        sndfile-convert -vorbis "$wav" "${wav%.wav}.ogg" >/dev/null || die "cannot make Vorbis of $wav"
+        rm "$wav"
+    done
     if [ -d "$GAME_BUILD/assets" ] && diff -rq "$staged" "$GAME_BUILD/assets" >/dev/null; then
         rm -rf "$staged"
     else
@@ -199,6 +224,8 @@ stage_assets() {
 build_game() {
     export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig:$PREFIX/share/pkgconfig
     stage_assets
+    # What the configure step found out about the libraries is stale once one is built again.
+    if [ "$PREFIX/.changed" -nt "$GAME_BUILD/CMakeCache.txt" ]; then rm -f "$GAME_BUILD/CMakeCache.txt"; fi
     emcmake cmake -S "$ROOT" -B "$GAME_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKERRY_TESTS=OFF \
         -DSKERRY_BENCH=OFF -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
         -DSKERRY_WEB_ASSETS="$GAME_BUILD/assets" >"$GAME_BUILD/configure.log" 2>&1 ||
@@ -209,10 +236,39 @@ build_game() {
     echo "web.sh: built $WEB"
 }
 
+# The web build against the native one: the same report, byte for byte, for a timed run, a scripted
+# one (a file read and a file written through node) and a whole bot game; then the page in Chromium.
+web_tests() {
+    local out=$ROOT/build/web-test passed=0 failed=0 name
+    mkdir -p "$out"
+    local -a cases=(
+        "timed|--headless --seed 3 --seconds 30"
+        "scripted|--headless --script tests/web/place.json"
+        "bot game|--headless --autoplay --seed 12"
+    )
+    for c in "${cases[@]}"; do
+        name=${c%%|*}
+        read -r -a options <<<"${c#*|}"
+        if build/release/skerry "${options[@]}" --out "$out/native.json" &&
+            node --no-experimental-fetch "$WEB/skerry.js" "${options[@]}" --out build/web-test/web.json &&
+            cmp "$out/native.json" "$out/web.json"; then
+            echo "ok   the web build's report is the native one's ($name: ${c#*|})"
+            passed=$((passed + 1))
+        else
+            echo "FAIL the web build's report is not the native one's ($name: ${c#*|})"
+            failed=$((failed + 1))
+        fi
+    done
+    echo "$passed passed, $failed failed"
+    SKERRY_NODE_MODULES=$NODE_TOOLS/node_modules node tests/web/page.mjs "$WEB" "$out" ||
+        failed=$((failed + 1))
+    [ $failed -eq 0 ] || die "the web build's tests failed"
+}
+
 case "${1:-}" in
     build)
-        need_packages emscripten dpkg-dev
         bash scripts/deps.sh
+        bash scripts/deps.sh web
         cmake --preset release >/dev/null
         cmake --build --preset release --target skerry skerry_assets
         build_libraries
@@ -222,9 +278,14 @@ case "${1:-}" in
         shift
         [ "${1:-}" = "--" ] && shift
         [ -f "$WEB/skerry.js" ] || die "no web build in $WEB; run: bash scripts/web.sh build"
-        need_node
         # Node 18 and later have a fetch of their own, which the loader would take for a browser's.
         exec node --no-experimental-fetch "$WEB/skerry.js" "$@"
+        ;;
+    test)
+        [ -f "$WEB/skerry.js" ] || die "no web build in $WEB; run: bash scripts/web.sh build"
+        bash scripts/deps.sh web
+        need_puppeteer
+        web_tests
         ;;
     serve)
         [ -f "$WEB/index.html" ] || die "no web build in $WEB; run: bash scripts/web.sh build"

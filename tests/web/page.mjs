@@ -1,8 +1,8 @@
 // The web build in a real headless browser (Debian's Chromium through puppeteer-core): the page loads
 // with no console error or warning, a finger's drag places shop slot A's piece (the purse and the map
 // change), a setting changed in the page survives a reload, the game pauses when the page is hidden,
-// and a picture of the page is written.
-//   node tests/web/page.mjs WEB_DIR SCREENSHOT.png
+// and pictures of the page are written (web-shop.png before the drag, web-placed.png after it).
+//   node tests/web/page.mjs WEB_DIR PICTURE_DIR
 // Prints "N passed, N failed"; exits 1 if any check failed.
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
@@ -16,9 +16,9 @@ const require = createRequire(
   process.env.SKERRY_NODE_MODULES ? path.join(path.resolve(process.env.SKERRY_NODE_MODULES), 'x.js') : import.meta.url);
 const puppeteer = require('puppeteer-core');
 
-const [webDir, screenshot] = process.argv.slice(2);
-if (!webDir || !screenshot) {
-  console.error('usage: node tests/web/page.mjs WEB_DIR SCREENSHOT.png');
+const [webDir, pictures] = process.argv.slice(2);
+if (!webDir || !pictures) {
+  console.error('usage: node tests/web/page.mjs WEB_DIR PICTURE_DIR');
   process.exit(2);
 }
 
@@ -135,6 +135,9 @@ let failed = false;
 try {
   const page = await browser.newPage();
   page.on('console', (m) => {
+    // The browser's own performance notes on its software GL (reading a WebGL canvas back to show a
+    // headless page) are not the page's.
+    if (/^\[\.WebGL-[0-9a-fx]+\]GL Driver Message \([^)]*, Performance,/.test(m.text())) return;
     if (m.type() === 'error' || m.type() === 'warn' || m.type() === 'warning') messages.push(`${m.type()}: ${m.text()}`);
   });
   page.on('pageerror', (e) => messages.push(`page error: ${e.message}`));
@@ -144,6 +147,9 @@ try {
   check('the page loads and the game reaches its shop', true);
   const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, cssW: innerWidth, cssH: innerHeight, dpr: devicePixelRatio }));
   check('the canvas fills the page at the device pixel ratio', canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr, JSON.stringify(canvas));
+
+  fs.mkdirSync(pictures, { recursive: true });
+  await page.screenshot({ path: path.join(pictures, 'web-shop.png') });
 
   // The first piece: the spawn piece of slot A onto the tile where the first game's land begins.
   const points = await page.evaluate(() => JSON.parse(Module.ccall('skerry_place_points', 'string', ['string', 'number', 'number'], ['A', 4, 0])));
@@ -158,30 +164,36 @@ try {
   check('... and the map has more land', land(after) > land(start), `${land(start)} -> ${land(after)} tiles of land`);
 
   await sleep(1500);
-  fs.mkdirSync(path.dirname(screenshot), { recursive: true });
-  await page.screenshot({ path: screenshot });
-  check('a picture of the page is written', fs.statSync(screenshot).size > 10000, screenshot);
+  await page.screenshot({ path: path.join(pictures, 'web-placed.png') });
+  const sizes = ['web-shop.png', 'web-placed.png'].map((f) => fs.statSync(path.join(pictures, f)).size);
+  check('pictures of the page are written', sizes.every((n) => n > 10000), `${pictures}: ${sizes.join(', ')} bytes`);
 
-  // Hidden, the game opens its pause menu and stands still.
-  const session = await page.target().createCDPSession();
-  await session.send('Emulation.setFocusEmulationEnabled', { enabled: false });
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
-    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+  // Hidden, the game stands still; shown again, it shows its pause menu.
+  const visibility = (hidden) => page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    } else {
+      delete document.visibilityState;
+      delete document.hidden;
+    }
     document.dispatchEvent(new Event('visibilitychange'));
-  });
-  const paused = await bounded('the pause on hiding', 5000, async () => {
+  }, hidden);
+  await visibility(true);
+  await sleep(300);
+  const hiddenAt = (await state(page)).t;
+  await sleep(1000);
+  const stillAt = (await state(page)).t;
+  await visibility(false);
+  const paused = await bounded('the pause menu after the page was hidden', 5000, async () => {
     const s = await state(page);
     return s && s.paused && s;
   });
-  check('the game pauses when the page is hidden', paused.paused === true);
+  check('the game stands still while the page is hidden', stillAt === hiddenAt, `t ${hiddenAt} -> ${stillAt}`);
+  check('... and shows its pause menu when shown again', paused.paused === true && paused.menu !== null, JSON.stringify(paused.menu));
 
   // The music switch (the ♪ button) is stored; a reload reads it back.
   const musicBefore = (await state(page)).music;
-  await page.evaluate(() => {
-    delete document.visibilityState;
-    delete document.hidden;
-  });
   await bounded('the pause menu closing', 5000, async () => {
     const s = await state(page);
     if (!s.paused) return true;
@@ -189,7 +201,11 @@ try {
     await sleep(500);
     return false;
   });
-  const stored = page.evaluate(() => new Promise((resolve) => { Module.onSettingsStored = resolve; }));
+  // The page says when the browser has the file; ten seconds are plenty.
+  const stored = page.evaluate(() => new Promise((resolve) => {
+    Module.onSettingsStored = resolve;
+    setTimeout(resolve, 10000);
+  }));
   await fingerTap(page, await buttonPoint(page, 'Music'));
   await stored;
   const toggled = (await state(page)).music;
