@@ -76,15 +76,24 @@ fetch_source() {
     echo "$dir"
 }
 
+# True when library $1 was built with recipe $2 already.
+built() {
+    [ -f "$PREFIX/.built-$1" ] && [ "$(cat "$PREFIX/.built-$1")" = "$2" ]
+}
+
+# Notes that library $1 was built with recipe $2; the game's configure step must look again.
+mark_built() {
+    echo "$2" >"$PREFIX/.built-$1"
+    touch "$PREFIX/.changed"
+}
+
 # Builds and installs one library with CMake under emscripten, unless this very recipe already did.
 # $1: Debian source package, $2: its CMake project folder inside the source ("." for the top), rest: options.
 cmake_library() {
     local pkg=$1 sub=$2
     shift 2
-    local stamp="$PREFIX/.built-$pkg" recipe
-    recipe="$*"
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then return 0; fi
-    local src
+    local recipe="$*" src
+    built "$pkg" "$recipe" && return 0
     src=$(fetch_source "$pkg")
     echo "web.sh: building $pkg for the web"
     rm -rf "$DEPS/build/$pkg"
@@ -96,8 +105,7 @@ cmake_library() {
         die "building $pkg failed; see $DEPS/build-$pkg.log"
     cmake --install "$DEPS/build/$pkg" >>"$DEPS/build-$pkg.log" 2>&1 ||
         die "installing $pkg failed; see $DEPS/build-$pkg.log"
-    echo "$recipe" >"$stamp"
-    touch "$PREFIX/.changed"
+    mark_built "$pkg" "$recipe"
 }
 
 # Each recipe: the Debian source package, then its CMake options.
@@ -133,16 +141,15 @@ lib_flac() {
 }
 # This version's CMake files are incomplete; its configure script serves.
 lib_opus() {
-    local stamp="$PREFIX/.built-opus" recipe="configure static" src
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then return 0; fi
+    local recipe="configure static" src
+    built opus "$recipe" && return 0
     src=$(fetch_source opus)
     echo "web.sh: building opus for the web"
     (cd "$src" && emconfigure ./configure --host=wasm32-unknown-none --prefix="$PREFIX" --disable-shared --enable-static --disable-doc \
         --disable-extra-programs --disable-stack-protector --disable-rtcd --disable-intrinsics &&
         emmake make -j "$JOBS" && emmake make install) >"$DEPS/build-opus.log" 2>&1 ||
         die "building opus failed; see $DEPS/build-opus.log"
-    echo "$recipe" >"$stamp"
-    touch "$PREFIX/.changed"
+    mark_built opus "$recipe"
 }
 # The page's music is Vorbis; libsndfile takes Vorbis only together with FLAC and Opus.
 # shellcheck disable=SC2046
@@ -154,15 +161,14 @@ lib_libsndfile() {
 }
 # This version has a Makefile of its own, no CMake.
 lib_libdeflate() {
-    local stamp="$PREFIX/.built-libdeflate" recipe="make static" src
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then return 0; fi
+    local recipe="make static" src
+    built libdeflate "$recipe" && return 0
     src=$(fetch_source libdeflate)
     echo "web.sh: building libdeflate for the web"
     (cd "$src" && emmake make -j "$JOBS" CC=emcc AR=emar DISABLE_SHARED=1 PREFIX="$PREFIX" \
         libdeflate.a && emmake make CC=emcc AR=emar DISABLE_SHARED=1 PREFIX="$PREFIX" install) \
         >"$DEPS/build-libdeflate.log" 2>&1 || die "building libdeflate failed; see $DEPS/build-libdeflate.log"
-    echo "$recipe" >"$stamp"
-    touch "$PREFIX/.changed"
+    mark_built libdeflate "$recipe"
 }
 lib_recastnavigation() {
     cmake_library recastnavigation . -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF \
