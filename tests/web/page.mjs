@@ -1,7 +1,9 @@
 // The web build in a real headless browser (Debian's Chromium through puppeteer-core): the page loads
 // with no console error or warning, a finger's drag places shop slot A's piece (the purse and the map
 // change), a setting changed in the page survives a reload, the game pauses when the page is hidden,
-// and pictures of the page are written (web-shop.png before the drag, web-placed.png after it).
+// a whole game plays to its end by finger (the bot choosing, touch events doing),
+// and pictures of the page are written (web-shop.png before the drag, web-placed.png after it,
+// web-end.png at the end panel).
 //   node tests/web/page.mjs WEB_DIR PICTURE_DIR
 // Prints "N passed, N failed"; exits 1 if any check failed.
 import { execFileSync } from 'node:child_process';
@@ -212,6 +214,29 @@ try {
   await openPage(page);
   const reloaded = await state(page);
   check('a setting changed in the page survives a reload', toggled !== musicBefore && reloaded.music === toggled, `music ${musicBefore} -> ${toggled}, after reload ${reloaded.music}`);
+
+  // A whole game by finger: the bot says what it would do, the test's finger does it, until the game's
+  // end panel opens.
+  let placed = 0;
+  const end = await bounded('the end of a whole game played by finger', 240000, async () => {
+    const s = await state(page);
+    if (s && s.panel && s.panel.open) return s;
+    const next = await page.evaluate(() => JSON.parse(Module.ccall('skerry_bot_next', 'string', [], [])));
+    if (next && next.kind === 'place') {
+      const p = next.payload;
+      const points = await page.evaluate((slot, x, y) => JSON.parse(Module.ccall('skerry_place_points', 'string', ['string', 'number', 'number'], [slot, x, y])), p.slot, p.tile[0], p.tile[1]);
+      if (!points.error) {
+        await fingerDrag(page, await toPage(page, points.from), await toPage(page, points.to));
+        ++placed;
+      }
+    } else if (next && next.kind === 'press') {
+      await fingerTap(page, await buttonPoint(page, next.payload));
+    }
+    return false;
+  });
+  await sleep(1000);
+  await page.screenshot({ path: path.join(pictures, 'web-end.png') });
+  check('a whole game plays by finger to its end panel', placed > 0 && end.gameState === 'GameOver', `${placed} pieces placed, ${end.panel.win ? 'won' : 'lost'}: ${end.panel.line}`);
 
   check('no console error or warning', messages.length === 0, messages.join(' | '));
 } catch (e) {
