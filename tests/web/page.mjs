@@ -3,7 +3,7 @@
 // change), a setting changed in the page survives a reload, the game pauses when the page is hidden,
 // a whole game plays to its end by finger (the bot choosing, touch events doing),
 // and pictures of the page are written (web-shop.png before the drag, web-placed.png after it,
-// web-end.png at the end panel).
+// web-end.png at the end panel, web-wide.png in a wide page).
 //   node tests/web/page.mjs WEB_DIR PICTURE_DIR
 // Prints "N passed, N failed"; exits 1 if any check failed.
 import { execFileSync } from 'node:child_process';
@@ -147,8 +147,21 @@ try {
 
   const start = await openPage(page);
   check('the page loads and the game reaches its shop', true);
-  const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, cssW: innerWidth, cssH: innerHeight, dpr: devicePixelRatio }));
-  check('the canvas fills the page at the device pixel ratio', canvas.w === canvas.cssW * canvas.dpr && canvas.h === canvas.cssH * canvas.dpr, JSON.stringify(canvas));
+  const canvasSize = () => page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, cssW: innerWidth, cssH: innerHeight, dpr: devicePixelRatio }));
+  const fills = (c) => c.w === Math.floor(c.cssW * c.dpr) && c.h === Math.floor(c.cssH * c.dpr);
+  const canvas = await canvasSize();
+  check('the canvas fills the page at the device pixel ratio', fills(canvas), JSON.stringify(canvas));
+  // A wider page at another pixel ratio: the canvas follows (the view letterboxes inside it).
+  await page.setViewport({ width: 700, height: 600, deviceScaleFactor: 1.5, hasTouch: true, isMobile: true });
+  const resized = await bounded('the canvas following a resize', 5000, async () => {
+    const c = await canvasSize();
+    return c.cssW === 700 && fills(c) && c;
+  });
+  check('... and follows the page\'s size and pixel ratio', fills(resized), JSON.stringify(resized));
+  await sleep(300);
+  await page.screenshot({ path: path.join(pictures, 'web-wide.png') });
+  await page.setViewport({ width: 450, height: 800, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  await bounded('the canvas following back', 5000, async () => fills(await canvasSize()) && (await canvasSize()).cssW === 450);
 
   fs.mkdirSync(pictures, { recursive: true });
   await page.screenshot({ path: path.join(pictures, 'web-shop.png') });
