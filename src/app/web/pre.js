@@ -14,7 +14,8 @@ Module.preRun.push(function () {
   }
   // The settings folder lives in the browser's storage: read in before the game starts, and copied
   // back after every write (one copy at a time; a write during a copy asks for one more).
-  var folder = '/home/web_user/.config';
+  var folder = '/config';
+  ENV.XDG_CONFIG_HOME = folder;
   FS.mkdirTree(folder);
   FS.mount(IDBFS, {}, folder);
   var copying = false;
