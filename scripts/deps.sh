@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Skerry needs to build, run and test, and any named on its command line
-# (a tool script's own, such as sox); installs nothing already present.
+# (a tool script's own, such as sox; `web`: the web build's instead); installs nothing already present.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +13,14 @@ PACKAGES=(
   xvfb xdotool
   clang-format
 )
+# `deps.sh web`: what scripts/web.sh needs instead: emscripten, Debian's source packages and a tool to
+# unpack them, a converter to Vorbis, and a browser to test the page in (Node.js and npm where the
+# machine has none of its own).
+if [ "${1:-}" = "web" ]; then
+  shift
+  PACKAGES=(emscripten dpkg-dev sndfile-programs chromium fonts-dejavu-core)
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+fi
 PACKAGES+=("$@")
 
 missing=()

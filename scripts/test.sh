@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite through ctest, the window
-# tests included: on the display in DISPLAY, or else on a virtual X display (Xvfb) started for the run.
+# tests included: on the display in DISPLAY, or else on a virtual X display (Xvfb) started for the run;
+# then builds the web version and tests it (scripts/web.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -30,3 +31,6 @@ fi
 # The window tests move the display's pointer; SKERRY_WINDOW_TEST=0 leaves a desktop's pointer alone.
 export SKERRY_WINDOW_TEST="${SKERRY_WINDOW_TEST:-1}"
 ctest --preset release -j "$(nproc)"
+# The same game built for the web: its reports against the native build's, and the page in a browser.
+bash scripts/web.sh build
+bash scripts/web.sh test

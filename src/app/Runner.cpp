@@ -2,6 +2,9 @@
 #include "app/Runner.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -253,7 +256,12 @@ fs::path Runner::FindAssets(const std::string& overridePath, std::string& error)
         error = "--assets: \"" + overridePath + "\" is not a folder";
         return {};
     }
+#ifdef __EMSCRIPTEN__
+    // The page's files are packed at the top of its own file system.
+    fs::path exe = "/skerry";
+#else
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+#endif
     fs::path dir = exe.parent_path();
     for (const fs::path& candidate : {dir / "assets", dir.parent_path() / "share" / "skerry" / "assets"})
         if (fs::is_directory(candidate, ec)) return candidate;
@@ -414,6 +422,7 @@ int Runner::Run() {
         std::fprintf(stderr, "skerry: --script works with --headless only\n");
         return 2;
     }
+#ifndef __EMSCRIPTEN__
     if (!_options.Headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -424,6 +433,7 @@ int Runner::Run() {
             return 1;
         }
     }
+#endif
     if (int status = Setup(); status != 0) return status;
     return _options.Headless ? RunHeadless() : RunWindow();
 }
@@ -638,6 +648,17 @@ int Runner::RunHeadless() {
 int Runner::RunWindow() {
     int status = 0;
     if (!OpenWindow(status)) return status;
+#ifdef __EMSCRIPTEN__
+    // A page may not loop: the browser calls each pass when it draws, and the run ends in the last.
+    emscripten_set_main_loop_arg(
+        [](void* runner) {
+            auto* self = static_cast<Runner*>(runner);
+            if (self->WindowPass()) return;
+            emscripten_cancel_main_loop();
+            emscripten_force_exit(self->CloseWindow());
+        },
+        this, 0, 1);
+#endif
     while (WindowPass()) {
     }
     return CloseWindow();
@@ -671,16 +692,23 @@ bool Runner::OpenWindow(int& status) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // While nobody can see the window the loop sleeps this long between looks at its events.
 constexpr int k_hiddenWaitMs = 250;
 }  // namespace
+#endif
 
 bool Runner::WindowPass() {
     if (_quit || Finished()) return false;
     if (!_window->Shown()) {
-        // No steps and no drawing: the game waits where it was, and the loop sleeps in SDL.
+        // No steps and no drawing: the game waits where it was, and the loop sleeps in SDL (a page
+        // may not sleep; the browser hardly calls a hidden one).
+#ifdef __EMSCRIPTEN__
+        if (!engine::PumpEvents(*_window, _input.get())) _quit = true;
+#else
         if (!engine::WaitEvents(*_window, _input.get(), k_hiddenWaitMs)) _quit = true;
+#endif
         _last = SDL_GetPerformanceCounter();
         _accumulator = 0;
         return !_quit;
@@ -711,10 +739,12 @@ bool Runner::WindowPass() {
         drawn = true;
     }
     if (drawn) _window->Present();
+#ifndef __EMSCRIPTEN__
     // Sleep off the rest of the step (vsync may already have done it), rounded up to whole
     // milliseconds: waking early would only spin round the loop until the step is due.
     double left = step - _accumulator - static_cast<double>(SDL_GetPerformanceCounter() - now) / _frequency;
     if (left > 0) SDL_Delay(static_cast<uint32_t>(std::ceil(left * 1000)));
+#endif
     return !_quit && !Finished();
 }
 

@@ -54,7 +54,14 @@ int main(int argc, char** argv) {
     }
     // Headless runs never touch a sound card; OpenAL's null backend keeps the same timing.
     if (options.Headless) setenv("ALSOFT_DRIVERS", "null", 0);
+#ifdef __EMSCRIPTEN__
+    if (options.Games) {
+        std::fprintf(stderr, "skerry: --games needs the native program: a page cannot start processes\n");
+        return 2;
+    }
+#else
     if (options.Games) return skerry_app::RunBatch(options);
+#endif
     skerry_app::Runner runner(options);
     return runner.Run();
 }

@@ -1,6 +1,7 @@
 // Safe references: an identity and a generation that read as empty once their target is gone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {

@@ -1,6 +1,10 @@
 // Stored settings.
 #include "engine/Settings.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -102,11 +106,24 @@ fs::path FreeBadName(const fs::path& file) {
     return BadName(file, k_mostBadFiles);
 }
 
+// A rename that fails with EEXIST rather than replace `to`; EINVAL or ENOSYS where it cannot.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // A page's file system has no such rename.
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+
 // Moves `file` to the first free name of BadName, never over an earlier one.
 bool MoveAside(const fs::path& file, std::string& why) {
     for (int n = 0; n < k_mostBadFiles; ++n) {
         const fs::path bad = BadName(file, n);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (RenameNoReplace(file, bad) == 0) return true;
         if (errno == EEXIST) continue;
         if (errno == EINVAL || errno == ENOSYS) {
             // A file system that cannot refuse to replace: look first (the lock keeps our writers out).
@@ -392,6 +409,10 @@ bool Settings::Write() {
         ::fsync(dir);
         ::close(dir);
     }
+#ifdef __EMSCRIPTEN__
+    // A page's files live in memory: the browser's storage keeps the file only once it is copied there.
+    EM_ASM(if (Module.skerryStoreSettings) Module.skerryStoreSettings(););
+#endif
     return true;
 }
 

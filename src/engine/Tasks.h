@@ -1,7 +1,16 @@
 // Timed tasks: C++20 coroutines that wait for game seconds, a frame, a condition or another task.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// Older libc++ (the web build's) has the coroutine library only under its pre-standard name.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace std
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -116,7 +116,7 @@ std::vector<engine::Button*> PauseMenu::Buttons() const {
     std::vector<engine::Button*> out;
     for (const auto* b :
          {&ResumeButton, &RestartButton, &FullscreenButton, &MusicButton, &SfxButton, &QuitButton})
-        if (engine::Button* button = b->Get()) out.push_back(button);
+        if (engine::Button* button = b->Get(); button && button->Object().ActiveSelf()) out.push_back(button);
     return out;
 }
 
@@ -309,7 +309,12 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     constexpr float k_buttonHeight = 70;
     constexpr float k_sliderHeight = 40;
     constexpr float k_gap = 12;
+#ifdef __EMSCRIPTEN__
+    // A page cannot close itself: no Quit.
+    constexpr int k_buttons = 5;
+#else
     constexpr int k_buttons = 6;
+#endif
     constexpr int k_sliders = 2;
     // The rows' centres from the first button's to the last one's.
     constexpr float k_span =
@@ -364,7 +369,13 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     slider("MusicVolume", menu.MusicSlider);
     button("MenuEffects", "Effects: on", PauseMenu::k_ButtonSprite, menu.SfxButton, &menu.SfxText);
     slider("EffectsVolume", menu.SfxSlider);
-    button("Quit", "Quit", PauseMenu::k_ButtonSprite, menu.QuitButton, nullptr);
+    SceneObject& quit = button("Quit", "Quit", PauseMenu::k_ButtonSprite, menu.QuitButton, nullptr);
+#ifdef __EMSCRIPTEN__
+    // Made and put away, so that a page's game is the native one, object for object.
+    quit.SetActive(false);
+#else
+    (void)quit;
+#endif
     return menu;
 }
 

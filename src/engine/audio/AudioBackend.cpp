@@ -74,6 +74,12 @@ AudioBackend::AudioBackend(std::string_view deviceName) {
             Name = actual ? actual : name;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // OpenAL Soft's silent driver, which headless runs ask for, has no counterpart in the browser's
+    // OpenAL: such a run goes without a device, as quietly as it would with that driver.
+    if (const char* drivers = std::getenv("ALSOFT_DRIVERS"); drivers && std::string(drivers) == "null")
+        return;
+#endif
     if (!IsOpen()) std::fprintf(stderr, "audio: %s; running without sound\n", Problem.c_str());
 }
 

@@ -55,7 +55,12 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
         case SDL_WINDOWEVENT:
             // A window being set up is shown, hidden and shown again before it first gets focus; only a
             // window the player has had can be left.
+#ifdef __EMSCRIPTEN__
+            // A page is made in view, with no window manager's dance: a page in view is the player's.
+            if (ev.window.event == SDL_WINDOWEVENT_SHOWN) s_hadFocus = true;
+#else
             if (ev.window.event == SDL_WINDOWEVENT_SHOWN) s_hadFocus = false;
+#endif
             if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s_hadFocus = true;
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
                 ev.window.event != SDL_WINDOWEVENT_MINIMIZED && ev.window.event != SDL_WINDOWEVENT_HIDDEN)

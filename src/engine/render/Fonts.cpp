@@ -2,7 +2,9 @@
 #include "engine/render/Fonts.h"
 
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +28,10 @@ bool IsFontFile(const fs::path& p) {
 
 // Asked through the library, not the fc-match program: no shell, no PATH, no second process.
 fs::path AskFontconfig() {
+#ifdef __EMSCRIPTEN__
+    // A page has no fontconfig; the assets carry the font.
+    return {};
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return {};
     fs::path out;
@@ -44,6 +50,7 @@ fs::path AskFontconfig() {
     FcConfigDestroy(config);
     // fontconfig answers with its nearest match even when DejaVu is missing; only the real file will do.
     return IsFontFile(out) ? out : fs::path();
+#endif
 }
 
 std::vector<fs::path> FontFolders() {

@@ -331,12 +331,15 @@ bool Window::SetFullscreen(bool fullscreen, std::string& error) {
                 SDL_GetError() + ")";
         return false;
     }
+#ifndef __EMSCRIPTEN__
+    // (A page's canvas takes the size the page gives it.)
     if (!fullscreen) {
         // Some window managers (and none at all) leave the window at the display's size.
         WindowPlacement back = _windowed;
         SDL_SetWindowSize(_window, back.Width, back.Height);
         if (back.HasPosition) SDL_SetWindowPosition(_window, back.X, back.Y);
     }
+#endif
     _needsRedraw = true;
     return true;
 }
