@@ -113,6 +113,7 @@ std::string AtAPersonsPace(const std::string& script, double look = 1.5, int fra
 // beside it; four Ls (clone pieces) reach the islands above it, left of the start, above the start and
 // right of the boss; the next L reaches the chest, its guard and the boss at once, and during that
 // fight an L on the upper left reaches the exit and the island beside it together.
+// scripts/screenshots.sh reads this script and k_lose from here for the README's pictures.
 const char* const k_win = R"({"seed": 12, "seconds": 94, "actions": [
     {"at": 3.1, "place": {"slot": "A", "tile": [4, 0]}},
     {"at": 12.8, "place": {"slot": "B", "tile": [4, 2]}},
