@@ -116,6 +116,11 @@ SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
 // fullscreen request unanswered while SDL takes the window for the display's size, so it would draw a
 // display-sized picture into a window of the old size. True when this is not X or cannot be told.
 bool FullscreenByWindowManager(SDL_Window* window) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+    // An SDL built without X (the web's): only X leaves a fullscreen request unanswered.
+    (void)window;
+    return true;
+#else
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
@@ -152,6 +157,7 @@ bool FullscreenByWindowManager(SDL_Window* window) {
     }
     SDL_UnloadObject(xlib);
     return managed;
+#endif
 }
 
 }  // namespace
