@@ -586,8 +586,9 @@ void Renderer::CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t 
                         uint8_t blue, uint8_t alpha, int mode) {
     auto m = static_cast<SDL_BlendMode>(mode);
     const ScaledTexture* copy = &kept;
-    // SDL blends a tinted copy a pixel at a time, and an untinted one with its vector blitter: a tint
-    // that stays is multiplied into a copy of its own.
+    // SDL blends a tinted copy a pixel at a time, and an untinted one with its vector blitter: the
+    // tint is multiplied into a copy of its own. Always, so that a picture drawn again in a changed
+    // place comes out as in a whole redraw.
     if (m == SDL_BLENDMODE_BLEND && (red & green & blue & alpha) != 255) {
         const uint32_t tint = static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(red) << 16 |
                               static_cast<uint32_t>(green) << 8 | blue;
@@ -612,10 +613,6 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
         it->second.lastUsed = _renders;
         return &it->second;
     }
-    long& asked = _tintAsked[key];
-    const bool again = asked != 0 && asked >= _renders - 1;
-    asked = _renders;
-    if (!again) return nullptr;
     Uint32 format = 0;
     int access = 0;
     int w = 0;
@@ -970,7 +967,6 @@ void Renderer::Forget(SDL_Texture* texture) {
 }
 
 void Renderer::TrimScaled() {
-    std::erase_if(_tintAsked, [this](const auto& e) { return e.second < _renders - 1; });
     // Up to a few screens of stretched copies are kept; past that, those unused longest go, never one
     // of this render's.
     int ow = 0;

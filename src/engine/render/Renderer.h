@@ -160,8 +160,7 @@ private:
     // True when `src` of `texture` looks the same turned by any angle (a soft dot, a ring, a puff), so
     // it can be drawn unturned; asked once for each rectangle.
     bool Round(SDL_Texture* texture, const SDL_Rect& src);
-    // `kept` with the ARGB `tint` multiplied into its pixels, once the same tint was asked for in the
-    // last render too (a fade would make a copy a frame); null until then or when it cannot be made.
+    // `kept` with the ARGB `tint` multiplied into its pixels; null when it cannot be made.
     const ScaledTexture* Tinted(const ScaledTexture& kept, uint32_t tint);
     // Copies `kept` 1:1 at `dst` in target pixels with the quad's colour, alpha and blend mode.
     void CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t red, uint8_t green, uint8_t blue,
@@ -207,8 +206,7 @@ private:
     std::map<ScaledKey, ScaledTexture> _scaled;
     size_t _scaledBytes = 0;
     std::map<RectKey, bool> _round;
-    std::map<ScaledKey, long> _tintAsked;  // the render that last asked for each tinted copy
-    std::shared_ptr<Fonts> _fonts;         // the engine's cached font asset
+    std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };
 
