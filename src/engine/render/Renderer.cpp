@@ -54,6 +54,7 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
 }
 
 Renderer::~Renderer() {
+    if (_scratch) SDL_DestroyTexture(_scratch);
     for (auto& [key, t] : _scaled) SDL_DestroyTexture(t.texture);
     if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
@@ -534,8 +535,10 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
         bool flipY = std::fabs(angle) > 90.0;
         SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
                                                               (flipY ? SDL_FLIP_VERTICAL : 0));
-        if (const ScaledTexture* scaled =
-                _softwareTarget ? Scaled(texture, src, snapped.w, snapped.h, flip) : nullptr) {
+        if (_softwareTarget && _transient && flip == SDL_FLIP_NONE &&
+            CopyStretched(texture, src, snapped, To8(red), To8(green), To8(blue), To8(alpha), mode)) {
+        } else if (const ScaledTexture* scaled =
+                       _softwareTarget ? Scaled(texture, src, snapped.w, snapped.h, flip) : nullptr) {
             CopyKept(*scaled, snapped, To8(red), To8(green), To8(blue), To8(alpha), mode);
         } else {
             SDL_SetTextureBlendMode(texture, mode);
@@ -549,7 +552,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
         if (letterboxed) SDL_RenderSetScale(r, sx, sy);
         return;
     }
-    if (_softwareTarget) {
+    if (_softwareTarget && !_transient) {
         // SDL's software renderer stretches and turns a fresh copy for every turned draw; the turned
         // copy is kept instead, at the target's own pixels, and copied 1:1 around the quad's centre.
         const int outW = static_cast<int>(std::lround(w * sx));
@@ -582,14 +585,66 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
     }
 }
 
+bool Renderer::CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, uint8_t red,
+                             uint8_t green, uint8_t blue, uint8_t alpha, int mode) {
+    if (dst.w < 1 || dst.h < 1) return true;
+    Uint32 format = 0;
+    int access = 0;
+    int tw = 0;
+    int th = 0;
+    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
+        src.y + src.h > th)
+        return false;
+    if (!_scratch || _scratchW < dst.w || _scratchH < dst.h) {
+        if (_scratch) SDL_DestroyTexture(_scratch);
+        _scratchW = std::max(_scratchW, dst.w);
+        _scratchH = std::max(_scratchH, dst.h);
+        _scratch = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, _scratchW, _scratchH);
+        if (!_scratch) {
+            _scratchW = _scratchH = 0;
+            return false;
+        }
+    }
+    // Locking waits for any copy still queued from the scratch, so each picture is drawn before the
+    // next one is stretched over it.
+    void* inPixels = nullptr;
+    void* outPixels = nullptr;
+    int inPitch = 0;
+    int outPitch = 0;
+    bool ok = false;
+    if (SDL_LockTexture(texture, nullptr, &inPixels, &inPitch) == 0) {
+        if (SDL_LockTexture(_scratch, nullptr, &outPixels, &outPitch) == 0) {
+            SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, format);
+            SDL_Surface* to =
+                SDL_CreateRGBSurfaceWithFormatFrom(outPixels, dst.w, dst.h, 32, outPitch, format);
+            SDL_Rect from = src;
+            ok = in && to && SDL_SoftStretchLinear(in, &from, to, nullptr) == 0;
+            if (in) SDL_FreeSurface(in);
+            if (to) SDL_FreeSurface(to);
+            SDL_UnlockTexture(_scratch);
+        }
+        SDL_UnlockTexture(texture);
+    }
+    if (!ok) return false;
+    const SDL_Rect part{0, 0, dst.w, dst.h};
+    SDL_SetTextureBlendMode(_scratch, static_cast<SDL_BlendMode>(mode));
+    SDL_SetTextureColorMod(_scratch, red, green, blue);
+    SDL_SetTextureAlphaMod(_scratch, alpha);
+    SDL_RenderCopy(_sdl, _scratch, &part, &dst);
+    return true;
+}
+
 void Renderer::CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t red, uint8_t green,
                         uint8_t blue, uint8_t alpha, int mode) {
     auto m = static_cast<SDL_BlendMode>(mode);
     const ScaledTexture* copy = &kept;
-    // SDL blends a tinted copy a pixel at a time, and an untinted one with its vector blitter: the
-    // tint is multiplied into a copy of its own. Always, so that a picture drawn again in a changed
-    // place comes out as in a whole redraw.
-    if (m == SDL_BLENDMODE_BLEND && (red & green & blue & alpha) != 255) {
+    // SDL blends a tinted copy a pixel at a time, and an untinted one with its vector blitter: a
+    // colour tint, or any tint of an opaque picture (a veil over an island), is multiplied into a
+    // copy of its own. Not a fading alpha of a shaped picture (a troop's flash, its fall), which
+    // would make a copy a frame. The choice is the command's alone, never the renderer's history,
+    // so a picture drawn again in a changed place comes out as in a whole redraw.
+    if (m == SDL_BLENDMODE_BLEND && (red & green & blue & alpha) != 255 && (alpha == 255 || kept.opaque)) {
         const uint32_t tint = static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(red) << 16 |
                               static_cast<uint32_t>(green) << 8 | blue;
         if (const ScaledTexture* tinted = Tinted(kept, tint)) {
@@ -656,6 +711,7 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
 }
 
 void Renderer::Draw(const DrawCommand& c) {
+    _transient = false;
     if (c.Type == DrawCommand::Kind::Text) {
         DrawText(c);
         return;
@@ -673,6 +729,7 @@ void Renderer::Draw(const DrawCommand& c) {
         src = {c.Source.X, c.Source.Y, c.Source.W, c.Source.H};
     }
     if (!texture) return;
+    _transient = c.Transient;
     const Rgba& k = c.Color;
     DrawQuad(texture, src, o, ex, ey, k.r, k.g, k.b, k.a, SDL_BLENDMODE_BLEND);
 
@@ -924,7 +981,7 @@ bool Renderer::Round(SDL_Texture* texture, const SDL_Rect& src) {
             static_cast<const uint8_t*>(pixels), pitch, src.x, src.y, src.w, src.h, AlphaMask(format)};
         // Round when every pixel, weighed by its alpha, matches the picture turned about its centre by
         // a few angles that no square, star or spark survives, within what the filtering blurs.
-        constexpr int k_tolerance = 24;
+        constexpr int k_tolerance = 40;
         round = view.alphaMask != 0;
         const float half = 0.5f * static_cast<float>(src.w);
         for (float degrees : {45.0f, 30.0f, 17.0f}) {

@@ -165,6 +165,10 @@ private:
     // Copies `kept` 1:1 at `dst` in target pixels with the quad's colour, alpha and blend mode.
     void CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t red, uint8_t green, uint8_t blue,
                   uint8_t alpha, int mode);
+    // `src` of `texture` stretched to dst's size into the scratch texture and copied from there, for
+    // a picture whose size changes every frame; false when the pixels cannot be read.
+    bool CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, uint8_t red,
+                       uint8_t green, uint8_t blue, uint8_t alpha, int mode);
     SDL_Texture* Upload(SDL_Surface* s);
     // Destroys `texture` and its stretched copies.
     void Forget(SDL_Texture* texture);
@@ -206,6 +210,9 @@ private:
     std::map<ScaledKey, ScaledTexture> _scaled;
     size_t _scaledBytes = 0;
     std::map<RectKey, bool> _round;
+    bool _transient = false;  // the command being drawn is DrawCommand::Transient
+    SDL_Texture* _scratch = nullptr;
+    int _scratchW = 0, _scratchH = 0;
     std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };
