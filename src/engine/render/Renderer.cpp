@@ -493,6 +493,62 @@ uint32_t AlphaMask(Uint32 format) {
     return am;
 }
 
+// The pixels of a locked streaming texture.
+struct Locked {
+    void* pixels = nullptr;
+    int pitch = 0;
+};
+
+// True when `t` is a streaming texture of 32-bit pixels, whose format and size it gives.
+bool Streaming32(SDL_Texture* t, Uint32& format, int& w, int& h) {
+    int access = 0;
+    return SDL_QueryTexture(t, &format, &access, &w, &h) == 0 && access == SDL_TEXTUREACCESS_STREAMING &&
+           SDL_BYTESPERPIXEL(format) == 4;
+}
+
+// Locks the streaming textures `in` and `out`, runs `fill(in, out)` on their pixels and unlocks them;
+// false when a lock or `fill` fails. Locking waits for any copy still queued from either.
+template <class F>
+bool WithPixels(SDL_Texture* in, SDL_Texture* out, F&& fill) {
+    Locked a;
+    Locked b;
+    bool ok = false;
+    if (SDL_LockTexture(in, nullptr, &a.pixels, &a.pitch) == 0) {
+        if (SDL_LockTexture(out, nullptr, &b.pixels, &b.pitch) == 0) {
+            ok = fill(a, b);
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(in);
+    }
+    return ok;
+}
+
+// A new streaming w × h texture of `format` filled by `fill(source's pixels, its pixels)`; null when
+// it cannot be made or filled.
+template <class F>
+SDL_Texture* NewFilled(SDL_Renderer* r, SDL_Texture* source, Uint32 format, int w, int h, F&& fill) {
+    SDL_Texture* out = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (out && !WithPixels(source, out, fill)) {
+        SDL_DestroyTexture(out);
+        out = nullptr;
+    }
+    return out;
+}
+
+// `src` of the tw × th pixels `in` stretched over the whole w × h of `out` by SDL's own linear
+// stretch, the one its whole copy makes before blending: the sampling of a pixel depends on the copy
+// alone, so a clipped copy and a whole one agree.
+bool StretchLinear(const Locked& in, int tw, int th, const SDL_Rect& src, const Locked& out, int w, int h,
+                   Uint32 format) {
+    SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(in.pixels, tw, th, 32, in.pitch, format);
+    SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, w, h, 32, out.pitch, format);
+    SDL_Rect from = src;
+    const bool ok = a && b && SDL_SoftStretchLinear(a, &from, b, nullptr) == 0;
+    if (a) SDL_FreeSurface(a);
+    if (b) SDL_FreeSurface(b);
+    return ok;
+}
+
 }  // namespace
 
 // Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
@@ -589,12 +645,10 @@ bool Renderer::CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SD
                              uint8_t green, uint8_t blue, uint8_t alpha, int mode) {
     if (dst.w < 1 || dst.h < 1) return true;
     Uint32 format = 0;
-    int access = 0;
     int tw = 0;
     int th = 0;
-    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
-        src.y + src.h > th)
+    if (!Streaming32(texture, format, tw, th) || format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 ||
+        src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
         return false;
     if (!_scratch || _scratchW < dst.w || _scratchH < dst.h) {
         if (_scratch) SDL_DestroyTexture(_scratch);
@@ -606,27 +660,12 @@ bool Renderer::CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SD
             return false;
         }
     }
-    // Locking waits for any copy still queued from the scratch, so each picture is drawn before the
+    // The lock waits for the copy still queued from the scratch, so each picture is drawn before the
     // next one is stretched over it.
-    void* inPixels = nullptr;
-    void* outPixels = nullptr;
-    int inPitch = 0;
-    int outPitch = 0;
-    bool ok = false;
-    if (SDL_LockTexture(texture, nullptr, &inPixels, &inPitch) == 0) {
-        if (SDL_LockTexture(_scratch, nullptr, &outPixels, &outPitch) == 0) {
-            SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, format);
-            SDL_Surface* to =
-                SDL_CreateRGBSurfaceWithFormatFrom(outPixels, dst.w, dst.h, 32, outPitch, format);
-            SDL_Rect from = src;
-            ok = in && to && SDL_SoftStretchLinear(in, &from, to, nullptr) == 0;
-            if (in) SDL_FreeSurface(in);
-            if (to) SDL_FreeSurface(to);
-            SDL_UnlockTexture(_scratch);
-        }
-        SDL_UnlockTexture(texture);
-    }
-    if (!ok) return false;
+    if (!WithPixels(texture, _scratch, [&](const Locked& in, const Locked& out) {
+            return StretchLinear(in, tw, th, src, out, dst.w, dst.h, format);
+        }))
+        return false;
     const SDL_Rect part{0, 0, dst.w, dst.h};
     SDL_SetTextureBlendMode(_scratch, static_cast<SDL_BlendMode>(mode));
     SDL_SetTextureColorMod(_scratch, red, green, blue);
@@ -664,49 +703,28 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
     if (!kept.key || kept.key->tint != 0) return nullptr;
     ScaledKey key = *kept.key;
     key.tint = tint;
-    if (auto it = _scaled.find(key); it != _scaled.end()) {
-        it->second.lastUsed = _renders;
-        return &it->second;
-    }
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
     Uint32 format = 0;
-    int access = 0;
     int w = 0;
     int h = 0;
-    if (SDL_QueryTexture(kept.texture, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-        access != SDL_TEXTUREACCESS_STREAMING)
-        return nullptr;
-    SDL_Texture* out = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!out) return nullptr;
-    void* inPixels = nullptr;
-    void* outPixels = nullptr;
-    int inPitch = 0;
-    int outPitch = 0;
-    bool ok = false;
-    if (SDL_LockTexture(kept.texture, nullptr, &inPixels, &inPitch) == 0) {
-        if (SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0) {
-            // SDL's own modulation: each channel times its factor, over 255.
-            const uint32_t f[4] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff, tint >> 24};
-            for (int y = 0; y < h; ++y) {
-                const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(inPixels) +
-                                                                   static_cast<ptrdiff_t>(y) * inPitch);
-                auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(outPixels) +
-                                                       static_cast<ptrdiff_t>(y) * outPitch);
-                for (int x = 0; x < w; ++x) {
-                    uint32_t p = in[x];
-                    uint32_t q = 0;
-                    for (int k = 0; k < 4; ++k) q |= (((p >> (8 * k)) & 0xff) * f[k] / 255) << (8 * k);
-                    to[x] = q;
-                }
+    if (!Streaming32(kept.texture, format, w, h) || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Texture* out = NewFilled(_sdl, kept.texture, format, w, h, [&](const Locked& from, const Locked& to) {
+        // SDL's own modulation: each channel times its factor, over 255.
+        const uint32_t f[4] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff, tint >> 24};
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) +
+                                                               static_cast<ptrdiff_t>(y) * from.pitch);
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * to.pitch);
+            for (int x = 0; x < w; ++x) {
+                uint32_t q = 0;
+                for (int k = 0; k < 4; ++k) q |= (((in[x] >> (8 * k)) & 0xff) * f[k] / 255) << (8 * k);
+                row[x] = q;
             }
-            ok = true;
-            SDL_UnlockTexture(out);
         }
-        SDL_UnlockTexture(kept.texture);
-    }
-    if (!ok) {
-        SDL_DestroyTexture(out);
-        return nullptr;
-    }
+        return true;
+    });
+    if (!out) return nullptr;
     return &Keep(key, out, w, h, kept.opaque && (tint >> 24) == 255);
 }
 
@@ -806,72 +824,49 @@ const Renderer::ScaledTexture* Renderer::Scaled(SDL_Texture* texture, const SDL_
                                                 int flip) {
     if (outW < 1 || outH < 1 || (outW == src.w && outH == src.h && flip == SDL_FLIP_NONE)) return nullptr;
     ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip};
-    if (auto it = _scaled.find(key); it != _scaled.end()) {
-        it->second.lastUsed = _renders;
-        return &it->second;
-    }
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
     Uint32 format = 0;
-    int access = 0;
     int tw = 0;
     int th = 0;
-    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        SDL_BYTESPERPIXEL(format) != 4 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+    if (!Streaming32(texture, format, tw, th) || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
+        src.y + src.h > th)
         return nullptr;
-    SDL_Texture* out = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-    if (!out) return nullptr;
-    void* inPixels = nullptr;
-    void* outPixels = nullptr;
-    int inPitch = 0;
-    int outPitch = 0;
-    bool ok = false;
     bool opaque = false;
-    if (SDL_LockTexture(texture, nullptr, &inPixels, &inPitch) == 0) {
-        if (SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0) {
-            SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, format);
-            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(outPixels, outW, outH, 32, outPitch, format);
-            SDL_Rect from = src;
-            // SDL's own stretch, the one its whole copy makes before blending: the sampling of a pixel
-            // depends on the copy alone, so a clipped copy and a whole one agree.
-            ok = in && to && SDL_SoftStretchLinear(in, &from, to, nullptr) == 0;
-            if (ok && (flip & SDL_FLIP_HORIZONTAL))
-                for (int y = 0; y < outH; ++y) {
-                    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) +
-                                                            static_cast<ptrdiff_t>(y) * outPitch);
-                    std::reverse(row, row + outW);
-                }
-            if (ok && (flip & SDL_FLIP_VERTICAL))
-                for (int y = 0; y < outH / 2; ++y)
-                    std::swap_ranges(
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch,
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch +
-                            static_cast<ptrdiff_t>(outW) * 4,
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(outH - 1 - y) * outPitch);
-            if (const uint32_t alpha = AlphaMask(format); ok && alpha) {
-                opaque = true;
-                for (int y = 0; y < outH && opaque; ++y) {
-                    const Uint8* row =
-                        static_cast<const Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch;
-                    for (int x = 0; x < outW; ++x) {
-                        uint32_t v = 0;
-                        std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * 4, 4);
-                        if ((v & alpha) != alpha) {
-                            opaque = false;
-                            break;
-                        }
-                    }
-                }
+    SDL_Texture* out = NewFilled(_sdl, texture, format, outW, outH, [&](const Locked& in, const Locked& to) {
+        if (!StretchLinear(in, tw, th, src, to, outW, outH, format)) return false;
+        auto* pixels = static_cast<Uint8*>(to.pixels);
+        if (flip & SDL_FLIP_HORIZONTAL)
+            for (int y = 0; y < outH; ++y) {
+                Uint32* row = reinterpret_cast<Uint32*>(pixels + static_cast<ptrdiff_t>(y) * to.pitch);
+                std::reverse(row, row + outW);
             }
-            if (in) SDL_FreeSurface(in);
-            if (to) SDL_FreeSurface(to);
-            SDL_UnlockTexture(out);
+        if (flip & SDL_FLIP_VERTICAL)
+            for (int y = 0; y < outH / 2; ++y)
+                std::swap_ranges(
+                    pixels + static_cast<ptrdiff_t>(y) * to.pitch,
+                    pixels + static_cast<ptrdiff_t>(y) * to.pitch + static_cast<ptrdiff_t>(outW) * 4,
+                    pixels + static_cast<ptrdiff_t>(outH - 1 - y) * to.pitch);
+        const uint32_t alpha = AlphaMask(format);
+        opaque = alpha != 0;
+        for (int y = 0; y < outH && opaque; ++y) {
+            const Uint8* row = pixels + static_cast<ptrdiff_t>(y) * to.pitch;
+            for (int x = 0; x < outW && opaque; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * 4, 4);
+                opaque = (v & alpha) == alpha;
+            }
         }
-        SDL_UnlockTexture(texture);
-    }
-    if (!ok) {
-        SDL_DestroyTexture(out);
-        return nullptr;
-    }
+        return true;
+    });
+    if (!out) return nullptr;
     return &Keep(key, out, outW, outH, opaque);
+}
+
+const Renderer::ScaledTexture* Renderer::FindKept(const ScaledKey& key) {
+    auto it = _scaled.find(key);
+    if (it == _scaled.end()) return nullptr;
+    it->second.lastUsed = _renders;
+    return &it->second;
 }
 
 const Renderer::ScaledTexture& Renderer::Keep(const ScaledKey& key, SDL_Texture* texture, int w, int h,
@@ -896,10 +891,7 @@ const Renderer::ScaledTexture* Renderer::Turned(SDL_Texture* texture, const SDL_
     const double step = std::max(0.05, 0.5 / radius * 180.0 / k_Pi);
     const int turn = static_cast<int>(std::lround(std::remainder(angle, 360.0) / step));
     const ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip, 1, turn};
-    if (auto it = _scaled.find(key); it != _scaled.end()) {
-        it->second.lastUsed = _renders;
-        return &it->second;
-    }
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
     // Stretched (and mirrored) by the stretch of unturned copies first, then turned by bilinear
     // sampling into a box that holds the turned rectangle.
     SDL_Texture* flat = texture;
@@ -911,55 +903,34 @@ const Renderer::ScaledTexture* Renderer::Turned(SDL_Texture* texture, const SDL_
         return nullptr;
     }
     Uint32 format = 0;
-    int access = 0;
     int tw = 0;
     int th = 0;
-    if (SDL_QueryTexture(flat, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        SDL_BYTESPERPIXEL(format) != 4)
-        return nullptr;
+    const uint32_t alphaMask = Streaming32(flat, format, tw, th) ? AlphaMask(format) : 0;
+    if (!alphaMask) return nullptr;
     const double rad = static_cast<double>(turn) * step * k_Pi / 180.0;
     const auto c = static_cast<float>(std::cos(rad));
     const auto s = static_cast<float>(std::sin(rad));
     const int boxW = static_cast<int>(std::ceil(std::fabs(outW * c) + std::fabs(outH * s))) + 2;
     const int boxH = static_cast<int>(std::ceil(std::fabs(outW * s) + std::fabs(outH * c))) + 2;
-    SDL_Texture* out = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, boxW, boxH);
-    if (!out) return nullptr;
-    void* inPixels = nullptr;
-    void* outPixels = nullptr;
-    int inPitch = 0;
-    int outPitch = 0;
-    bool ok = false;
-    if (SDL_LockTexture(flat, nullptr, &inPixels, &inPitch) == 0) {
-        if (SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0) {
-            PixelView view{static_cast<const uint8_t*>(inPixels),
-                           inPitch,
-                           rect.x,
-                           rect.y,
-                           rect.w,
-                           rect.h,
-                           AlphaMask(format)};
-            // Each box pixel's centre turned back onto the rectangle (clockwise on screen, y down).
-            const float hw = 0.5f * static_cast<float>(boxW);
-            const float hh = 0.5f * static_cast<float>(boxH);
-            for (int y = 0; y < boxH; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(outPixels) +
-                                                        static_cast<ptrdiff_t>(y) * outPitch);
-                const float dy = static_cast<float>(y) + 0.5f - hh;
-                for (int x = 0; x < boxW; ++x) {
-                    const float dx = static_cast<float>(x) + 0.5f - hw;
-                    row[x] = view.Sample(c * dx + s * dy + 0.5f * static_cast<float>(outW),
-                                         -s * dx + c * dy + 0.5f * static_cast<float>(outH));
-                }
+    SDL_Texture* out = NewFilled(_sdl, flat, format, boxW, boxH, [&](const Locked& in, const Locked& to) {
+        PixelView view{
+            static_cast<const uint8_t*>(in.pixels), in.pitch, rect.x, rect.y, rect.w, rect.h, alphaMask};
+        // Each box pixel's centre turned back onto the rectangle (clockwise on screen, y down).
+        const float hw = 0.5f * static_cast<float>(boxW);
+        const float hh = 0.5f * static_cast<float>(boxH);
+        for (int y = 0; y < boxH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * to.pitch);
+            const float dy = static_cast<float>(y) + 0.5f - hh;
+            for (int x = 0; x < boxW; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - hw;
+                row[x] = view.Sample(c * dx + s * dy + 0.5f * static_cast<float>(outW),
+                                     -s * dx + c * dy + 0.5f * static_cast<float>(outH));
             }
-            ok = view.alphaMask != 0;
-            SDL_UnlockTexture(out);
         }
-        SDL_UnlockTexture(flat);
-    }
-    if (!ok) {
-        SDL_DestroyTexture(out);
-        return nullptr;
-    }
+        return true;
+    });
+    if (!out) return nullptr;
     return &Keep(key, out, boxW, boxH, false);
 }
 

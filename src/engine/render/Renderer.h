@@ -149,6 +149,8 @@ private:
     // `src` of `texture` stretched (and flipped) to outW × outH target pixels, drawn 1:1 on the
     // software renderer; null where SDL's own copy is right (no stretch) or the pixels cannot be read.
     const ScaledTexture* Scaled(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH, int flip);
+    // The copy kept under `key`, marked as used by this render; null when there is none.
+    const ScaledTexture* FindKept(const ScaledKey& key);
     // Keeps `texture`, w × h, under `key` among the stretched copies.
     const ScaledTexture& Keep(const ScaledKey& key, SDL_Texture* texture, int w, int h, bool opaque);
     // `src` of `texture` stretched to `outW` × `outH` target pixels (flipped by `flip` first) and turned
