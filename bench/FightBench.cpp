@@ -7,10 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/NavMeshSurface.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/InterfacePass.h"
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
@@ -123,5 +127,44 @@ BENCHMARK(BM_FightFrame)
     ->Arg(256)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1500);
+
+// A fight's frame as a window draws it: the frame, then SDL's software renderer drawing the world and
+// the interface into a 540 × 960 surface of its own, changed places only as a window does (troops
+// walking, striking, flashing and falling in smoke). `drawn` counts the commands drawn a frame.
+void BM_FightFrameDrawn(benchmark::State& state) {
+    const int troops = static_cast<int>(state.range(0));
+    std::unique_ptr<engine::Engine> e;
+    std::unique_ptr<engine::OffscreenTarget> target;
+    std::unique_ptr<engine::Renderer> renderer;
+    int frames = 0;
+    long drawn = 0;
+    for (auto _ : state) {
+        if (!e || frames == 150) {
+            state.PauseTiming();
+            renderer.reset();
+            e.reset();
+            e = StartFight(troops);
+            std::string error;
+            target = engine::OffscreenTarget::Create(540, 960, error);
+            if (!target) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            renderer = std::make_unique<engine::Renderer>(
+                *e, target->Sdl(), std::vector<engine::DrawPass>{engine::InterfaceDrawPass(*e)});
+            renderer->SetPartialRedraw(true);
+            renderer->SetDrawEveryFrame(true);
+            FightFrame(*e);  // the first picture is drawn whole
+            frames = 0;
+            state.ResumeTiming();
+        }
+        FightFrame(*e);
+        drawn += renderer->CommandsDrawn();
+        ++frames;
+    }
+    state.counters["drawn"] =
+        benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FightFrameDrawn)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace

@@ -27,10 +27,14 @@ std::vector<Vec3> Squares(const NavMesh& mesh, int count) {
     return out;
 }
 
+// From nothing each time, as Recast's build below: a mesh given the squares it already has finds
+// nothing changed and returns at once, which would time nothing.
 void BM_OursRebuild(benchmark::State& state) {
-    NavMesh mesh(k_mapLattice);
-    std::vector<Vec3> squares = Squares(mesh, static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(mesh.Rebuild(squares));
+    std::vector<Vec3> squares = Squares(NavMesh(k_mapLattice), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NavMesh mesh(k_mapLattice);
+        benchmark::DoNotOptimize(mesh.Rebuild(squares));
+    }
     state.counters["squares"] = static_cast<double>(squares.size());
 }
 BENCHMARK(BM_OursRebuild)->Arg(12)->Arg(k_columns* k_rows)->Unit(benchmark::kMicrosecond);

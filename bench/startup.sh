@@ -6,7 +6,8 @@
 # BUILD_DIR defaults to build/release (it needs skerry and skerry_probe; SKERRY_PROGRAM names another
 # build of the game to measure with the same probe). Each round, interleaved:
 #   first frame   seconds from starting the program in a window (on an Xvfb of its own, once per
-#                 renderer) until its window shows a picture
+#                 renderer: software, OpenGL, and the default path with no driver named) until its
+#                 window shows a picture
 #   headless      peak resident memory of `--headless --seconds 20 --seed 3`, without and with one
 #                 `--screenshot` at 3.4 s
 #   screenshot    a run with ten more screenshots (3.5 s to 4.4 s) minus the run with one, over ten, in
@@ -40,8 +41,11 @@ field() { awk -v k="$1" '$1 == k { print $2 }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for _ in $(seq "$ROUNDS"); do
-  for renderer in software opengl; do
-    DISPLAY=":$DISPLAY_NUMBER" SDL_RENDER_DRIVER=$renderer "$PROBE" --window "$PROGRAM" --seconds 1.5 \
+  for renderer in software opengl default; do
+    # default: no driver named, so the window takes the path a machine's player gets (it looks at
+    # OpenGL first, and on a rasteriser that runs on the processor takes SDL's own renderer).
+    if [ "$renderer" = default ]; then driver=(env -u SDL_RENDER_DRIVER); else driver=(env SDL_RENDER_DRIVER="$renderer"); fi
+    DISPLAY=":$DISPLAY_NUMBER" "${driver[@]}" "$PROBE" --window "$PROGRAM" --seconds 1.5 \
       >"$work/out" 2>/dev/null || true
     field first_frame_s <"$work/out" >>"$work/first-$renderer"
     field max_rss_kb <"$work/out" >>"$work/window-rss-$renderer"
@@ -64,6 +68,8 @@ echo "first frame, software renderer   $(median <"$work/first-software") s"
 echo "first frame, OpenGL              $(median <"$work/first-opengl") s"
 echo "window peak memory, software     $(median <"$work/window-rss-software" | mb)"
 echo "window peak memory, OpenGL       $(median <"$work/window-rss-opengl" | mb)"
+echo "first frame, default renderer    $(median <"$work/first-default") s"
+echo "window peak memory, default      $(median <"$work/window-rss-default" | mb)"
 echo "headless peak memory             $(median <"$work/rss" | mb)"
 echo "headless with one screenshot     $(median <"$work/rss-shot" | mb)"
 paste "$work/wall-shots" "$work/wall-shot" | awk '{ print 100 * ($1 - $2) }' >"$work/shot-ms"

@@ -1,9 +1,25 @@
 // Base class of behaviour attached to a scene object, with the lifecycle hooks the frame calls.
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/Ref.h"
 
 namespace engine {
+
+// Kinds of component the engine's own walks look for every frame (drawing, the interface, the
+// pointer), asked by a bit instead of a dynamic_cast, which compares type names at each step.
+enum class ComponentKind : uint8_t {
+    Drawable = 1 << 0,
+    SortGroup = 1 << 1,
+    Canvas = 1 << 2,
+    CanvasGroup = 1 << 3,
+    Graphic = 1 << 4,
+    UiRect = 1 << 5,
+    PointerTarget = 1 << 6,
+    PointerHandler = 1 << 7,
+};
 
 class Engine;
 class SceneObject;
@@ -26,9 +42,13 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and on an object that is active in the scene.
     bool IsActiveAndEnabled() const;
+    // True when this component is of `kind` (or derives from it).
+    bool Is(ComponentKind kind) const { return (_kinds & static_cast<uint8_t>(kind)) != 0; }
 
 protected:
     Component() = default;
+    // Called by the constructor of each class that has a kind.
+    void AddKind(ComponentKind kind) { _kinds |= static_cast<uint8_t>(kind); }
 
     virtual void OnCreate() {}
     virtual void OnEnable() {}
@@ -55,6 +75,21 @@ private:
     bool _enableCalled = false;  // OnEnable ran and no OnDisable since
     bool _started = false;
     bool _destroyed = false;
+    uint8_t _kinds = 0;
 };
+
+// `c` as a T, or null. Where T or a base of it has a kind (k_Kind, and KindClass the class that
+// names it), a component without the bit is no T; one with it is cast statically when T is that
+// very class, and otherwise (a class derived from it, a cross-cast) by dynamic_cast.
+template <class T, class C>
+T* ComponentAs(C* c) {
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (requires { Plain::k_Kind; }) {
+        if (!c || !c->Is(Plain::k_Kind)) return nullptr;
+        if constexpr (std::is_same_v<typename Plain::KindClass, Plain> && std::is_base_of_v<Component, Plain>)
+            return static_cast<T*>(c);
+    }
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace engine

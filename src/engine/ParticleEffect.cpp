@@ -236,6 +236,7 @@ void ParticleEffect::Emit(const Camera& camera, std::vector<DrawCommand>& out) c
         cmd.Rect = {0, 0, 1, 1};
         cmd.ToScreen = {origin, at(1, 0) - origin, at(0, 1) - origin};
         cmd.Color = p.Color;
+        cmd.Transient = true;
         out.push_back(std::move(cmd));
     }
 }

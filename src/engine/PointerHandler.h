@@ -1,11 +1,10 @@
 // What a component implements to receive pointer presses, drags and clicks.
 #pragma once
 
+#include "engine/Component.h"
 #include "engine/Math.h"
 
 namespace engine {
-
-class Component;
 
 // Positions are in logical screen pixels (see Screen): origin top-left, y downwards.
 struct PointerEvent {
@@ -26,6 +25,9 @@ struct PointerEvent {
 // release is over the pressed handler and that handler did not take a drag.
 class PointerHandler {
 public:
+    // Set on the component by the object it is attached to (see ComponentAs).
+    static constexpr ComponentKind k_Kind = ComponentKind::PointerHandler;
+    using KindClass = PointerHandler;
     static constexpr float k_DragThreshold = 4;
 
     virtual ~PointerHandler() = default;

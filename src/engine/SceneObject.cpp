@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/PointerHandler.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -115,6 +116,8 @@ void SceneObject::RefreshActive() {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->_object = this;
     Component* c = component.get();
+    // A handler is a second base, not a component class: its kind is found once, here.
+    if (dynamic_cast<PointerHandler*>(c)) c->AddKind(ComponentKind::PointerHandler);
     _components.push_back(std::move(component));
     if (_activeInHierarchy) c->ObjectActivated();
 }

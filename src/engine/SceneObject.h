@@ -77,7 +77,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) return t;
         return nullptr;
     }
     // This object first, then its children depth-first in scene order.
@@ -128,7 +128,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) out.push_back(t);
         for (const auto& child : _children) child->CollectInChildren(out, includeInactive);
     }
 

@@ -150,23 +150,39 @@ void Agent::DoUpdate() {
     DoAttack(GetEngine().GetTime().DeltaTime());
 }
 
+namespace {
+
+// The last frame in which a search of one side's opponents found none. Troops become targets only
+// when their growing-in ends (in the tweens, after the troops' updates), so every later search of
+// the same frame against the same side would find none too: a fight where nobody can be targeted
+// yet costs one look a frame, not one per troop.
+struct NoTarget {
+    engine::Ref<AgentManager> manager;
+    long frame = -1;
+};
+NoTarget s_noTarget[2];  // [searcher is a player]
+
+}  // namespace
+
 void Agent::FindTarget() {
     if (GameManager::s_GameState != GameState::Combat) return;
     Targetable* current = _target.Get();
     if (current && current->IsTargeteable) return;
     AgentManager* manager = AgentManager::s_Instance.Get();
-    std::vector<Targetable*> candidates;
-    if (manager) {
-        for (auto& ref : IsPlayer ? manager->AgentsOpp : manager->AgentsPlayer)
-            if (Agent* a = ref.Get(); a && a->IsActive && a->IsTargeteable && a->IsPlayer != IsPlayer)
-                candidates.push_back(a);
-    }
     if (current) {
         auto& list = current->Attackers;
         auto it = std::find(list.begin(), list.end(), engine::Ref<Targetable>(this));
         if (it != list.end()) list.erase(it);
     }
-    Targetable* found = TryGetTarget(candidates);
+    Targetable* found = nullptr;
+    if (manager) {
+        const long frame = GetEngine().GetTime().FrameCount();
+        NoTarget& none = s_noTarget[IsPlayer ? 1 : 0];
+        if (none.frame != frame || none.manager.Get() != manager) {
+            found = Nearest(IsPlayer ? manager->AgentsOpp : manager->AgentsPlayer);
+            if (!found) none = {manager, frame};
+        }
+    }
     _target = found;
     if (found)
         found->Attackers.emplace_back(this);
@@ -174,14 +190,17 @@ void Agent::FindTarget() {
         _state = TroopState::Idle;
 }
 
-Targetable* Agent::TryGetTarget(const std::vector<Targetable*>& troops) const {
+Targetable* Agent::Nearest(const std::vector<engine::Ref<Agent>>& troops) const {
+    // The first of the nearest in the list's order.
     Targetable* best = nullptr;
     float bestDistance = 0;
     engine::Vec3 here = Object().Position();
-    for (Targetable* t : troops) {
-        float d = (t->Object().Position() - here).SqrMagnitude();
+    for (const auto& ref : troops) {
+        Agent* a = ref.Get();
+        if (!a || !a->IsActive || !a->IsTargeteable || a->IsPlayer == IsPlayer) continue;
+        float d = (a->Object().Position() - here).SqrMagnitude();
         if (!best || d < bestDistance) {
-            best = t;
+            best = a;
             bestDistance = d;
         }
     }

@@ -92,7 +92,8 @@ public:
 
 private:
     void FindTarget();
-    Targetable* TryGetTarget(const std::vector<Targetable*>& troops) const;
+    // The nearest of `troops` that can be targeted from this troop's side, or null.
+    Targetable* Nearest(const std::vector<engine::Ref<Agent>>& troops) const;
     bool CheckAttackRange() const;
     void CheckState();
     void DoAttack(float delta);

@@ -22,7 +22,7 @@ Component* FindHandler(SceneObject* o, bool forDrag) {
     for (; o; o = o->Parent())
         for (int i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
-            auto* h = dynamic_cast<PointerHandler*>(c);
+            auto* h = ComponentAs<PointerHandler>(c);
             if (h && c->IsActiveAndEnabled() && (!forDrag || h->WantsDrag())) return c;
         }
     return nullptr;
@@ -32,7 +32,7 @@ void Deliver(const Ref<Component>& target, void (PointerHandler::*hook)(const Po
              const PointerEvent& e) {
     Component* c = target.Get();
     if (!c || !c->IsActiveAndEnabled()) return;
-    (dynamic_cast<PointerHandler*>(c)->*hook)(e);
+    (ComponentAs<PointerHandler>(c)->*hook)(e);
 }
 
 struct WorldPick {
@@ -43,7 +43,7 @@ struct WorldPick {
     void Visit(SceneObject& o) {
         if (!o.ActiveInHierarchy()) return;
         for (int i = 0; i < o.ComponentCount(); ++i) {
-            auto* t = dynamic_cast<PointerTarget*>(o.ComponentAt(i));
+            auto* t = ComponentAs<PointerTarget>(o.ComponentAt(i));
             // Later in scene order wins ties: it is drawn on top.
             if (t && t->IsActiveAndEnabled() && (!best || t->SortOrder >= best->SortOrder) &&
                 t->ContainsScreenPoint(camera, screen))

@@ -13,6 +13,10 @@ class Camera;
 // areas lie under the pointer the one with the highest SortOrder wins, then the later in scene order.
 class PointerTarget : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::PointerTarget;
+    using KindClass = PointerTarget;
+    PointerTarget() { AddKind(k_Kind); }
+
     enum class Shape { Box, Circle };
     Shape Area = Shape::Box;
     Vec3 Center;

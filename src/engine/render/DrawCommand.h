@@ -65,6 +65,8 @@ struct DrawCommand {
     Rgba Color;
     float HitBlend = 0;    // see k_HitEffectBlend
     float Brightness = 0;  // see k_Brightness
+    // Its size or colour changes from frame to frame (a particle): the renderer keeps no copy of it.
+    bool Transient = false;
 
     std::string Text;
     float FontSize = 24;  // logical pixels

@@ -15,6 +15,10 @@ class Camera;
 // on top. A SortGroup on the object or a parent replaces the order (see SortGroup).
 class Drawable : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::Drawable;
+    using KindClass = Drawable;
+    Drawable() { AddKind(k_Kind); }
+
     // Larger draws on top.
     int SortOrder = 0;
 

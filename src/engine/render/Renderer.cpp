@@ -5,9 +5,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/OutputFile.h"
@@ -52,6 +54,7 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
 }
 
 Renderer::~Renderer() {
+    if (_scratch) SDL_DestroyTexture(_scratch);
     for (auto& [key, t] : _scaled) SDL_DestroyTexture(t.texture);
     if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
@@ -410,6 +413,148 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     _lastBackground = _background;
 }
 
+namespace {
+
+// False when the parallelogram at `o` with edges `ex`, `ey` (logical pixels) lies wholly outside the
+// view and the clip rectangle, with a pixel to spare for SDL's rounding: it would touch no pixel.
+bool Touches(SDL_Renderer* r, Vec2 o, Vec2 ex, Vec2 ey) {
+    int lw = 0;
+    int lh = 0;
+    SDL_RenderGetLogicalSize(r, &lw, &lh);
+    if (lw < 1 || lh < 1) return true;
+    float x0 = 0;
+    float y0 = 0;
+    float x1 = static_cast<float>(lw);
+    float y1 = static_cast<float>(lh);
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(r, &clip);
+        x0 = std::max(x0, static_cast<float>(clip.x));
+        y0 = std::max(y0, static_cast<float>(clip.y));
+        x1 = std::min(x1, static_cast<float>(clip.x + clip.w));
+        y1 = std::min(y1, static_cast<float>(clip.y + clip.h));
+    }
+    constexpr float k_spare = 2;
+    const Vec2 c[4] = {o, o + ex, o + ey, o + ex + ey};
+    float minX = c[0].x;
+    float maxX = c[0].x;
+    float minY = c[0].y;
+    float maxY = c[0].y;
+    for (const Vec2& p : c) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return maxX > x0 - k_spare && minX < x1 + k_spare && maxY > y0 - k_spare && minY < y1 + k_spare;
+}
+
+// The 32-bit pixels of a locked texture, read with bilinear filtering; a sample past the edge takes the
+// edge pixel's colour at no alpha, so turned edges fade without darkening.
+struct PixelView {
+    const uint8_t* data = nullptr;
+    int pitch = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // the rectangle read
+    uint32_t alphaMask = 0xff000000u;
+
+    uint32_t At(int px, int py) const {
+        bool outside = px < 0 || py < 0 || px >= w || py >= h;
+        px = std::clamp(px, 0, w - 1);
+        py = std::clamp(py, 0, h - 1);
+        uint32_t v = 0;
+        std::memcpy(&v, data + static_cast<ptrdiff_t>(y + py) * pitch + static_cast<ptrdiff_t>(x + px) * 4,
+                    4);
+        return outside ? v & ~alphaMask : v;
+    }
+    // The pixel at (u, v) in pixel units of the rectangle (pixel centres at half units).
+    uint32_t Sample(float u, float v) const {
+        u -= 0.5f;
+        v -= 0.5f;
+        const float fu = std::floor(u);
+        const float fv = std::floor(v);
+        if (fu < -1 || fv < -1 || fu > static_cast<float>(w) || fv > static_cast<float>(h)) return 0;
+        const int iu = static_cast<int>(fu);
+        const int iv = static_cast<int>(fv);
+        const auto wx = static_cast<uint32_t>((u - fu) * 256.0f);
+        const auto wy = static_cast<uint32_t>((v - fv) * 256.0f);
+        auto lerp = [](uint32_t a, uint32_t b, uint32_t t) {
+            // Two channels at a time, each in a 16-bit lane.
+            uint32_t rb = ((a & 0x00ff00ffu) * (256 - t) + (b & 0x00ff00ffu) * t) >> 8;
+            uint32_t ag = (((a >> 8) & 0x00ff00ffu) * (256 - t) + ((b >> 8) & 0x00ff00ffu) * t) >> 8;
+            return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
+        };
+        return lerp(lerp(At(iu, iv), At(iu + 1, iv), wx), lerp(At(iu, iv + 1), At(iu + 1, iv + 1), wx), wy);
+    }
+};
+
+uint32_t AlphaMask(Uint32 format) {
+    int bpp = 0;
+    Uint32 rm = 0;
+    Uint32 gm = 0;
+    Uint32 bm = 0;
+    Uint32 am = 0;
+    if (!SDL_PixelFormatEnumToMasks(format, &bpp, &rm, &gm, &bm, &am) || bpp != 32) return 0;
+    return am;
+}
+
+// The pixels of a locked streaming texture.
+struct Locked {
+    void* pixels = nullptr;
+    int pitch = 0;
+};
+
+// True when `t` is a streaming texture of 32-bit pixels, whose format and size it gives.
+bool Streaming32(SDL_Texture* t, Uint32& format, int& w, int& h) {
+    int access = 0;
+    return SDL_QueryTexture(t, &format, &access, &w, &h) == 0 && access == SDL_TEXTUREACCESS_STREAMING &&
+           SDL_BYTESPERPIXEL(format) == 4;
+}
+
+// Locks the streaming textures `in` and `out`, runs `fill(in, out)` on their pixels and unlocks them;
+// false when a lock or `fill` fails. Locking waits for any copy still queued from either.
+template <class F>
+bool WithPixels(SDL_Texture* in, SDL_Texture* out, F&& fill) {
+    Locked a;
+    Locked b;
+    bool ok = false;
+    if (SDL_LockTexture(in, nullptr, &a.pixels, &a.pitch) == 0) {
+        if (SDL_LockTexture(out, nullptr, &b.pixels, &b.pitch) == 0) {
+            ok = fill(a, b);
+            SDL_UnlockTexture(out);
+        }
+        SDL_UnlockTexture(in);
+    }
+    return ok;
+}
+
+// A new streaming w × h texture of `format` filled by `fill(source's pixels, its pixels)`; null when
+// it cannot be made or filled.
+template <class F>
+SDL_Texture* NewFilled(SDL_Renderer* r, SDL_Texture* source, Uint32 format, int w, int h, F&& fill) {
+    SDL_Texture* out = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (out && !WithPixels(source, out, fill)) {
+        SDL_DestroyTexture(out);
+        out = nullptr;
+    }
+    return out;
+}
+
+// `src` of the tw × th pixels `in` stretched over the whole w × h of `out` by SDL's own linear
+// stretch, the one its whole copy makes before blending: the sampling of a pixel depends on the copy
+// alone, so a clipped copy and a whole one agree.
+bool StretchLinear(const Locked& in, int tw, int th, const SDL_Rect& src, const Locked& out, int w, int h,
+                   Uint32 format) {
+    SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(in.pixels, tw, th, 32, in.pitch, format);
+    SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, w, h, 32, out.pitch, format);
+    SDL_Rect from = src;
+    const bool ok = a && b && SDL_SoftStretchLinear(a, &from, b, nullptr) == 0;
+    if (a) SDL_FreeSurface(a);
+    if (b) SDL_FreeSurface(b);
+    return ok;
+}
+
+}  // namespace
+
 // Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
 // texture's rows) and `ey` (down its columns), as the nearest rotated, possibly mirrored, rectangle.
 void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey, float red,
@@ -419,22 +564,28 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
     float w = Length(ex);
     float h = Length(ey);
     if (w < 1e-3f || h < 1e-3f || alpha <= 0) return;
+    if (!Touches(r, o, ex, ey)) return;
     bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
     Vec2 centre = o + (ex + ey) * 0.5f;
     Vec2 across = mirrored ? Vec2{-ex.x, -ex.y} : ex;
     double angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
+    bool turned = !(std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01);
+    // A round picture looks the same however it is turned or mirrored; on the software renderer
+    // drawing it unturned saves turning a copy of it.
+    if (turned && _softwareTarget && Round(texture, src)) {
+        angle = 0;
+        mirrored = false;
+        turned = false;
+    }
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
-    SDL_SetTextureAlphaMod(texture, To8(alpha));
-    if (std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01) {
+    float sx = 1;
+    float sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    const bool letterboxed = sx != 1 || sy != 1;
+    if (!turned) {
         // Unturned quads snap their edges to the target's whole pixels, so neighbours (the cells of one
         // island) meet without a hairline gap: at a letterbox's scale SDL would scale a rectangle's place
         // and its size each on its own.
-        float sx = 1;
-        float sy = 1;
-        SDL_RenderGetScale(r, &sx, &sy);
-        const bool letterboxed = sx != 1 || sy != 1;
         int left = static_cast<int>(std::lround(dst.x * sx));
         int top = static_cast<int>(std::lround(dst.y * sy));
         SDL_Rect snapped{left, top, static_cast<int>(std::lround((dst.x + dst.w) * sx)) - left,
@@ -444,18 +595,42 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
         bool flipY = std::fabs(angle) > 90.0;
         SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
                                                               (flipY ? SDL_FLIP_VERTICAL : 0));
-        if (SDL_Texture* scaled = _softwareTarget ? Scaled(texture, src, snapped, flip) : nullptr) {
-            SDL_SetTextureBlendMode(scaled, mode);
-            SDL_SetTextureColorMod(scaled, To8(red), To8(green), To8(blue));
-            SDL_SetTextureAlphaMod(scaled, To8(alpha));
-            SDL_RenderCopy(r, scaled, nullptr, &snapped);
-        } else if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopy(r, texture, &src, &snapped);
-        else
-            SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
+        if (_softwareTarget && _transient && flip == SDL_FLIP_NONE &&
+            CopyStretched(texture, src, snapped, To8(red), To8(green), To8(blue), To8(alpha), mode)) {
+        } else if (const ScaledTexture* scaled =
+                       _softwareTarget ? Scaled(texture, src, snapped.w, snapped.h, flip) : nullptr) {
+            CopyKept(*scaled, snapped, To8(red), To8(green), To8(blue), To8(alpha), mode);
+        } else {
+            SDL_SetTextureBlendMode(texture, mode);
+            SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
+            SDL_SetTextureAlphaMod(texture, To8(alpha));
+            if (flip == SDL_FLIP_NONE)
+                SDL_RenderCopy(r, texture, &src, &snapped);
+            else
+                SDL_RenderCopyEx(r, texture, &src, &snapped, 0.0, nullptr, flip);
+        }
         if (letterboxed) SDL_RenderSetScale(r, sx, sy);
-    } else if (float sx = 1, sy = 1;
-               _softwareTarget && (SDL_RenderGetScale(r, &sx, &sy), sx != 1 || sy != 1)) {
+        return;
+    }
+    if (_softwareTarget && !_transient) {
+        // SDL's software renderer stretches and turns a fresh copy for every turned draw; the turned
+        // copy is kept instead, at the target's own pixels, and copied 1:1 around the quad's centre.
+        const int outW = static_cast<int>(std::lround(w * sx));
+        const int outH = static_cast<int>(std::lround(h * sy));
+        if (const ScaledTexture* t =
+                Turned(texture, src, outW, outH, angle, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE)) {
+            SDL_Rect at{static_cast<int>(std::lround(centre.x * sx - 0.5 * t->boxW)),
+                        static_cast<int>(std::lround(centre.y * sy - 0.5 * t->boxH)), t->boxW, t->boxH};
+            if (letterboxed) SDL_RenderSetScale(r, 1, 1);
+            CopyKept(*t, at, To8(red), To8(green), To8(blue), To8(alpha), mode);
+            if (letterboxed) SDL_RenderSetScale(r, sx, sy);
+            return;
+        }
+    }
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
+    SDL_SetTextureAlphaMod(texture, To8(alpha));
+    if (_softwareTarget && letterboxed) {
         // At a letterbox's scale SDL turns the picture at the logical size and stretches the result
         // onto the target, clipped, which samples it afresh in each clipped place; turned at the
         // target's own pixels, it is copied 1:1.
@@ -470,7 +645,95 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
     }
 }
 
+bool Renderer::CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, uint8_t red,
+                             uint8_t green, uint8_t blue, uint8_t alpha, int mode) {
+    if (dst.w < 1 || dst.h < 1) return true;
+    Uint32 format = 0;
+    int tw = 0;
+    int th = 0;
+    if (!Streaming32(texture, format, tw, th) || format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 ||
+        src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    if (!_scratch || _scratchW < dst.w || _scratchH < dst.h) {
+        if (_scratch) SDL_DestroyTexture(_scratch);
+        _scratchW = std::max(_scratchW, dst.w);
+        _scratchH = std::max(_scratchH, dst.h);
+        _scratch = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, _scratchW, _scratchH);
+        if (!_scratch) {
+            _scratchW = _scratchH = 0;
+            return false;
+        }
+    }
+    // The lock waits for the copy still queued from the scratch, so each picture is drawn before the
+    // next one is stretched over it.
+    if (!WithPixels(texture, _scratch, [&](const Locked& in, const Locked& out) {
+            return StretchLinear(in, tw, th, src, out, dst.w, dst.h, format);
+        }))
+        return false;
+    const SDL_Rect part{0, 0, dst.w, dst.h};
+    SDL_SetTextureBlendMode(_scratch, static_cast<SDL_BlendMode>(mode));
+    SDL_SetTextureColorMod(_scratch, red, green, blue);
+    SDL_SetTextureAlphaMod(_scratch, alpha);
+    SDL_RenderCopy(_sdl, _scratch, &part, &dst);
+    return true;
+}
+
+void Renderer::CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t red, uint8_t green,
+                        uint8_t blue, uint8_t alpha, int mode) {
+    auto m = static_cast<SDL_BlendMode>(mode);
+    const ScaledTexture* copy = &kept;
+    // SDL blends a tinted copy a pixel at a time, and an untinted one with its vector blitter: a
+    // colour tint, or any tint of an opaque picture (a veil over an island), is multiplied into a
+    // copy of its own. Not a fading alpha of a shaped picture (a troop's flash, its fall), which
+    // would make a copy a frame. The choice is the command's alone, never the renderer's history,
+    // so a picture drawn again in a changed place comes out as in a whole redraw.
+    if (m == SDL_BLENDMODE_BLEND && (red & green & blue & alpha) != 255 && (alpha == 255 || kept.opaque)) {
+        const uint32_t tint = static_cast<uint32_t>(alpha) << 24 | static_cast<uint32_t>(red) << 16 |
+                              static_cast<uint32_t>(green) << 8 | blue;
+        if (const ScaledTexture* tinted = Tinted(kept, tint)) {
+            copy = tinted;
+            red = green = blue = alpha = 255;
+        }
+    }
+    // Blending a pixel of whole alpha gives the pixel itself: copying it costs a fraction.
+    if (m == SDL_BLENDMODE_BLEND && copy->opaque && alpha == 255) m = SDL_BLENDMODE_NONE;
+    SDL_SetTextureBlendMode(copy->texture, m);
+    SDL_SetTextureColorMod(copy->texture, red, green, blue);
+    SDL_SetTextureAlphaMod(copy->texture, alpha);
+    SDL_RenderCopy(_sdl, copy->texture, nullptr, &dst);
+}
+
+const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint32_t tint) {
+    if (!kept.key || kept.key->tint != 0) return nullptr;
+    ScaledKey key = *kept.key;
+    key.tint = tint;
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
+    Uint32 format = 0;
+    int w = 0;
+    int h = 0;
+    if (!Streaming32(kept.texture, format, w, h) || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Texture* out = NewFilled(_sdl, kept.texture, format, w, h, [&](const Locked& from, const Locked& to) {
+        // SDL's own modulation: each channel times its factor, over 255.
+        const uint32_t f[4] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff, tint >> 24};
+        for (int y = 0; y < h; ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) +
+                                                               static_cast<ptrdiff_t>(y) * from.pitch);
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * to.pitch);
+            for (int x = 0; x < w; ++x) {
+                uint32_t q = 0;
+                for (int k = 0; k < 4; ++k) q |= (((in[x] >> (8 * k)) & 0xff) * f[k] / 255) << (8 * k);
+                row[x] = q;
+            }
+        }
+        return true;
+    });
+    if (!out) return nullptr;
+    return &Keep(key, out, w, h, kept.opaque && (tint >> 24) == 255);
+}
+
 void Renderer::Draw(const DrawCommand& c) {
+    _transient = false;
     if (c.Type == DrawCommand::Kind::Text) {
         DrawText(c);
         return;
@@ -488,6 +751,7 @@ void Renderer::Draw(const DrawCommand& c) {
         src = {c.Source.X, c.Source.Y, c.Source.W, c.Source.H};
     }
     if (!texture) return;
+    _transient = c.Transient;
     const Rgba& k = c.Color;
     DrawQuad(texture, src, o, ex, ey, k.r, k.g, k.b, k.a, SDL_BLENDMODE_BLEND);
 
@@ -537,9 +801,19 @@ void Renderer::DrawText(const DrawCommand& c) {
 SDL_Texture* Renderer::Upload(SDL_Surface* s) {
     SDL_Texture* t = nullptr;
     if (_softwareTarget && s->format->BytesPerPixel == 4) {
-        // Streaming, so that its pixels can be read for the stretched copies (see Scaled).
-        t = SDL_CreateTexture(_sdl, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
-        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        // Streaming, so that its pixels can be read for the stretched copies (see Scaled). In ARGB
+        // order, the target's own with alpha: SDL blends that onto it with its vector blitter, and
+        // any other order a pixel at a time through its generic one, several times slower.
+        t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool ok = t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+        if (ok) {
+            ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                   SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+            SDL_UnlockTexture(t);
+        }
+        if (t && !ok) {
             SDL_DestroyTexture(t);
             t = nullptr;
         }
@@ -550,70 +824,164 @@ SDL_Texture* Renderer::Upload(SDL_Surface* s) {
     return t;
 }
 
-SDL_Texture* Renderer::Scaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, int flip) {
-    // The target pixels SDL gives the copy: the rectangle at the letterbox's scale, each edge cut down.
-    float sx = 1;
-    float sy = 1;
-    SDL_RenderGetScale(_sdl, &sx, &sy);
-    const int outW = static_cast<int>(static_cast<float>(dst.w) * sx);
-    const int outH = static_cast<int>(static_cast<float>(dst.h) * sy);
+const Renderer::ScaledTexture* Renderer::Scaled(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH,
+                                                int flip) {
     if (outW < 1 || outH < 1 || (outW == src.w && outH == src.h && flip == SDL_FLIP_NONE)) return nullptr;
     ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip};
-    if (auto it = _scaled.find(key); it != _scaled.end()) {
-        it->second.lastUsed = _renders;
-        return it->second.texture;
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
+    Uint32 format = 0;
+    int tw = 0;
+    int th = 0;
+    if (!Streaming32(texture, format, tw, th) || src.x < 0 || src.y < 0 || src.x + src.w > tw ||
+        src.y + src.h > th)
+        return nullptr;
+    bool opaque = false;
+    SDL_Texture* out = NewFilled(_sdl, texture, format, outW, outH, [&](const Locked& in, const Locked& to) {
+        if (!StretchLinear(in, tw, th, src, to, outW, outH, format)) return false;
+        auto* pixels = static_cast<Uint8*>(to.pixels);
+        if (flip & SDL_FLIP_HORIZONTAL)
+            for (int y = 0; y < outH; ++y) {
+                Uint32* row = reinterpret_cast<Uint32*>(pixels + static_cast<ptrdiff_t>(y) * to.pitch);
+                std::reverse(row, row + outW);
+            }
+        if (flip & SDL_FLIP_VERTICAL)
+            for (int y = 0; y < outH / 2; ++y)
+                std::swap_ranges(
+                    pixels + static_cast<ptrdiff_t>(y) * to.pitch,
+                    pixels + static_cast<ptrdiff_t>(y) * to.pitch + static_cast<ptrdiff_t>(outW) * 4,
+                    pixels + static_cast<ptrdiff_t>(outH - 1 - y) * to.pitch);
+        const uint32_t alpha = AlphaMask(format);
+        opaque = alpha != 0;
+        for (int y = 0; y < outH && opaque; ++y) {
+            const Uint8* row = pixels + static_cast<ptrdiff_t>(y) * to.pitch;
+            for (int x = 0; x < outW && opaque; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * 4, 4);
+                opaque = (v & alpha) == alpha;
+            }
+        }
+        return true;
+    });
+    if (!out) return nullptr;
+    return &Keep(key, out, outW, outH, opaque);
+}
+
+const Renderer::ScaledTexture* Renderer::FindKept(const ScaledKey& key) {
+    auto it = _scaled.find(key);
+    if (it == _scaled.end()) return nullptr;
+    it->second.lastUsed = _renders;
+    return &it->second;
+}
+
+const Renderer::ScaledTexture& Renderer::Keep(const ScaledKey& key, SDL_Texture* texture, int w, int h,
+                                              bool opaque) {
+    ScaledTexture& kept = _scaled[key];
+    kept.texture = texture;
+    kept.lastUsed = _renders;
+    kept.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    kept.opaque = opaque;
+    kept.boxW = w;
+    kept.boxH = h;
+    kept.key = &_scaled.find(key)->first;
+    _scaledBytes += kept.bytes;
+    return kept;
+}
+
+const Renderer::ScaledTexture* Renderer::Turned(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH,
+                                                double angle, int flip) {
+    if (outW < 1 || outH < 1) return nullptr;
+    // The step of angle that moves the corners half a pixel: finer turns would not show.
+    const double radius = 0.5 * std::hypot(static_cast<double>(outW), static_cast<double>(outH));
+    const double step = std::max(0.05, 0.5 / radius * 180.0 / k_Pi);
+    const int turn = static_cast<int>(std::lround(std::remainder(angle, 360.0) / step));
+    const ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip, 1, turn};
+    if (const ScaledTexture* kept = FindKept(key)) return kept;
+    // Stretched (and mirrored) by the stretch of unturned copies first, then turned by bilinear
+    // sampling into a box that holds the turned rectangle.
+    SDL_Texture* flat = texture;
+    SDL_Rect rect = src;
+    if (const ScaledTexture* s = Scaled(texture, src, outW, outH, flip)) {
+        flat = s->texture;
+        rect = {0, 0, outW, outH};
+    } else if (outW != src.w || outH != src.h || flip != SDL_FLIP_NONE) {
+        return nullptr;
     }
+    Uint32 format = 0;
+    int tw = 0;
+    int th = 0;
+    const uint32_t alphaMask = Streaming32(flat, format, tw, th) ? AlphaMask(format) : 0;
+    if (!alphaMask) return nullptr;
+    const double rad = static_cast<double>(turn) * step * k_Pi / 180.0;
+    const auto c = static_cast<float>(std::cos(rad));
+    const auto s = static_cast<float>(std::sin(rad));
+    const int boxW = static_cast<int>(std::ceil(std::fabs(outW * c) + std::fabs(outH * s))) + 2;
+    const int boxH = static_cast<int>(std::ceil(std::fabs(outW * s) + std::fabs(outH * c))) + 2;
+    SDL_Texture* out = NewFilled(_sdl, flat, format, boxW, boxH, [&](const Locked& in, const Locked& to) {
+        PixelView view{
+            static_cast<const uint8_t*>(in.pixels), in.pitch, rect.x, rect.y, rect.w, rect.h, alphaMask};
+        // Each box pixel's centre turned back onto the rectangle (clockwise on screen, y down).
+        const float hw = 0.5f * static_cast<float>(boxW);
+        const float hh = 0.5f * static_cast<float>(boxH);
+        for (int y = 0; y < boxH; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * to.pitch);
+            const float dy = static_cast<float>(y) + 0.5f - hh;
+            for (int x = 0; x < boxW; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - hw;
+                row[x] = view.Sample(c * dx + s * dy + 0.5f * static_cast<float>(outW),
+                                     -s * dx + c * dy + 0.5f * static_cast<float>(outH));
+            }
+        }
+        return true;
+    });
+    if (!out) return nullptr;
+    return &Keep(key, out, boxW, boxH, false);
+}
+
+bool Renderer::Round(SDL_Texture* texture, const SDL_Rect& src) {
+    const RectKey key{texture, src.x, src.y, src.w, src.h};
+    if (auto it = _round.find(key); it != _round.end()) return it->second;
+    bool round = false;
     Uint32 format = 0;
     int access = 0;
     int tw = 0;
     int th = 0;
-    if (SDL_QueryTexture(texture, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        SDL_BYTESPERPIXEL(format) != 4 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
-        return nullptr;
-    SDL_Texture* out = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-    if (!out) return nullptr;
-    void* inPixels = nullptr;
-    void* outPixels = nullptr;
-    int inPitch = 0;
-    int outPitch = 0;
-    bool ok = false;
-    if (SDL_LockTexture(texture, nullptr, &inPixels, &inPitch) == 0) {
-        if (SDL_LockTexture(out, nullptr, &outPixels, &outPitch) == 0) {
-            SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(inPixels, tw, th, 32, inPitch, format);
-            SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(outPixels, outW, outH, 32, outPitch, format);
-            SDL_Rect from = src;
-            // SDL's own stretch, the one its whole copy makes before blending: the sampling of a pixel
-            // depends on the copy alone, so a clipped copy and a whole one agree.
-            ok = in && to && SDL_SoftStretchLinear(in, &from, to, nullptr) == 0;
-            if (ok && (flip & SDL_FLIP_HORIZONTAL))
-                for (int y = 0; y < outH; ++y) {
-                    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(outPixels) +
-                                                            static_cast<ptrdiff_t>(y) * outPitch);
-                    std::reverse(row, row + outW);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (src.w == src.h && src.w >= 4 && SDL_QueryTexture(texture, &format, &access, &tw, &th) == 0 &&
+        access == SDL_TEXTUREACCESS_STREAMING && SDL_BYTESPERPIXEL(format) == 4 && src.x >= 0 && src.y >= 0 &&
+        src.x + src.w <= tw && src.y + src.h <= th &&
+        SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        PixelView view{
+            static_cast<const uint8_t*>(pixels), pitch, src.x, src.y, src.w, src.h, AlphaMask(format)};
+        // Round when every pixel, weighed by its alpha, matches the picture turned about its centre by
+        // a few angles that no square, star or spark survives, within what the filtering blurs.
+        constexpr int k_tolerance = 40;
+        round = view.alphaMask != 0;
+        const float half = 0.5f * static_cast<float>(src.w);
+        for (float degrees : {45.0f, 30.0f, 17.0f}) {
+            const float c = std::cos(degrees * k_DegToRad);
+            const float s = std::sin(degrees * k_DegToRad);
+            for (int y = 0; y < src.h && round; ++y)
+                for (int x = 0; x < src.w && round; ++x) {
+                    const float dx = static_cast<float>(x) + 0.5f - half;
+                    const float dy = static_cast<float>(y) + 0.5f - half;
+                    const uint32_t a = view.At(x, y);
+                    const uint32_t b = view.Sample(c * dx + s * dy + half, -s * dx + c * dy + half);
+                    const int shift = std::countr_zero(view.alphaMask);
+                    const int aa = static_cast<int>((a >> shift) & 0xff);
+                    const int ba = static_cast<int>((b >> shift) & 0xff);
+                    for (int k = 0; k < 32 && round; k += 8) {
+                        const int pa = static_cast<int>((a >> k) & 0xff) * (k == shift ? 255 : aa);
+                        const int pb = static_cast<int>((b >> k) & 0xff) * (k == shift ? 255 : ba);
+                        round = std::abs(pa - pb) <= k_tolerance * 255;
+                    }
                 }
-            if (ok && (flip & SDL_FLIP_VERTICAL))
-                for (int y = 0; y < outH / 2; ++y)
-                    std::swap_ranges(
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch,
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(y) * outPitch +
-                            static_cast<ptrdiff_t>(outW) * 4,
-                        static_cast<Uint8*>(outPixels) + static_cast<ptrdiff_t>(outH - 1 - y) * outPitch);
-            if (in) SDL_FreeSurface(in);
-            if (to) SDL_FreeSurface(to);
-            SDL_UnlockTexture(out);
         }
         SDL_UnlockTexture(texture);
     }
-    if (!ok) {
-        SDL_DestroyTexture(out);
-        return nullptr;
-    }
-    ScaledTexture& kept = _scaled[key];
-    kept.texture = out;
-    kept.lastUsed = _renders;
-    kept.bytes = static_cast<size_t>(outW) * static_cast<size_t>(outH) * 4;
-    _scaledBytes += kept.bytes;
-    return out;
+    _round[key] = round;
+    return round;
 }
 
 void Renderer::Forget(SDL_Texture* texture) {
@@ -624,6 +992,9 @@ void Renderer::Forget(SDL_Texture* texture) {
         _scaledBytes -= it->second.bytes;
         it = _scaled.erase(it);
     }
+    for (auto r = _round.lower_bound(RectKey{texture, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+         r != _round.end() && std::get<0>(r->first) == texture;)
+        r = _round.erase(r);
     SDL_DestroyTexture(texture);
 }
 

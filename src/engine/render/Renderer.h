@@ -102,20 +102,28 @@ private:
             return std::tie(pixelSize, align, text) < std::tie(o.pixelSize, o.align, o.text);
         }
     };
-    // A texture's rectangle stretched to the target pixels it covers, for the software renderer.
+    // A texture's rectangle stretched to the target pixels it covers, for the software renderer, and
+    // turned by `turn` steps of its size's angle step when `turned` (see Turned).
     struct ScaledKey {
         SDL_Texture* texture;
         int x, y, w, h, outW, outH, flip;
+        int turned = 0, turn = 0;
+        uint32_t tint = 0;  // a copy with the colour and alpha ARGB `tint` multiplied in; 0: none
         bool operator<(const ScaledKey& o) const {
-            return std::tie(texture, x, y, w, h, outW, outH, flip) <
-                   std::tie(o.texture, o.x, o.y, o.w, o.h, o.outW, o.outH, o.flip);
+            return std::tie(texture, x, y, w, h, outW, outH, flip, turned, turn, tint) <
+                   std::tie(o.texture, o.x, o.y, o.w, o.h, o.outW, o.outH, o.flip, o.turned, o.turn, o.tint);
         }
     };
     struct ScaledTexture {
         SDL_Texture* texture = nullptr;
         long lastUsed = 0;
         size_t bytes = 0;
+        bool opaque = false;  // every pixel's alpha is whole: blending it is copying it
+        int boxW = 0, boxH = 0;
+        const ScaledKey* key = nullptr;  // its own key in the map
     };
+    // A texture's rectangle, for the question whether it looks the same turned.
+    using RectKey = std::tuple<SDL_Texture*, int, int, int, int>;
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
@@ -139,9 +147,31 @@ private:
     // `mode` is an SDL_BlendMode.
     void DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey, float red, float green,
                   float blue, float alpha, int mode);
-    // `src` of `texture` stretched (and flipped) to the target pixels `dst` covers, drawn 1:1 on the
+    // `src` of `texture` stretched (and flipped) to outW × outH target pixels, drawn 1:1 on the
     // software renderer; null where SDL's own copy is right (no stretch) or the pixels cannot be read.
-    SDL_Texture* Scaled(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, int flip);
+    const ScaledTexture* Scaled(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH, int flip);
+    // The copy kept under `key`, marked as used by this render; null when there is none.
+    const ScaledTexture* FindKept(const ScaledKey& key);
+    // Keeps `texture`, w × h, under `key` among the stretched copies.
+    const ScaledTexture& Keep(const ScaledKey& key, SDL_Texture* texture, int w, int h, bool opaque);
+    // `src` of `texture` stretched to `outW` × `outH` target pixels (flipped by `flip` first) and turned
+    // by `angle` degrees clockwise, rounded to a step that moves its corners by half a pixel at most,
+    // in a box of the kept copy's boxW × boxH centred on the turned rectangle's centre; null when the
+    // pixels cannot be read. For the software renderer, which otherwise turns a fresh copy every draw.
+    const ScaledTexture* Turned(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH, double angle,
+                                int flip);
+    // True when `src` of `texture` looks the same turned by any angle (a soft dot, a ring, a puff), so
+    // it can be drawn unturned; asked once for each rectangle.
+    bool Round(SDL_Texture* texture, const SDL_Rect& src);
+    // `kept` with the ARGB `tint` multiplied into its pixels; null when it cannot be made.
+    const ScaledTexture* Tinted(const ScaledTexture& kept, uint32_t tint);
+    // Copies `kept` 1:1 at `dst` in target pixels with the quad's colour, alpha and blend mode.
+    void CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t red, uint8_t green, uint8_t blue,
+                  uint8_t alpha, int mode);
+    // `src` of `texture` stretched to dst's size into the scratch texture and copied from there, for
+    // a picture whose size changes every frame; false when the pixels cannot be read.
+    bool CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, uint8_t red,
+                       uint8_t green, uint8_t blue, uint8_t alpha, int mode);
     SDL_Texture* Upload(SDL_Surface* s);
     // Destroys `texture` and its stretched copies.
     void Forget(SDL_Texture* texture);
@@ -182,6 +212,10 @@ private:
     std::map<TextKey, TextTexture> _texts;
     std::map<ScaledKey, ScaledTexture> _scaled;
     size_t _scaledBytes = 0;
+    std::map<RectKey, bool> _round;
+    bool _transient = false;  // the command being drawn is DrawCommand::Transient
+    SDL_Texture* _scratch = nullptr;
+    int _scratchW = 0, _scratchH = 0;
     std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };

@@ -10,6 +10,10 @@ namespace engine {
 // own sort order, then scene order. Groups nest. Only the first enabled group on an object counts.
 class SortGroup : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::SortGroup;
+    using KindClass = SortGroup;
+    SortGroup() { AddKind(k_Kind); }
+
     int SortOrder = 0;
 };
 

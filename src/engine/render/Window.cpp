@@ -5,7 +5,12 @@
 #include <SDL_image.h>
 #include <SDL_syswm.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -160,6 +165,62 @@ bool FullscreenByWindowManager(SDL_Window* window) {
 #endif
 }
 
+// On X with no driver named: asks a child process whether the accelerated renderer would be OpenGL
+// on a rasteriser that runs on the processor. Asking in this process would load Mesa's rasteriser
+// and its compiler, which stay mapped (tens of MB) after the renderer that needed them is gone. The
+// child starts before this process opens its own display connection and asks while it opens its
+// window; Answer waits for it.
+class GlProbe {
+public:
+    GlProbe() {
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const char* video = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((named && *named) || (video && *video && std::string(video) != "x11") ||
+            !std::getenv("DISPLAY") || SDL_WasInit(SDL_INIT_VIDEO))
+            return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        _child = fork();
+        if (_child == 0) {
+            close(fds[0]);
+            char answer = 0;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+                SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+                SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+                if (r) answer = DrawsOnSoftwareGl(r) ? 's' : 'g';
+            }
+            (void)!write(fds[1], &answer, 1);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (_child < 0)
+            close(fds[0]);
+        else
+            _fd = fds[0];
+    }
+    GlProbe(const GlProbe&) = delete;
+    GlProbe& operator=(const GlProbe&) = delete;
+    ~GlProbe() { (void)Answer(); }
+    // 's': software GL, 'g': a GPU's, 0: the child could not tell (the renderer is asked as before).
+    char Answer() {
+        if (_fd < 0) return _answer;
+        pollfd p{_fd, POLLIN, 0};
+        // A display that hangs the child costs the start-up a few seconds at most, then the old way.
+        if (poll(&p, 1, 5000) != 1 || read(_fd, &_answer, 1) != 1 || (_answer != 's' && _answer != 'g'))
+            _answer = 0;
+        close(_fd);
+        _fd = -1;
+        if (_answer == 0) kill(_child, SIGKILL);
+        waitpid(_child, nullptr, 0);
+        return _answer;
+    }
+
+private:
+    pid_t _child = -1;
+    int _fd = -1;
+    char _answer = 0;
+};
+
 }  // namespace
 
 int SoftwareGlThreads(long long displayPixels, int cores) {
@@ -172,6 +233,7 @@ int SoftwareGlThreads(long long displayPixels, int cores) {
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
                                      const WindowPlacement& placement, const std::filesystem::path& icon,
                                      std::string& error) {
+    GlProbe probe;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
@@ -201,7 +263,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     std::unique_ptr<SubBufferPresenter> presenter;
     if (window) {
         const Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
-        renderer = SDL_CreateRenderer(window, -1, flags);
+        if (probe.Answer() == 's' && video && std::string(video) == "x11")
+            renderer = CreateSoftwareRenderer(window);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags);
         // "Accelerated" OpenGL on a rasteriser that runs on the processor costs several times what
         // SDL's own renderer does with X's images; a driver the user names is kept.
         const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);

@@ -14,6 +14,10 @@ class Camera;
 // draws as part of the outer one.
 class Canvas : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::Canvas;
+    using KindClass = Canvas;
+    Canvas() { AddKind(k_Kind); }
+
     enum class Mode { ScreenOverlay, ScreenCamera };
     Mode RenderMode = Mode::ScreenOverlay;
     // With ScreenCamera: the camera the canvas is shown through and its distance in front of it. The
@@ -22,6 +26,11 @@ public:
     Ref<Camera> RenderCamera;
     float PlaneDistance = 100;
     int SortOrder = 0;
+
+protected:
+    // Lists the canvas for the interface's walks (see InterfacePass), which would otherwise search
+    // the whole scene for canvases every frame.
+    void OnEnable() override;
 };
 
 }  // namespace engine

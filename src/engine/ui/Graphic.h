@@ -15,6 +15,10 @@ struct UiFrame;
 
 class Graphic : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::Graphic;
+    using KindClass = Graphic;
+    Graphic() { AddKind(k_Kind); }
+
     Rgba Color;
     // Multiplies the colour's red, green and blue as drawn (a button's pressed look darkens with it),
     // so whoever sets Color keeps their own colour.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/PointerHandler.h"
@@ -17,26 +19,50 @@ namespace {
 
 struct CanvasEntry {
     const Canvas* canvas;
-    int index;
+    std::vector<int> place;  // scene (persistent first), then the index at each level down to it
 };
 
-void FindCanvases(SceneObject& o, int& index, std::vector<CanvasEntry>& out) {
-    if (!o.ActiveInHierarchy()) return;
-    ++index;
-    if (const Canvas* c = o.GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) {
-        out.push_back({c, index});
-        return;
-    }
-    for (int i = 0; i < o.ChildCount(); ++i) FindCanvases(*o.Child(i), index, out);
+// Every canvas that was ever enabled and is still alive, of every engine.
+std::vector<Ref<Canvas>>& Listed() {
+    static std::vector<Ref<Canvas>> canvases;
+    return canvases;
 }
 
+std::vector<int> PlaceInScene(Engine& engine, const SceneObject& o) {
+    std::vector<int> place;
+    const SceneObject* at = &o;
+    for (; at->Parent(); at = at->Parent()) {
+        const SceneObject& parent = *at->Parent();
+        for (int i = 0; i < parent.ChildCount(); ++i)
+            if (parent.Child(i) == at) place.push_back(i);
+    }
+    const Scene* scene = at->GetScene();
+    for (int i = 0; scene && i < scene->RootCount(); ++i)
+        if (scene->Root(i) == at) place.push_back(i);
+    place.push_back(scene == &engine.PersistentScene() ? 0 : 1);
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
+// The active canvases that are not inside another one, in drawing order: by sort order, ties in
+// scene order (depth-first, the persistent scene first).
 std::vector<CanvasEntry> Canvases(Engine& engine) {
+    std::vector<Ref<Canvas>>& listed = Listed();
+    std::erase_if(listed, [](const Ref<Canvas>& c) { return !c.Get(); });
     std::vector<CanvasEntry> out;
-    int index = 0;
-    for (Scene* scene : {&engine.PersistentScene(), &engine.ActiveScene()})
-        for (int i = 0; i < scene->RootCount(); ++i) FindCanvases(*scene->Root(i), index, out);
-    std::stable_sort(out.begin(), out.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
-        return a.canvas->SortOrder < b.canvas->SortOrder;
+    for (const Ref<Canvas>& ref : listed) {
+        const Canvas* c = ref.Get();
+        const SceneObject& o = c->Object();
+        // An object's first canvas is the one that counts, as GetComponent finds it.
+        if (!c->IsActiveAndEnabled() || o.GetEngine() != &engine || o.GetComponent<Canvas>() != c) continue;
+        bool inner = false;
+        for (const SceneObject* p = o.Parent(); p && !inner; p = p->Parent())
+            if (const Canvas* outer = p->GetComponent<Canvas>(); outer && outer->IsActiveAndEnabled())
+                inner = true;
+        if (!inner) out.push_back({c, PlaceInScene(engine, o)});
+    }
+    std::sort(out.begin(), out.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        return std::tie(a.canvas->SortOrder, a.place) < std::tie(b.canvas->SortOrder, b.place);
     });
     return out;
 }
@@ -50,7 +76,7 @@ void Walk(SceneObject& o, const UiFrame& parent, float alpha, bool blocks, bool 
     if (!o.ActiveInHierarchy()) return;
     UiFrame frame = isRoot || o.GetComponent<Canvas>() ? FrameOf(o) : ChildFrame(parent, o);
     for (int i = 0; i < o.ComponentCount(); ++i)
-        if (auto* g = dynamic_cast<const CanvasGroup*>(o.ComponentAt(i)); g && g->IsActiveAndEnabled()) {
+        if (auto* g = ComponentAs<const CanvasGroup>(o.ComponentAt(i)); g && g->IsActiveAndEnabled()) {
             alpha *= std::clamp(g->Alpha, 0.0f, 1.0f);
             blocks = blocks && g->BlocksRaycasts;
         }
@@ -69,7 +95,7 @@ void CollectInterface(Engine& engine, std::vector<DrawCommand>& out) {
     WalkAll(engine, [&](SceneObject& o, const UiFrame& frame, float alpha, bool) {
         if (alpha <= 0) return;
         for (int i = 0; i < o.ComponentCount(); ++i)
-            if (auto* g = dynamic_cast<const Graphic*>(o.ComponentAt(i)); g && g->IsActiveAndEnabled())
+            if (auto* g = ComponentAs<const Graphic>(o.ComponentAt(i)); g && g->IsActiveAndEnabled())
                 g->Emit(frame, alpha, out);
     });
 }
@@ -82,9 +108,9 @@ SceneObject* RaycastInterface(Engine& engine, Vec2 screen) {
         for (int i = 0; i < o.ComponentCount() && !catches; ++i) {
             const Component* c = o.ComponentAt(i);
             if (!c->IsActiveAndEnabled()) continue;
-            if (auto* g = dynamic_cast<const Graphic*>(c))
+            if (auto* g = ComponentAs<const Graphic>(c))
                 catches = g->RaycastTarget;
-            else if (dynamic_cast<const PointerHandler*>(c))
+            else if (ComponentAs<const PointerHandler>(c))
                 catches = o.GetComponent<UiRect>() != nullptr;
         }
         if (!catches) return;
@@ -93,6 +119,11 @@ SceneObject* RaycastInterface(Engine& engine, Vec2 screen) {
         top = &o;
     });
     return top;
+}
+
+void Canvas::OnEnable() {
+    std::vector<Ref<Canvas>>& listed = Listed();
+    if (std::find(listed.begin(), listed.end(), Ref<Canvas>(this)) == listed.end()) listed.emplace_back(this);
 }
 
 DrawPass InterfaceDrawPass(Engine& engine) {

@@ -22,6 +22,10 @@ class SceneObject;
 // anchors and pivot first, then the anchored position.
 class UiRect : public Component {
 public:
+    static constexpr ComponentKind k_Kind = ComponentKind::UiRect;
+    using KindClass = UiRect;
+    UiRect() { AddKind(k_Kind); }
+
     Vec2 AnchorMin{0.5f, 0.5f};
     Vec2 AnchorMax{0.5f, 0.5f};
     Vec2 Pivot{0.5f, 0.5f};

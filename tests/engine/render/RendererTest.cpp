@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 namespace {
 
 using namespace engine;
+using skerry_test::InkBox;
 using skerry_test::Near;
 using skerry_test::RenderFixture;
 
@@ -107,6 +110,74 @@ TEST_F(RendererTest, LettingUploadedPixelsGoDrawsTheSamePictureFlashesIncluded) 
         EXPECT_TRUE(Near(Pixel(370, 280), k_Red));
         EXPECT_TRUE(Near(Pixel(170, 280), {255, 255, 255, 255}));
         EXPECT_EQ(texture->Decoded(), !release);
+    }
+}
+
+TEST_F(RendererTest, TurnedPicturesLandWhereTheirCommandPutsThem) {
+    // A two-coloured picture turned by angles on either side, mirrored too: each half's colour shows
+    // where the command maps the middle of that half.
+    struct Case {
+        float degrees;
+        bool mirrored;
+    };
+    for (Case c : {Case{30, false}, Case{90, false}, Case{135, false}, Case{-60, false}, Case{50, true}}) {
+        SCOPED_TRACE(std::to_string(c.degrees) + (c.mirrored ? " mirrored" : ""));
+        Fresh();
+        MakeCamera();
+        SceneObject& o = AddSprite({0, 0, 0}, Split(120, 40, k_Red, k_Blue)).Object();
+        o.SetLocalRotation(Quat::Euler({0, c.degrees, 0}));
+        if (c.mirrored) o.SetLocalScale({-1, 1, 1});
+        Draw();
+        ASSERT_EQ(_renderer->LastCommands().size(), 1u);
+        const DrawCommand& cmd = _renderer->LastCommands()[0];
+        for (auto [u, colour] : {std::pair{0.2f, k_Red}, std::pair{0.8f, k_Blue}}) {
+            Vec2 p = cmd.ToScreen.Apply({cmd.Rect.X + u * cmd.Rect.W, cmd.Rect.Y + 0.5f * cmd.Rect.H});
+            EXPECT_TRUE(Near(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), colour, 8))
+                << "at " << p.x << ", " << p.y;
+        }
+        // Nothing beyond the turned picture: its ink lies within the reach of its corners.
+        InkBox ink = Ink();
+        ASSERT_FALSE(ink.Empty());
+        float reach = 0.5f * std::hypot(120.0f, 40.0f) + 2;
+        EXPECT_GE(static_cast<float>(ink.X0), 270 - reach);
+        EXPECT_LE(static_cast<float>(ink.X1), 270 + reach);
+        EXPECT_GE(static_cast<float>(ink.Y0), 480 - reach);
+        EXPECT_LE(static_cast<float>(ink.Y1), 480 + reach);
+    }
+}
+
+TEST_F(RendererTest, ARoundPictureTurnedIsDrawnAsItIsAndASquareOneTurns) {
+    // A soft dot looks the same at any angle, so it is drawn unturned, pixel for pixel; a square is not.
+    constexpr int k_side = 32;
+    std::vector<uint8_t> px(static_cast<size_t>(k_side * k_side * 4));
+    for (int y = 0; y < k_side; ++y)
+        for (int x = 0; x < k_side; ++x) {
+            float r = std::hypot(static_cast<float>(x) + 0.5f - 16, static_cast<float>(y) + 0.5f - 16);
+            uint8_t* p = &px[static_cast<size_t>((y * k_side + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::clamp(255.0f * (14 - r) / 6, 0.0f, 255.0f));
+        }
+    auto dot = std::make_shared<Sprite>("dot", Texture::FromPixels(k_side, k_side, px),
+                                        IntRect{0, 0, k_side, k_side}, Vec2{0.5f, 0.5f}, 50.0f);
+    for (bool round : {true, false}) {
+        SCOPED_TRACE(round ? "dot" : "square");
+        auto sprite = round ? dot : Solid(32, 32, k_Red, {0.5f, 0.5f}, 50.0f);
+        std::vector<Rgba8> pictures[2];
+        for (float degrees : {0.0f, 37.0f}) {
+            Fresh();
+            MakeCamera();
+            AddSprite({0, 0, 0}, sprite).Object().SetLocalRotation(Quat::Euler({0, degrees, 0}));
+            Draw();
+            auto& picture = pictures[degrees == 0 ? 0 : 1];
+            for (int y = 380; y < 580; ++y)
+                for (int x = 170; x < 370; ++x) picture.push_back(Pixel(x, y));
+        }
+        int differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += !Near(pictures[0][i], pictures[1][i], 0);
+        if (round)
+            EXPECT_EQ(differ, 0);
+        else
+            EXPECT_GT(differ, 1000);
     }
 }
 

@@ -140,6 +140,30 @@ TEST_F(WindowTest, SoftwareGlGivesWayToSdlsOwnRendererUnlessTheUserNamesADriver)
     EXPECT_EQ(open(nullptr, ignored), softwareGl ? "software" : "opengl");
 }
 
+TEST_F(WindowTest, TheDefaultPathTakesSdlsRendererWithoutLoadingSoftwareGlIntoTheGame) {
+    // Whether the display's GL runs on the processor is asked in a child process: the game's own
+    // never maps Mesa's rasteriser or its compiler. Alone in its process (as ctest runs each test),
+    // before anything else here opens GL.
+    if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
+    Screen::SetSize(540, 960);
+    skerry_test::ScopedEnv env("SDL_RENDER_DRIVER", std::nullopt);
+    std::string error;
+    auto window = Window::Open("Skerry default path test", 540, 960, error);
+    ASSERT_TRUE(window) << error;
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(window->Sdl(), &info), 0) << SDL_GetError();
+    if (std::string(info.name) != "software") GTEST_SKIP() << "this display's GL is a GPU's";
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int mapped = 0;
+    for (int i = 0; i < 100000 && std::getline(maps, line); ++i)
+        if (line.find("libLLVM") != std::string::npos || line.find("_dri.so") != std::string::npos) {
+            ADD_FAILURE() << line;
+            ++mapped;
+        }
+    EXPECT_EQ(mapped, 0);
+}
+
 TEST(SoftwareGlThreadsTest, AFewForACommonScreenMoreForABigOneNeverMoreThanTheCores) {
     struct Case {
         long long pixels;

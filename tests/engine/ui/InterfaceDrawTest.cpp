@@ -84,6 +84,29 @@ TEST_F(InterfaceDrawTest, CanvasesDrawBySortOrderThenSceneOrder) {
     EXPECT_TRUE(Near(Pixel(25, 25), k_Blue));
 }
 
+TEST_F(InterfaceDrawTest, ACanvasInsideAnotherDrawsOnceAsPartOfItUnlessTheOuterIsOff) {
+    // The inner canvas sorts above everything, yet draws in the outer one's order: once, under the
+    // sibling after it. With the outer canvas switched off, the inner one draws by its own order.
+    SceneObject& outer = MakeCanvas(1);
+    SceneObject& inner = outer.CreateChild("inner");
+    inner.AddComponent<Canvas>().SortOrder = 5;
+    inner.AddComponent<UiRect>();
+    Add<Image>(inner, {0, 0}, {50, 50}).Color = {1, 0, 0, 1};
+    Add<Image>(outer, {0, 0}, {50, 50}).Color = {0, 0, 1, 1};
+    Draw();
+    EXPECT_TRUE(Near(Pixel(25, 25), k_Blue));
+    EXPECT_EQ(_renderer->LastCommands().size(), 2u);
+    outer.GetComponent<Canvas>()->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(25, 25), k_Red));
+    EXPECT_EQ(_renderer->LastCommands().size(), 1u);
+    outer.GetComponent<Canvas>()->SetEnabled(true);
+    inner.SetActive(false);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(25, 25), k_Blue));
+    EXPECT_EQ(_renderer->LastCommands().size(), 1u);
+}
+
 TEST_F(InterfaceDrawTest, LabelTextInksInsideItsRectangleByAlignment) {
     SceneObject& canvas = MakeCanvas();
     Label& label = Add<Label>(canvas, {20, 100}, {500, 60});
