@@ -32,7 +32,7 @@ struct Shown {
 
 // "03%" for 1/30 of the fill: the whole percent of k thirtieths, written out independently of the code.
 std::string Thirtieths(int k) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d%%", k * 100 / 30);
     return text;
 }
