@@ -1,6 +1,8 @@
 // The watch for a game with no move left.
 #include "managers/DeadEndWatch.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "managers/GameManager.h"
 
