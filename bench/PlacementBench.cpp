@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "game/GameScenes.h"

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "FuzzSupport.h"
 #include "engine/Assets.h"
 

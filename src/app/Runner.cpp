@@ -15,6 +15,7 @@
 #include "app/Recorder.h"
 #include "app/ScreenTargets.h"
 #include "engine/OutputFile.h"
+#include "engine/Settings.h"
 #include "engine/input/EventPump.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"

@@ -10,7 +10,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/FileLimits.h"
 #include "engine/Tasks.h"

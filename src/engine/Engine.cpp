@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/Settings.h"
+
 namespace engine {
 
 namespace {

@@ -17,12 +17,13 @@
 #include "engine/Random.h"
 #include "engine/Report.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/Tasks.h"
 #include "engine/Time.h"
 #include "engine/TweenService.h"
 
 namespace engine {
+
+class Settings;
 
 // Engine-level work that is not a component, run at a fixed place in the frame (see Frame()).
 enum class FramePhase { Input, AfterFrameHooks, Physics, Draw };

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 namespace {
@@ -49,16 +51,16 @@ double ReportTime(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
-Report::Report() = default;
+Report::Report() : _events(std::make_unique<nlohmann::json>(nlohmann::json::array())) {}
 
 Report::~Report() {
     if (_spoolFd >= 0) ::close(_spoolFd);
 }
 
 void Report::SetEventStore(EventStore store) {
-    nlohmann::json logged = std::move(_events);
+    nlohmann::json logged = std::move(*_events);
     _store = store;
-    _events = nlohmann::json::array();
+    *_events = nlohmann::json::array();
     if (_spoolFd >= 0) ::close(_spoolFd);
     _spoolFd = -1;
     _spoolFileBytes = 0;
@@ -70,7 +72,7 @@ void Report::SetEventStore(EventStore store) {
     // What was kept before the switch moves to the new store.
     if (store == EventStore::Dropped || !logged.is_array()) return;
     for (auto& e : logged) {
-        if (store == EventStore::Kept) _events.push_back(std::move(e));
+        if (store == EventStore::Kept) _events->push_back(std::move(e));
         if (store == EventStore::Spooled) Spool(e);
     }
 }
@@ -87,8 +89,16 @@ void Report::LogEvent(const std::string& kind, nlohmann::json fields) {
     e["kind"] = kind;
     ++_count;
     if (_listener) _listener(e);
-    if (_store == EventStore::Kept) _events.push_back(std::move(e));
+    if (_store == EventStore::Kept) _events->push_back(std::move(e));
     if (_store == EventStore::Spooled) Spool(e);
+}
+
+void Report::LogEvent(const std::string& kind) {
+    LogEvent(kind, nlohmann::json::object());
+}
+
+const nlohmann::json& Report::Events() const {
+    return *_events;
 }
 
 void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool first) {
@@ -156,7 +166,7 @@ bool WriteWithTopLevelArray(nlohmann::json document, const std::string& key, boo
 
 bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& error) const {
     if (_store != EventStore::Spooled) {
-        document["events"] = _events;
+        document["events"] = *_events;
         if (sink(Print(document) + "\n")) return true;
         error = "it could not be written";
         return false;

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/OutputFile.h"
 
@@ -41,10 +42,12 @@ public:
     void FillState(nlohmann::json& state) const;
 
     // Appends an event {"t", "frame", "kind", ...fields}. The time and frame come from the clock function.
-    // The listener, if any, sees it first, whatever the store.
-    void LogEvent(const std::string& kind, nlohmann::json fields = nlohmann::json::object());
+    // The listener, if any, sees it first, whatever the store. Passing fields takes the whole JSON
+    // library (<nlohmann/json.hpp>); an event of no fields does not.
+    void LogEvent(const std::string& kind, nlohmann::json fields);
+    void LogEvent(const std::string& kind);
     // The events kept; empty unless the store is Kept.
-    const nlohmann::json& Events() const { return _events; }
+    const nlohmann::json& Events() const;
     // Events logged so far, whatever the store.
     long EventCount() const { return _count; }
     void SetClock(std::function<std::pair<double, long>()> clock) { _clock = std::move(clock); }
@@ -65,7 +68,9 @@ private:
     void FlushSpool();
 
     std::map<std::string, Provider> _providers;
-    nlohmann::json _events = nlohmann::json::array();
+    // Behind a pointer so that this header, which every engine user reads, needs only the JSON
+    // library's declarations.
+    std::unique_ptr<nlohmann::json> _events;
     std::function<std::pair<double, long>()> _clock;
     Listener _listener;
     EventStore _store = EventStore::Kept;

@@ -324,9 +324,9 @@ void Settings::Load() {
     }
     if (doc.is_array()) {
         // Our own writes are whole lists, so a broken one was edited or damaged: keep all of it aside.
-        if (std::string why = _values.Load(doc); !why.empty()) {
+        if (std::string loadError = _values.Load(doc); !loadError.empty()) {
             _keepBadFile = true;
-            Report(file.string() + ": " + why + keptAside);
+            Report(file.string() + ": " + loadError + keptAside);
         }
         return;
     }

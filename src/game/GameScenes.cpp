@@ -65,6 +65,11 @@ struct Hud {
     FightWidget* fight;
 };
 
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 Hud BuildInterface(engine::Engine& e) {
     SceneObject& canvasObj = e.CreateObject("Canvas");
     canvasObj.AddComponent<engine::Canvas>();
@@ -82,6 +87,9 @@ Hud BuildInterface(engine::Engine& e) {
 
     return {&label, nullptr, nullptr};
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 struct Shop {
     SceneObject* panel;

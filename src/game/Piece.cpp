@@ -49,6 +49,11 @@ void Piece::SetupTiles() {
             }
 }
 
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void Piece::OnFirstFrame() {
     _objectivePosition = Object().Position();
     std::vector<Tile*> cells = Cells();
@@ -112,6 +117,9 @@ void Piece::OnFirstFrame() {
         }
     }
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 void Piece::ShowAffordable(bool affordable) {
     _lookShown = true;
@@ -220,6 +228,11 @@ void Piece::SetTroopsDown(const skerry::Map& map, engine::Vec2i coords) {
         if (engine::SceneObject* spot = ref.Get()) spot->SetPosition(landing + spot->LocalPosition());
 }
 
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void Piece::LogPlace(engine::Vec2i coords, bool ok) {
     GameManager* gm = GameManager::s_Instance.Get();
     const engine::SceneObject* parent = Object().Parent();
@@ -229,5 +242,8 @@ void Piece::LogPlace(engine::Vec2i coords, bool ok) {
     GetEngine().GetReport().LogEvent(
         "place", {{"slot", slot}, {"tile", {coords.X, coords.Y}}, {"ok", ok}, {"price", Price}});
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace skerry

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "managers/FXManager.h"

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/ParticleEffect.h"
 #include "engine/SceneObject.h"

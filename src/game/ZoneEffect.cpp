@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"

@@ -1,6 +1,8 @@
 // The watch for a game with no move left.
 #include "managers/DeadEndWatch.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "managers/GameManager.h"
 
@@ -64,8 +66,8 @@ void DeadEndWatch::OnFrame() {
     GameManager::SetGameState(GameState::GameOver);
     e.Delay(this, 1.0f, [reason] {
         GameManager::SetGameState(GameState::GameOver);
-        if (GameManager* gm = GameManager::s_Instance.Get())
-            if (GameOverPanel* panel = gm->GameOverPanel.Get()) panel->Open(false, reason);
+        if (GameManager* manager = GameManager::s_Instance.Get())
+            if (GameOverPanel* panel = manager->GameOverPanel.Get()) panel->Open(false, reason);
     });
 }
 

@@ -1,6 +1,8 @@
 // The effects manager and its pools.
 #include "managers/FXManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"

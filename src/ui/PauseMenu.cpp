@@ -1,6 +1,8 @@
 // The pause menu's keys, buttons and construction.
 #include "ui/PauseMenu.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiRect.h"

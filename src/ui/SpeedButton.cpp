@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"

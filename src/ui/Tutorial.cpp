@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"

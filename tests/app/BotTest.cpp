@@ -337,8 +337,9 @@ TEST(BotTest, PlaysAtThePaceAskedForEveryMoveIncluded) {
         EXPECT_EQ(drops[i]["ok"], true);
         EXPECT_EQ(drops[i]["tile"], choices[i]["tile"]);
         EXPECT_EQ(drops[i]["frame"].get<long>() - choices[i]["frame"].get<long>(), dragFrames + 1);
-        if (i + 1 < choices.size())
+        if (i + 1 < choices.size()) {
             EXPECT_GT(choices[i + 1]["frame"].get<long>(), drops[i]["frame"].get<long>());
+        }
     }
     const double panel = g.Events("panel")[0]["t"].get<double>();
     EXPECT_GE(presses[0]["t"].get<double>() - panel, think - eps);
@@ -510,12 +511,13 @@ TEST(BotTest, ABatchIsTheSameWhateverItsJobsAndLeavesNoSettings) {
             if (decided < 0 && e["value"] == "GameOver") decided = e["t"].get<double>();
         long fightFrame = -1;
         nlohmann::json fight = nlohmann::json::array();
-        for (const auto& a : alone.Events("act")) {
-            if (a["t"].get<double>() > decided || (a["contents"] != "enemies" && a["contents"] != "boss"))
+        for (const auto& act : alone.Events("act")) {
+            if (act["t"].get<double>() > decided ||
+                (act["contents"] != "enemies" && act["contents"] != "boss"))
                 continue;
-            if (a["frame"].get<long>() != fightFrame) fight = nlohmann::json::array();
-            fightFrame = a["frame"].get<long>();
-            fight.push_back({a["x"], a["y"]});
+            if (act["frame"].get<long>() != fightFrame) fight = nlohmann::json::array();
+            fightFrame = act["frame"].get<long>();
+            fight.push_back({act["x"], act["y"]});
         }
         if (g["win"] == true || !deadEnds.empty()) {
             EXPECT_TRUE(g["lostAt"].empty()) << g.dump();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <new>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Assets.h"
 #include "engine/FileLimits.h"
 #include "support/EngineFixture.h"

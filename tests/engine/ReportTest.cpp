@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Report.h"
 #include "support/EngineFixture.h"
 #include "support/ScopedEnv.h"

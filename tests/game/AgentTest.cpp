@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ModelAnimator.h"
 #include "engine/NavAgent.h"
 #include "engine/render/SpriteRenderer.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "game/Map.h"
 #include "managers/AgentManager.h"

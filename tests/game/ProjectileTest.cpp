@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "game/Projectile.h"
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"

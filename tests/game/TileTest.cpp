@@ -186,7 +186,9 @@ TEST_F(TileTest, AHiddenExitShowsItsSignpostPointingOffTheMapUntilItIsReached) {
         t.Setup(1, 8, c.type, c.contents);
         ASSERT_TRUE(t.ExitMarker);
         EXPECT_EQ(t.ExitMarker->ActiveSelf(), c.marker);
-        if (c.marker) EXPECT_EQ(t.ExitMarker->GetComponent<engine::SpriteRenderer>()->FlipX, c.mirrored);
+        if (c.marker) {
+            EXPECT_EQ(t.ExitMarker->GetComponent<engine::SpriteRenderer>()->FlipX, c.mirrored);
+        }
     }
     Tile& t = MakeTile();
     t.Setup(1, 8, TileType::hidden, TileContents::exit_r);

@@ -272,8 +272,8 @@ TEST_F(TroopModelTest, AFullHitEffectBlendDrawsTheTroopWhite) {
     Draw();
     const int flashed = count(box);
     if (const char* dir = std::getenv("SKERRY_PICTURE_DIR")) {
-        std::string error;
-        EXPECT_TRUE(_renderer->SavePng(fs::path(dir) / "troop-hit-flash.png", error)) << error;
+        std::string saveError;
+        EXPECT_TRUE(_renderer->SavePng(fs::path(dir) / "troop-hit-flash.png", saveError)) << saveError;
     }
     const int area = InkCount(box.X0, box.Y0, box.X1, box.Y1, k_Sea);
     EXPECT_LT(plain, area / 20);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/SceneObject.h"
 #include "engine/SphereCollider.h"
 #include "game/ZoneEffect.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/NavMeshSurface.h"
 #include "engine/render/Camera.h"
 #include "managers/AgentManager.h"

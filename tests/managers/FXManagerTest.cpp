@@ -1,6 +1,8 @@
 // The effects manager: pools per kind, reuse of finished copies, growth, one manager, scene changes.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/ParticleEffect.h"
 #include "engine/render/Camera.h"

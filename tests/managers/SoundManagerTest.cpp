@@ -187,7 +187,9 @@ TEST_F(SoundManagerTest, ACrowdOfOneSoundIsCappedQuieterAndVaried) {
     ASSERT_GE(pitches.size(), 4u);
     for (size_t i = 0; i < pitches.size(); ++i) {
         EXPECT_NEAR(pitches[i], 1.0f, SoundManager::k_PitchSpread + 1e-6f);
-        if (i > 0) EXPECT_NE(pitches[i], pitches[i - 1]);
+        if (i > 0) {
+            EXPECT_NE(pitches[i], pitches[i - 1]);
+        }
     }
 }
 
@@ -211,7 +213,9 @@ TEST_F(SoundManagerTest, VolumesAreReadAppliedAndStored) {
         EXPECT_FLOAT_EQ(_manager->MusicVolume(), c.music);
         EXPECT_FLOAT_EQ(_manager->SfxVolume(), c.sfx);
         EXPECT_EQ(Count("settings"), c.said ? 2 : 0);
-        if (c.said) EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 250);
+        if (c.said) {
+            EXPECT_EQ(StoredInt("MUSIC_VOLUME"), 250);
+        }
     }
     // A damaged file (a volume that is no number) is refused whole and said, naming the file; the
     // volumes start full and the file is kept aside at the next write, so nothing is lost.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/Preloader.h"
 #include "engine/ui/Label.h"
@@ -32,7 +34,7 @@ struct Shown {
 
 // "03%" for 1/30 of the fill: the whole percent of k thirtieths, written out independently of the code.
 std::string Thirtieths(int k) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d%%", k * 100 / 30);
     return text;
 }

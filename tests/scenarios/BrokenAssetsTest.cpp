@@ -170,9 +170,10 @@ TEST(BrokenAssetsTest, ABrokenDrawListOrPieceStopsTheGame) {
             << c.name << ": " << errors[0].dump();
         EXPECT_FALSE(errors[0]["reason"].get<std::string>().empty());
         // The piece at fault is named, not only the list that names it.
-        if (c.file == single)
+        if (c.file == single) {
             EXPECT_NE(errors[0]["reason"].get<std::string>().find("Single"), std::string::npos)
                 << errors[0].dump();
+        }
         EXPECT_EQ(report["frames"], 0) << c.name << ": it ran";
     }
 }

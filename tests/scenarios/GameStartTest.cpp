@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"

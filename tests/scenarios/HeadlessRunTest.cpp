@@ -62,6 +62,11 @@ TEST(HeadlessRunTest, ScriptedRunWritesSnapshotsAndIsByteIdenticalForOneSeed) {
     EXPECT_EQ(report["frames"], 30);
 }
 
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // A snapshot after every frame of the boot screen: empty while the assets load, then a second of fill
 // to 100%, shown for one frame, then the game scene.
 TEST(HeadlessRunTest, TheBootScreenFillsOverASecondThenOpensTheGame) {
@@ -110,6 +115,9 @@ TEST(HeadlessRunTest, TheBootScreenFillsOverASecondThenOpensTheGame) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "100%"), 1);
     EXPECT_EQ(firstGameFrame, 33);
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(HeadlessRunTest, BadOptionsAndScriptsGetOneLineAndStatusTwo) {
     TempDir dir;

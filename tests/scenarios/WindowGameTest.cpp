@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ScreenTargets.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"

@@ -1,6 +1,8 @@
 // The fight harness.
 #include "support/FightHarness.h"
 
+#include <nlohmann/json.hpp>
+
 #include "support/GameEngine.h"
 
 #include "game/GameScenes.h"

@@ -53,6 +53,11 @@ TEST(SerializedDictionaryTest, AnEntryAddedAfterALoadIsSaved) {
     EXPECT_EQ(d.Save(), nlohmann::json::array({Element("b", 2)}));
 }
 
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // Other key and value types, through the plain map interface; the saved order follows the keys, so a
 // stored file does not change with the hash table's layout.
 TEST(SerializedDictionaryTest, OtherTypesRoundTripInKeyOrder) {
@@ -70,6 +75,9 @@ TEST(SerializedDictionaryTest, OtherTypesRoundTripInKeyOrder) {
     const std::unordered_map<int, std::string>& plain = back;
     EXPECT_EQ(plain.at(20), "v20");
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(SerializedDictionaryTest, AMalformedListIsRefusedByPlaceAndReasonAndChangesNothing) {
     struct Case {

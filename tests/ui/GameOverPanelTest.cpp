@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiRect.h"
 #include "game/GameScenes.h"

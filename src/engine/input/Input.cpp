@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/input/PointerTarget.h"
 #include "engine/render/Camera.h"

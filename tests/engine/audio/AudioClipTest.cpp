@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Encoding{"beep.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 1.0f / 16384},
                       Encoding{"duet.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 1e-7f},
                       Encoding{"Tune.Final.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 0.0f}),
-    [](const auto& info) {
-        std::string name = info.param.FileName;
+    [](const auto& i) {
+        std::string name = i.param.FileName;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });

@@ -167,7 +167,7 @@ TEST_P(AudioVoiceTiming, MovedVoiceCarriesOnAndWhatIsLeftNeverPlays) {
 INSTANTIATE_TEST_SUITE_P(Outputs, AudioVoiceTiming,
                          ::testing::Values(Output{"NullBackend", "", true},
                                            Output{"Silent", "no such device", false}),
-                         [](const auto& info) { return std::string(info.param.Case); });
+                         [](const auto& i) { return std::string(i.param.Case); });
 
 TEST(AudioVoice, VolumeAndPitchAreKeptInRange) {
     AudioDevice device;

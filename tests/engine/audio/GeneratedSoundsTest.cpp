@@ -191,7 +191,7 @@ TEST(GeneratedSounds, TheMusicsSectionsDiffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, GeneratedSound, ::testing::ValuesIn(k_Clips),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& i) { return std::string(i.param.Name); });
 
 TEST(GeneratedSounds, FolderHoldsExactlyTheGamesClips) {
     const engine::AudioLibrary library = engine::AudioLibrary::LoadFolder(k_Folder);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerTarget.h"

@@ -94,7 +94,7 @@ TEST_P(AtlasLayout, EdgesAreExtrudedIntoThePadding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Atlases, AtlasLayout, ::testing::ValuesIn(AtlasNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& i) { return i.param; });
 
 }  // namespace
 }  // namespace artgen_test
