@@ -15,10 +15,6 @@ namespace {
 constexpr int k_w = 6;
 constexpr int k_h = 9;
 
-std::string Cell(engine::Vec2i c) {
-    return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")";
-}
-
 std::string Percent(int n, int of) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%5.1f %%", of > 0 ? 100.0 * n / of : 0.0);
@@ -120,7 +116,7 @@ std::string BalanceTable(const std::string& map, const std::vector<Island>& isla
     for (size_t i = 0; i < islands.size(); ++i) {
         std::string name(1, static_cast<char>('A' + i % 26));
         std::snprintf(line, sizeof line, "  %-7s %-10s %-22s %9s %10d\n", name.c_str(),
-                      Cell(islands[i].Cells.front()).c_str(), islands[i].Holds.c_str(),
+                      skerry::CellName(islands[i].Cells.front()).c_str(), islands[i].Holds.c_str(),
                       Percent(tally.Reached[i], tally.Games).c_str(), tally.LostAt[i]);
         out += line;
     }

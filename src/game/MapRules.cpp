@@ -19,9 +19,6 @@ constexpr std::array<engine::Vec2i, 4> k_sides = {engine::Vec2i{1, 0}, {-1, 0}, 
 bool Inside(engine::Vec2i c) {
     return c.X >= 0 && c.Y >= 0 && c.X < k_w && c.Y < k_h;
 }
-std::string Cell(engine::Vec2i c) {
-    return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")";
-}
 bool IsExit(TileContents c) {
     return c == TileContents::exit_l || c == TileContents::exit_r;
 }
@@ -88,7 +85,7 @@ void CheckDrawnIslands(const MapTemplate& map, std::vector<MapProblem>& out) {
             out.push_back({t.Coordinates, std::string(t.SpritePrefix == "2x1" ? "a half" : "a part") +
                                               " of a " + t.SpritePrefix + " island without its other " +
                                               (t.SpritePrefix == "2x1" ? "half" : "parts") + ": its \"" +
-                                              suffix + "\" belongs at " + Cell(c) +
+                                              suffix + "\" belongs at " + CellName(c) +
                                               (Inside(c) ? "" : ", off the map")});
             break;
         }
@@ -104,7 +101,7 @@ void CheckTouchingIslands(const MapTemplate& map, std::vector<MapProblem>& out) 
             std::optional<engine::Vec2i> a = DrawnOrigin(t), b = DrawnOrigin(map.At(c.X, c.Y));
             if (a && b && *a == *b && t.SpritePrefix == map.At(c.X, c.Y).SpritePrefix) continue;
             out.push_back(
-                {t.Coordinates, "islands side by side: this one and the one at " + Cell(c) +
+                {t.Coordinates, "islands side by side: this one and the one at " + CellName(c) +
                                     " would be revealed and fought as one; leave sea between them"});
         }
     }
@@ -168,7 +165,7 @@ std::vector<std::vector<engine::Vec2i>> HiddenIslands(const MapTemplate& map) {
 }
 
 std::string MapProblem::Where() const {
-    return Cell ? "tile " + skerry::Cell(*Cell) : "rows";
+    return Cell ? "tile " + skerry::CellName(*Cell) : "rows";
 }
 
 std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
@@ -195,13 +192,13 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
             else if (*exit != n && std::find(secondExits.begin(), secondExits.end(), n) == secondExits.end())
                 secondExits.push_back(n),
                     out.push_back({t.Coordinates, "a second exit island (the first at " +
-                                                      Cell(cells[static_cast<size_t>(*exit)].front()) +
+                                                      CellName(cells[static_cast<size_t>(*exit)].front()) +
                                                       "): a map has one"});
         }
         if (t.Contents == TileContents::boss) {
             if (boss)
                 out.push_back(
-                    {t.Coordinates, "a second boss (the first at " + Cell(*boss) + "): a map has one"});
+                    {t.Coordinates, "a second boss (the first at " + CellName(*boss) + "): a map has one"});
             else
                 boss = t.Coordinates;
         }
@@ -215,12 +212,24 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
         int n = island[boss->Y * k_w + boss->X];
         if (!Inside(stands) || n < 0 || island[stands.Y * k_w + stands.X] != n)
             out.push_back(
-                {*boss, "the boss would stand off its island: bossPosition lies at " + Cell(stands)});
+                {*boss, "the boss would stand off its island: bossPosition lies at " + CellName(stands)});
     }
     CheckDrawnIslands(map, out);
     CheckTouchingIslands(map, out);
     CheckReach(map, island, cells, out);
     return out;
 }
+
+// GCC 12 misreads libstdc++'s inlined string copies here as overlapping (-Wrestrict false positive).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::string CellName(engine::Vec2i c) {
+    return "(" + std::to_string(c.X) + ", " + std::to_string(c.Y) + ")";
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace skerry

@@ -29,4 +29,7 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map);
 // numbered from the bottom row up, each's cells from its lowest row up, left to right.
 std::vector<std::vector<engine::Vec2i>> HiddenIslands(const MapTemplate& map);
 
+// A tile's coordinates as the messages and tables write them: "(x, y)".
+std::string CellName(engine::Vec2i c);
+
 }  // namespace skerry

@@ -329,7 +329,9 @@ TEST(GameStartPictureTest, NoPictureShowsAGameStillBeingBuilt) {
             if (e->ActiveScene().Name() != skerry::k_FirstScene) continue;
             // A load replaces the scene at the end of its frame, after that frame's picture.
             if (++gameFrames > 1) {
-                if (painted) EXPECT_TRUE(built()) << "frame " << i;
+                if (painted) {
+                    EXPECT_TRUE(built()) << "frame " << i;
+                }
                 shownBuilt += painted && built();
             }
         }

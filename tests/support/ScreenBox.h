@@ -9,6 +9,7 @@
 #include "engine/Math.h"
 #include "engine/render/Camera.h"
 #include "game/Map.h"
+#include "game/MapRules.h"
 #include "game/Tile.h"
 
 namespace skerry_test {
@@ -44,7 +45,7 @@ inline std::vector<std::string> CellsUnder(const skerry::Map& map, const engine:
             engine::Vec2 b = cam.WorldToScreen(c + engine::Vec3{0.5f, 0, 0.5f});
             ScreenBox cell{{std::min(a.x, b.x), std::min(a.y, b.y)},
                            {std::max(a.x, b.x), std::max(a.y, b.y)}};
-            if (cell.Overlaps(box)) out.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+            if (cell.Overlaps(box)) out.push_back(skerry::CellName({x, y}));
         }
     return out;
 }

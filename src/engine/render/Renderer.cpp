@@ -707,7 +707,7 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
     if (!kept.key || kept.key->tint != 0) return nullptr;
     ScaledKey key = *kept.key;
     key.tint = tint;
-    if (const ScaledTexture* kept = FindKept(key)) return kept;
+    if (const ScaledTexture* found = FindKept(key)) return found;
     Uint32 format = 0;
     int w = 0;
     int h = 0;
