@@ -38,7 +38,6 @@ void Store4(unsigned char* p, __m128i v) {
 // time, as each pixel depends on the one before it.
 void Unfilter(int filter, const unsigned char* in, unsigned char* out, const unsigned char* up,
               size_t bytes) {
-    static const unsigned char k_zeros[4] = {0, 0, 0, 0};
     switch (filter) {
         case 0:
             std::memmove(out, in, bytes);
@@ -54,6 +53,7 @@ void Unfilter(int filter, const unsigned char* in, unsigned char* out, const uns
             break;
     }
 #if defined(__SSE2__)
+    static const unsigned char k_zeros[4] = {0, 0, 0, 0};
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero;  // the pixel to the left, 16 bits a channel
     __m128i c = zero;  // the pixel above-left
