@@ -724,24 +724,24 @@ TEST(BotTest, TheWinRateIntervalIsWilsons) {
     }
 }
 
-// --island N starts the run as if N - 1 maps had been won: past the run's list, the sixth island is the
-// second map again with a skull more on its three-skull islands, while the two-skull guard beside the
-// start waits a round more.
+// --island N starts the run as if N - 1 maps had been won: past the run's list, the seventh island is the
+// lair again a raise stronger than on the third, its three-skull island held at four, while the two-skull
+// guard has grown one skull in two raises and a five-skull island keeps its five.
 TEST(BotTest, IslandStartsTheRunFurtherOn) {
     TempDir dir;
     auto out = dir.Path() / "report.json";
-    auto run = RunSkerry("--headless --seconds 4.5 --island 6 --out " + out.string());
+    auto run = RunSkerry("--headless --seconds 4.5 --island 7 --out " + out.string());
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json final = nlohmann::json::parse(ReadAll(out))["final"];
-    EXPECT_EQ(final["mapCount"], 5);
-    EXPECT_EQ(final["mapName"], "Map/Map");
-    EXPECT_EQ(final["island"], "Island 6");
+    EXPECT_EQ(final["mapCount"], 6);
+    EXPECT_EQ(final["mapName"], "Map/Map_Lair");
+    EXPECT_EQ(final["island"], "Island 7");
     std::map<std::pair<int, int>, int> skulls;
     for (const auto& t : final["tiles"])
         skulls[{t["x"].get<int>(), t["y"].get<int>()}] = t["skulls"].get<int>();
-    EXPECT_EQ((skulls[{5, 1}]), 4);  // drawn with three
-    EXPECT_EQ((skulls[{0, 1}]), 2);  // drawn with two
-    EXPECT_EQ((skulls[{1, 3}]), 5);  // drawn with five
+    EXPECT_EQ((skulls[{0, 3}]), 4);  // drawn with three
+    EXPECT_EQ((skulls[{2, 3}]), 3);  // drawn with two
+    EXPECT_EQ((skulls[{0, 5}]), 5);  // drawn with five
 }
 
 TEST(BotTest, WrongBatchOptionsAreRefusedWithAReason) {

@@ -121,8 +121,8 @@ const char* const k_win = R"({"seed": 12, "seconds": 94, "actions": [
     {"at": 35.4, "place": {"slot": "B", "tile": [2, 3]}},
     {"at": 45.7, "place": {"slot": "B", "tile": [4, 4]}},
     {"at": 57.8, "place": {"slot": "B", "tile": [5, 6]}},
-    {"at": 64.4, "place": {"slot": "B", "tile": [1, 7]}},
-    {"at": 72.5, "snapshot": "panel"},
+    {"at": 65.0, "place": {"slot": "B", "tile": [1, 7]}},
+    {"at": 73.5, "snapshot": "panel"},
     {"at": 88, "snapshot": "boarded"},
     {"at": 88.5, "press": "Continue"}
 ]})";

@@ -84,7 +84,7 @@ TEST_F(GameStartTest, TilesShowWhatTheTemplateSays) {
     EXPECT_EQ(tile(0, 1)["contents"], "enemies");
     EXPECT_EQ(tile(0, 1)["skulls"], 3);
     EXPECT_EQ(tile(1, 3)["skulls"], 4);
-    EXPECT_EQ(tile(5, 5)["skulls"], 5);
+    EXPECT_EQ(tile(5, 5)["skulls"], 4);
     EXPECT_EQ(tile(5, 7)["contents"], "reward");
     EXPECT_TRUE(tile(5, 7)["chest"].get<bool>());
     EXPECT_EQ(tile(4, 7)["skulls"], 3);  // the chest's guard, on the same island

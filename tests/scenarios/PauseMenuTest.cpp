@@ -255,14 +255,14 @@ TEST(PauseMenuTest, RestartStartsANewGameAsRetryDoes) {
 }
 
 // Restart plays the run's island again, unlike a defeat's Retry, which goes back to the first. A run
-// on its third island (two won) restarts from the menu; the new game is looked at as soon as its map
+// on its seventh island (six won) restarts from the menu; the new game is looked at as soon as its map
 // stands, before anything in it could have ended it.
 TEST(PauseMenuTest, RestartKeepsTheRunsIsland) {
     Outcome r = RunScript(Script(7, {{{"at", 4.9}, {"snapshot", "before"}},
                                      {{"at", 5.0}, {"key", "Escape"}},
                                      {{"at", 5.5}, {"press", "Restart"}},
                                      {{"at", 6.2}, {"snapshot", "after"}}}),
-                          "--island 6");
+                          "--island 7");
     std::vector<double> scenes;
     for (const auto& e : Events(r.report, "scene"))
         if (e["name"] == "1_Game") scenes.push_back(e["t"].get<double>());
@@ -277,9 +277,9 @@ TEST(PauseMenuTest, RestartKeepsTheRunsIsland) {
 
     const nlohmann::json& before = r.report["snapshots"]["before"];
     const nlohmann::json& after = r.report["snapshots"]["after"];
-    EXPECT_EQ(before["mapCount"], 5);
-    EXPECT_EQ(before["mapName"], "Map/Map");
-    EXPECT_EQ(before["island"], "Island 6");
+    EXPECT_EQ(before["mapCount"], 6);
+    EXPECT_EQ(before["mapName"], "Map/Map_Lair");
+    EXPECT_EQ(before["island"], "Island 7");
     for (const char* field : {"mapCount", "mapName", "island"})
         EXPECT_EQ(after[field], before[field]) << field;
     // The new game's map, laid out for that island: the same skulls as before the restart.
