@@ -41,7 +41,7 @@ recipes = [
     (None, ["--seconds", "1"], [(0.6, "boot-screen")]),
     (None, ["--seconds", "3.5"], [(3.4, "map-start-docked")]),
     (win, [], [(7.35, "reveal-enemies"), (19.133, "fight-0"), (19.166, "fight-1"), (19.2, "fight-2"),
-               (21.1, "fight-3"), (21.266, "fight-4"), (21.4, "fight-5"), (74, "victory-panel"),
+               (21.1, "fight-3"), (21.266, "fight-4"), (21.4, "fight-5"), (75, "victory-panel"),
                (93.3, "island-2")]),
     (lose, [], [(17.8, "defeat-panel")]),
     ({"seed": 12, "seconds": 9, "actions": [{"at": 5.7, "place": {"slot": "A", "tile": [4, 0], "frames": 45}}]},
