@@ -8,6 +8,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiTweens.h"
 #include "managers/GameManager.h"
+#include "managers/ResourcesManager.h"
 #include "managers/SoundManager.h"
 #include "ui/SoundToggles.h"
 #include "util/Atlas.h"
@@ -159,6 +160,7 @@ void PauseMenu::Open() {
     // Delayed calls count real seconds; without the hold a fight would start behind the menu.
     e.GetTime().SetHeld(true);
     if (engine::SceneObject* panel = Panel.Get()) panel->SetActive(true);
+    ShowRewards(false);
     if (engine::CanvasGroup* group = CanvasGroup.Get()) {
         group->Alpha = 0;
         engine::TweenAlpha(e.Tweens(), *group, 1, k_FadeSeconds).SetUnscaled(true);
@@ -171,6 +173,7 @@ void PauseMenu::Resume() {
     if (!_open) return;
     _open = false;
     if (engine::SceneObject* panel = Panel.Get()) panel->SetActive(false);
+    ShowRewards(true);
     GetEngine().GetTime().SetHeld(false);
     PauseStatus::UnPause();
     Log(false);
@@ -184,6 +187,7 @@ void PauseMenu::Restart() {
     }
     if (_open) {
         _open = false;
+        ShowRewards(true);
         GetEngine().GetTime().SetHeld(false);
         Log(false);
     }
@@ -239,6 +243,11 @@ void PauseMenu::Refresh() {
                 ring->Name() == k_FocusRingName)
                 ring->SetActive(focused);
     }
+}
+
+void PauseMenu::ShowRewards(bool show) {
+    if (ResourcesManager* rewards = ResourcesManager::s_Instance.Get())
+        if (engine::Canvas* canvas = rewards->Canvas.Get()) canvas->SetEnabled(show);
 }
 
 void PauseMenu::Log(bool open) {

@@ -94,6 +94,8 @@ private:
     void MoveFocus(int by);
     void Refresh();
     void Log(bool open);
+    // The reward icons fly over every other interface; behind the menu they would stand still over it.
+    static void ShowRewards(bool show);
 
     bool _open = false;
     int _focus = 0;

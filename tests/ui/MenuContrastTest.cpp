@@ -15,10 +15,12 @@
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "managers/GameManager.h"
+#include "managers/ResourcesManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
 #include "support/ScreenBox.h"
@@ -237,6 +239,27 @@ TEST_F(MenuContrastTest, TheGameOverButtonsCaptionReadsAndItsKeysPressIt) {
         ASSERT_TRUE(skerry::GameManager::s_Instance && PauseMenu::s_Instance);
         panel = skerry::GameManager::s_Instance->GameOverPanel.Get();
     }
+}
+
+// The reward icons fly over every other interface, but a coin caught mid-flight by the pause menu
+// would stand still over its buttons: the menu hides them while it is open, whichever way it closes.
+TEST_F(MenuContrastTest, TheMenuHidesTheFlyingRewardsWhileOpen) {
+    ASSERT_TRUE(skerry::ResourcesManager::s_Instance);
+    engine::Canvas* rewards = skerry::ResourcesManager::s_Instance->Canvas.Get();
+    ASSERT_TRUE(rewards);
+    EXPECT_TRUE(rewards->Enabled());
+    M().Open();
+    _engine->Frame();
+    EXPECT_FALSE(rewards->Enabled());
+    M().Resume();
+    _engine->Frame();
+    EXPECT_TRUE(rewards->Enabled());
+    M().Open();
+    _engine->Frame();
+    M().Restart();
+    StepSeconds(5);
+    ASSERT_TRUE(skerry::ResourcesManager::s_Instance && PauseMenu::s_Instance);
+    EXPECT_TRUE(skerry::ResourcesManager::s_Instance->Canvas->Enabled()) << "after a restart from the menu";
 }
 
 }  // namespace
