@@ -56,7 +56,10 @@ recipes = [
     ({"seed": 3, "seconds": 11.5, "actions": [fight_b]}, [], [(10.1, "fight-banner"), (11.2, "fight-health-bars")]),
     ({"seed": 3, "seconds": 11.5, "actions": [fight_b, {"at": 9.6, "key": "F"}, {"at": 9.7, "key": "F"}]},
      [], [(11.0, "fight-3x")]),
-    ({"seed": 12, "seconds": 70, "actions": places(win, 6)}, [], [(64.1, "boss-fight-after-chest")]),
+    # The pointer left resting over the squad after the last drop would show a troop's card over the
+    # enemies' badge: it moves off to the sea's corner first.
+    ({"seed": 12, "seconds": 70, "actions": places(win, 6) + [{"at": 63.9, "hover": [20, 940]}]},
+     [], [(64.1, "boss-fight-after-chest")]),
     ({"seed": 3, "seconds": 5.2, "actions": [{"at": 4.9, "hover": [279, 612]}]}, [], [(5.05, "hover-card")]),
     ({"seed": 3, "seconds": 6.4, "actions": [{"at": 4.9, "hover": [441, 195]}, {"at": 5.1, "hover": [101, 127]},
                                               {"at": 5.3, "hover": [177, 857]}, {"at": 5.5, "hover": [340, 860]}]},
