@@ -76,7 +76,8 @@ std::unique_ptr<engine::Engine> StartFight(int troops) {
             m.Spawn(*AgentData::Find(sides[side][i % 2]), side == 0, Place(i, side == 0), true, true, false);
     for (Agent* s : starters) s->Remove();
     for (int i = 0; i < 10; ++i) e->Frame();  // past the scale-in, and the starters delisted
-    GameManager::SetGameState(GameState::Combat);
+    // Straight into the fight: a benchmark times frames, not the report of how the state came about.
+    GameManager::s_GameState = GameState::Combat;
     return e;
 }
 

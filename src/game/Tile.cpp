@@ -10,11 +10,11 @@
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
+#include "game/Map.h"
 #include "managers/AgentManager.h"
 #include "managers/FXManager.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
-#include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
 namespace skerry {
@@ -213,11 +213,11 @@ void Tile::Animate(bool mult) {
     e.Tweens().Scale(o, 1.0f, 0.1f).SetEase(engine::Ease::InQuart).OnComplete([this] {
         if (engine::SceneObject* drop = DropPS.Get()) drop->SetActive(true);
     });
-    // Each dropped tile asks for its own rebuild; they all land in one frame.
-    e.Delay(this, 0.3f, [] {
-        if (GameManager* gm = GameManager::s_Instance.Get())
-            if (Map* map = gm->Map.Get())
-                if (engine::NavMeshSurface* surface = map->NavSurface.Get()) surface->BuildNavMesh();
+    // Each dropped tile asks for its own rebuild of the map it belongs to; they all land in one frame.
+    // A piece's own cell belongs to no map and rebuilds nothing.
+    e.Delay(this, 0.3f, [this] {
+        if (Map* map = Object().GetComponentInParent<Map>())
+            if (engine::NavMeshSurface* surface = map->NavSurface.Get()) surface->BuildNavMesh();
     });
 }
 
@@ -257,20 +257,6 @@ void Tile::ShrinkTroops() {
     }
 }
 
-void Tile::StartFightSoon() {
-    GetEngine().Delay(this, 2.0f, [this] {
-        // A game already won or lost stays decided: an exit revealed in the same placement has the
-        // last word, whatever this fight does.
-        GameManager* gm = GameManager::s_Instance.Get();
-        if (GameManager::s_GameState != GameState::GameOver) {
-            GameManager::SetGameState(GameState::Combat);
-            if (FightWidget* banner = gm ? gm->FightWidget.Get() : nullptr)
-                banner->Animate(FightWidget::k_FightStartHold, nullptr);
-        }
-        if (gm) gm->DrawForPlacement(RevealedBy);
-    });
-}
-
 void Tile::Reveal() {
     engine::Engine& e = GetEngine();
     e.GetReport().LogEvent("act",
@@ -281,11 +267,8 @@ void Tile::Reveal() {
     for (auto& ref : _props)
         if (engine::SpriteRenderer* prop = ref.Get()) prop->SetEnabled(true);
     if (engine::SceneObject* exit = ExitMarker.Get()) exit->SetActive(false);
-    // A decided game stays decided. Once the exit is reached the squad is on its way to the ship: an
-    // island revealed with it brings no enemies, no chest and no close-up that would send it elsewhere.
-    if (GameManager::s_GameState == GameState::GameOver) return;
-    bool isExit = Contents == TileContents::exit_r || Contents == TileContents::exit_l;
-    if (!isExit && gm && gm->Map && gm->Map->ExitRevealed()) return;
+    // Whether a reached island still acts is the game's to say (a decided game stays decided).
+    if (!gm || !gm->MayAct(*this)) return;
     switch (Contents) {
         case TileContents::enemies: {
             FocusCamera(0, -0.3f, 1);
@@ -299,7 +282,7 @@ void Tile::Reveal() {
                 ++spawnCount;
             }
             ShrinkTroops();
-            StartFightSoon();
+            gm->EnemiesFound(RevealedBy);
             break;
         }
         case TileContents::boss: {
@@ -320,7 +303,7 @@ void Tile::Reveal() {
             }
             if (agents) agents->ActivateBoss();
             ShrinkTroops();
-            StartFightSoon();
+            gm->EnemiesFound(RevealedBy);
             break;
         }
         case TileContents::reward: {
@@ -339,26 +322,14 @@ void Tile::Reveal() {
                         if (Agent* a = ref.Get())
                             en.Delay(a, en.Rng().Range(0.0f, 0.2f), [a] { a->LevelUp(); });
                 en.Tweens().Scale(*chest, 0.0f, 0.2f).SetEase(engine::Ease::InBack);
-                if (GameManager* g = GameManager::s_Instance.Get()) g->DrawForPlacement(RevealedBy);
-                en.Delay(this, 2.0f, [] {
-                    if (GameManager* g = GameManager::s_Instance.Get()) g->ResetCamera();
-                });
+                if (GameManager* g = GameManager::s_Instance.Get()) g->ChestOpened(RevealedBy);
             });
             break;
         }
         case TileContents::exit_r:
-        case TileContents::exit_l: {
-            Map* map = gm ? gm->Map.Get() : nullptr;
-            if (agents && map)
-                agents->SetDestination(
-                    Contents == TileContents::exit_r ? map->ExitRightPosition : map->ExitLeftPosition, true);
-            GameManager::SetGameState(GameState::GameOver);
-            e.Delay(this, 5.0f, [] {
-                if (GameManager* g = GameManager::s_Instance.Get())
-                    if (skerry::GameOverPanel* panel = g->GameOverPanel.Get()) panel->Open(true);
-            });
+        case TileContents::exit_l:
+            gm->ExitReached(Contents == TileContents::exit_r);
             break;
-        }
         case TileContents::empty:
         case TileContents::entrance:
             break;

@@ -64,11 +64,12 @@ public:
     bool IsExit() const { return Contents == TileContents::exit_r || Contents == TileContents::exit_l; }
 
     // The drop of a tile that has just become land: it falls into place, shows its map sprite (light
-    // blue for clone land, `mult`), raises its landing effect, and rebuilds the map's navigation 0.3 s
-    // later so troops can walk on it.
+    // blue for clone land, `mult`), raises its landing effect, and rebuilds the navigation of the map
+    // it belongs to (its nearest parent with a Map) 0.3 s later so troops can walk on it.
     void Animate(bool mult);
-    // Acts on what the tile holds, 2.5 s after its island was revealed: enemies appear, the boss wakes,
-    // a chest opens or an exit wins the game.
+    // Acts on what the tile holds, 2.5 s after its island was revealed, if the game controller lets it
+    // (GameManager::MayAct): enemies appear or the boss wakes (a fight found), a chest opens or the exit
+    // is reached. What follows for the game, the controller decides from the tile's report.
     void Reveal();
     // The placement (GameManager::Placements) whose land revealed this tile; set by the map's reveal.
     int32_t RevealedBy = 0;
@@ -86,8 +87,6 @@ private:
     void StandBossOnIsland();
     // Every listed troop to half its size, keeping the side it faces.
     static void ShrinkTroops();
-    // 2 s later: the fight starts (unless the game is already decided) and the shop offers a new pair.
-    void StartFightSoon();
 };
 
 }  // namespace skerry

@@ -10,7 +10,6 @@
 #include "engine/SceneObject.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
-#include "ui/GameOverPanel.h"
 
 namespace skerry {
 
@@ -86,20 +85,12 @@ void AgentManager::OnLateFrame() {
         if (r.WasInSide) EraseFirst(r.WasPlayer ? AgentsPlayer : AgentsOpp, r.Troop);
     }
     AgentsToRemove.clear();
-    if (AgentsPlayer.empty() && GameManager::s_GameState != GameState::GameOver) {
-        GameManager::SetGameState(GameState::GameOver);
-        GetEngine().Delay(this, 1.0f, [] {
-            GameManager::SetGameState(GameState::GameOver);
-            if (GameManager* gm = GameManager::s_Instance.Get())
-                if (GameOverPanel* panel = gm->GameOverPanel.Get()) panel->Open(false);
-        });
-    }
-    if (GameManager::s_GameState == GameState::Combat && AgentsOpp.empty()) {
-        GameManager::SetGameState(GameState::Explore);
-        GetEngine().Delay(this, 2.0f, [] {
-            if (GameManager* gm = GameManager::s_Instance.Get()) gm->ResetCamera();
-        });
-    }
+    // What the lists show, for the game controller to decide on; the loss first, so that a frame that
+    // empties both sides ends the game lost.
+    GameManager* gm = GameManager::s_Instance.Get();
+    if (!gm) return;
+    if (AgentsPlayer.empty()) gm->Lose(nullptr);
+    if (AgentsOpp.empty()) gm->EnemiesGone();
 }
 
 void AgentManager::QueueRemoval(Agent& troop, bool wasPlayer) {

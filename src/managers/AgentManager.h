@@ -1,4 +1,4 @@
-// The troop manager: creates, lists and drives every troop, and watches for the end of a fight or game.
+// The troop manager: creates, lists and drives every troop, and reports when a side has none left.
 #pragma once
 
 #include <vector>
@@ -63,6 +63,8 @@ public:
 protected:
     void OnCreate() override;
     void OnFrame() override;
+    // Takes the queued troops off the lists, then reports to the game controller what the lists show
+    // (no player troop: Lose; no enemy: EnemiesGone). Idle while the game sets up (Init): removals wait.
     void OnLateFrame() override;
 
 private:

@@ -62,13 +62,8 @@ void DeadEndWatch::OnFrame() {
     if (_stillFor < k_Seconds) return;
     _stillFor = 0;
     e.GetReport().LogEvent("deadEnd", {{"reason", reason}});
-    // The way a lost squad ends the game: at once, and the panel a second later.
-    GameManager::SetGameState(GameState::GameOver);
-    e.Delay(this, 1.0f, [reason] {
-        GameManager::SetGameState(GameState::GameOver);
-        if (GameManager* manager = GameManager::s_Instance.Get())
-            if (GameOverPanel* panel = manager->GameOverPanel.Get()) panel->Open(false, reason);
-    });
+    // Lost as a lost squad is, with the reason on the panel (a reason is only given with a controller).
+    gm->Lose(reason);
 }
 
 }  // namespace skerry

@@ -1,4 +1,4 @@
-// Ends a game that can no longer move as a defeat, so the player is never left before a still map.
+// Reports a game that can no longer move as lost, so the player is never left before a still map.
 #pragma once
 
 #include "engine/Component.h"
@@ -7,7 +7,8 @@ namespace skerry {
 
 // The shop comes back only when a fight starts or a chest opens. A placement that reaches nothing, a
 // purse too small for the pieces or a map with no room for them leaves the game with no way on and no
-// way to lose; this watch calls such a game lost, with the reason on the defeat panel.
+// way to lose; this watch reports such a game lost to the game controller (GameManager::Lose), with the
+// reason for the defeat panel.
 class DeadEndWatch : public engine::Component {
 public:
     // How long a game must have had no move before it is lost: longer than the longest wait for the

@@ -1,4 +1,4 @@
-// Game start, the state machine's writes, and the end of a game.
+// Game start, the rules that decide a game (every write of its state), and the end of a game.
 #include "managers/GameManager.h"
 
 #include "engine/Engine.h"
@@ -132,7 +132,66 @@ void GameManager::AddSoftCoin(int qty) {
 
 engine::Task GameManager::GameoverTask(bool win) {
     co_await engine::WaitSeconds{1.0f};
-    if (skerry::GameOverPanel* panel = GameOverPanel.Get()) panel->Open(win);
+    OpenGameOverPanel(win, nullptr);
+}
+
+// ---- the rules of a game
+
+bool GameManager::MayAct(const Tile& tile) const {
+    if (s_GameState == GameState::GameOver) return false;
+    return tile.IsExit() || !Map || !Map->ExitRevealed();
+}
+
+void GameManager::EnemiesFound(int32_t placement) {
+    GetEngine().Delay(this, 2.0f, [this, placement] { BeginFight(placement); });
+}
+
+void GameManager::BeginFight(int32_t placement) {
+    // A game already won or lost stays decided: an exit revealed in the same placement has the last
+    // word, whatever this fight does.
+    if (s_GameState != GameState::GameOver) {
+        SetGameState(GameState::Combat);
+        if (skerry::FightWidget* banner = FightWidget.Get())
+            banner->Animate(skerry::FightWidget::k_FightStartHold, nullptr);
+    }
+    DrawForPlacement(placement);
+}
+
+void GameManager::ChestOpened(int32_t placement) {
+    DrawForPlacement(placement);
+    GetEngine().Delay(this, 2.0f, [this] { ResetCamera(); });
+}
+
+void GameManager::ExitReached(bool right) {
+    if (s_GameState == GameState::GameOver) return;
+    AgentManager* agents = AgentManager::s_Instance.Get();
+    if (agents && Map) agents->SetDestination(right ? Map->ExitRightPosition : Map->ExitLeftPosition, true);
+    Win();
+}
+
+void GameManager::Win() {
+    SetGameState(GameState::GameOver);
+    GetEngine().Delay(this, 5.0f, [this] { OpenGameOverPanel(true, nullptr); });
+}
+
+void GameManager::Lose(const char* reason) {
+    if (s_GameState == GameState::GameOver) return;
+    SetGameState(GameState::GameOver);
+    GetEngine().Delay(this, 1.0f, [this, reason] {
+        // Written again with the panel, whatever the second between has done.
+        SetGameState(GameState::GameOver);
+        OpenGameOverPanel(false, reason);
+    });
+}
+
+void GameManager::EnemiesGone() {
+    if (s_GameState != GameState::Combat) return;
+    SetGameState(GameState::Explore);
+    GetEngine().Delay(this, 2.0f, [this] { ResetCamera(); });
+}
+
+void GameManager::OpenGameOverPanel(bool win, const char* reason) {
+    if (skerry::GameOverPanel* panel = GameOverPanel.Get()) panel->Open(win, reason);
 }
 
 void GameManager::ResetCamera() {

@@ -27,6 +27,10 @@ namespace engine {
 class Settings;
 }
 
+namespace skerry_test {
+struct GameStateSeam;
+}
+
 namespace skerry {
 
 class GameManager : public engine::Component {
@@ -69,9 +73,6 @@ public:
     std::vector<DrawOrder> _draws;
     int32_t _drawIndex = 0;
 
-    // Every write of the game state goes through here, so the report sees each one.
-    static void SetGameState(GameState state);
-
     // Ends the game by loading the game scene again; the persistent object survives. The map count is
     // left as it is, so the next game plays the same map unless RecordResult ran first.
     void ExitGame();
@@ -82,6 +83,41 @@ public:
     const std::string& LoadedMap() const { return _loadedMap; }
     // Waits 1 s of game time, then opens the game-over panel. The game's own flows use delayed calls.
     engine::Task GameoverTask(bool win);
+
+    // ---- the rules of a game
+    // The map's tiles, the troop watch and the dead-end watch report what happened through these, and
+    // the controller decides what follows: it alone writes the state (s_GameState; its game start and
+    // these) and opens the game-over panel. Every delay below counts real time and is dropped with the
+    // controller (a new game is a new scene).
+
+    // Whether a tile whose island was reached may act on what it holds, asked by the tile when it acts
+    // (Tile::Reveal). Never once the game is decided; once an exit island has been reached, only the
+    // exit: the squad is bound for the ship, and no fight, chest or close-up may call it away.
+    bool MayAct(const Tile& tile) const;
+    // A tile that acted brought enemies into play (its skulls, or the boss and its guards), for
+    // placement `placement` (Tile::RevealedBy). 2 s later the fight begins: the state becomes Combat
+    // and the banner plays, unless the game is decided by then; either way the shop offers the
+    // placement's pair (DrawForPlacement). Report it once per tile, after its enemies are listed.
+    void EnemiesFound(int32_t placement);
+    // A reached chest has opened, for placement `placement`: the shop offers the placement's pair at
+    // once, and the camera comes back to the whole map 2 s later.
+    void ChestOpened(int32_t placement);
+    // An exit island acted (`right`: exit_r, else exit_l): the squad heads for that exit, bound for the
+    // ship, and the game is won: GameOver at once, the victory panel 5 s later. Ignored once the game is
+    // decided, so a win after a loss never shows.
+    void ExitReached(bool right);
+    // The game is lost: GameOver at once; 1 s later GameOver is written again and the defeat panel
+    // opens, saying `reason` (a string that lives for the run, or null: the best run). Reported by the
+    // troop watch whenever no player troop is listed and by the dead-end watch with its reason; ignored
+    // once the game is decided, so a loss reported twice, or every frame, opens one panel. Not to be
+    // reported while the game sets up (Init): an empty squad then is no loss.
+    void Lose(const char* reason);
+    // No listed enemy is left, as the troop watch finds in its late frame: a fight going on (Combat)
+    // ends at once, back to Explore, and the camera comes back to the whole map 2 s later. In any other
+    // state it does nothing. Report it after Lose in the same frame, so that a frame that empties both
+    // sides ends the game lost, not back in Explore.
+    void EnemiesGone();
+
     // Back to the whole map: camera to (0, 10, 0) and size 7 over 0.3 s, troops to full size in 0.1 s.
     void ResetCamera();
     // Fits the overview to the screen's shape (nothing in the game calls it).
@@ -127,6 +163,16 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Every write of the game state goes through here, so the report sees each one. A test puts the
+    // game into a state directly through skerry_test::GameStateSeam; the game itself has no such way.
+    static void SetGameState(GameState state);
+    friend struct skerry_test::GameStateSeam;
+    // 2 s after EnemiesFound.
+    void BeginFight(int32_t placement);
+    // GameOver, and the victory panel 5 s later.
+    void Win();
+    // The one place the game-over panel is opened: a victory (`win`) or a defeat saying `reason`.
+    void OpenGameOverPanel(bool win, const char* reason);
     // Moves a piece just put in its slot so that its cells, not its 3 x 3 frame, are centred there.
     static void CentreInSlot(Piece& piece);
     std::vector<uint64_t> _waits;  // delayed calls of Wait, pending or done

@@ -23,6 +23,7 @@
 #include "support/EngineFixture.h"
 #include "support/FightHarness.h"
 #include "support/GameEngine.h"
+#include "support/GameStateSeam.h"
 
 using namespace engine;
 using namespace skerry;
@@ -200,12 +201,12 @@ TEST(AgentTest, BothSidesEmptiedInOneFrameIsADefeatAndInitHoldsRemovals) {
     Agent* player = h.Add(AgentType::PlayerMelee1, true, {-2, 0, 3});
     Agent* enemy = h.Add(AgentType::EnemyMelee1, false, {2, 0, 3});
     h.StartFight();
-    GameManager::SetGameState(GameState::Init);
+    skerry_test::GameStateSeam::Set(GameState::Init);
     player->Remove();
     enemy->Remove();
     h.StepSeconds(0.5);
     EXPECT_EQ(Manager().AgentsToRemove.size(), 2u);  // held while in Init
-    GameManager::SetGameState(GameState::Combat);
+    skerry_test::GameStateSeam::Set(GameState::Combat);
     h.Step();
     EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
     bool sawExplore = false;

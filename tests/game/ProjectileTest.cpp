@@ -14,6 +14,7 @@
 #include "managers/GameManager.h"
 #include "managers/ProjectileManager.h"
 #include "support/FightHarness.h"
+#include "support/GameStateSeam.h"
 
 using namespace engine;
 using namespace skerry;
@@ -177,13 +178,13 @@ TEST(ProjectileTest, OutsideCombatAShotNeitherMovesNorAges) {
         h.Step(10);
         Vec3 pos = p->Object().Position();
         float age = p->Lifetime();
-        GameManager::SetGameState(paused);
+        skerry_test::GameStateSeam::Set(paused);
         h.Step(45);
         EXPECT_TRUE(p->IsActive);
         EXPECT_TRUE(InFlight(p));
         EXPECT_EQ(p->Lifetime(), age);
         EXPECT_EQ(p->Object().Position(), pos);
-        GameManager::SetGameState(GameState::Combat);
+        skerry_test::GameStateSeam::Set(GameState::Combat);
         h.Step(19);
         EXPECT_TRUE(p->IsActive);
         h.Step(1);  // the rest of its second, counted in combat only
@@ -335,7 +336,7 @@ TEST(ProjectileTest, AShotWithNoTargetEndsOnceItsPathStaysInReachOfItsLaunchAndH
         EXPECT_TRUE(p->IsActive);
         EXPECT_EQ(p->Lifetime(), 0.0f);
         int health = bystander->Health;
-        GameManager::SetGameState(GameState::Combat);
+        skerry_test::GameStateSeam::Set(GameState::Combat);
         int ended = 0;
         for (int frame = 1; frame <= 31 && ended == 0; ++frame) {
             h.Step();

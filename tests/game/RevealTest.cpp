@@ -334,6 +334,53 @@ INSTANTIATE_TEST_SUITE_P(EitherOrder, ExitWithAFightTest, ::testing::Bool(),
                              return i.param ? "ExitFirst" : "FightFirst";
                          });
 
+// A lost game stays lost: an island reached before the loss does not act when its time comes, a fight
+// found before it never begins, and a win reported after it is ignored. After the loss the report
+// holds only the second GameOver write and one defeat panel.
+TEST_F(RevealTest, ALostGameStaysLost) {
+    struct Case {
+        const char* name;
+        TileContents contents;
+        double lostAfter;  // seconds from the drop; the island acts 2.5 s after it, its fight 2 s later
+    };
+    const Case cases[] = {
+        {"an enemy island reached, then the squad lost", TileContents::enemies, 1.0},
+        {"an exit reached, then the squad lost", TileContents::exit_l, 1.0},
+        {"a fight found, then the squad lost", TileContents::enemies, 3.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Set(0, 3, TileType::hidden, c.contents, 2);
+        Set(1, 2, TileType::land);
+        Place(1, 3);
+        StepSeconds(c.lostAfter);
+        std::vector<Agent*> squad;
+        for (auto& ref : Agents().AgentsPlayer) squad.push_back(ref.Get());
+        ASSERT_FALSE(squad.empty());
+        for (Agent* a : squad) a->Remove();
+        _engine->Frame();
+        ASSERT_EQ(GameManager::s_GameState, GameState::GameOver);
+        GameManager::s_Instance->ExitReached(true);
+        StepSeconds(8);
+        const auto& events = _engine->GetReport().Events();
+        auto loss = std::find_if(events.begin(), events.end(), [](const auto& e) {
+            return e["kind"] == "state" && e["value"] == "GameOver";
+        });
+        ASSERT_NE(loss, events.end());
+        std::vector<std::string> after;
+        for (auto it = loss + 1; it != events.end(); ++it) {
+            const auto& e = *it;
+            if (e["kind"] == "state") after.push_back("state " + e["value"].get<std::string>());
+            if (e["kind"] == "panel") after.push_back(e["win"].get<bool>() ? "panel won" : "panel lost");
+            if (e["kind"] == "draw") after.push_back("draw");
+            if (e["kind"] == "spawn" && e["listed"].get<bool>()) after.push_back("spawn");
+        }
+        EXPECT_EQ(after, (std::vector<std::string>{"state GameOver", "panel lost"}));
+    }
+}
+
 TEST_F(RevealTest, AFallenOrGoneTroopIsNotLevelledUp) {
     Agent* dying = Agents().AgentsPlayer[0].Get();
     Agent* gone = Agents().AgentsPlayer[1].Get();

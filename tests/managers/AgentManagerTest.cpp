@@ -14,6 +14,7 @@
 #include "support/EngineFixture.h"
 #include "support/FightHarness.h"
 #include "support/GameEngine.h"
+#include "support/GameStateSeam.h"
 #include "ui/GameOverPanel.h"
 
 using namespace engine;
@@ -142,14 +143,14 @@ TEST(AgentManagerWatchTest, TheWatchWaitsOutInitAndNeverReopensAnEndedGame) {
         FightHarness h;
         Agent* troop = h.Add(AgentType::PlayerMelee1, true, {-2, 0, -3});
         h.StepSeconds(0.3);
-        GameManager::SetGameState(before);
+        skerry_test::GameStateSeam::Set(before);
         troop->Remove();
         h.StepSeconds(2);
         EXPECT_EQ(GameManager::s_GameState, before);
         EXPECT_FALSE(GameOverPanel::isOpen);
         EXPECT_EQ(h.CountEvents("panel"), 0);
         if (before == GameState::Init) {
-            GameManager::SetGameState(GameState::Explore);
+            skerry_test::GameStateSeam::Set(GameState::Explore);
             h.Step();
             EXPECT_EQ(GameManager::s_GameState, GameState::GameOver);
         }

@@ -19,6 +19,7 @@
 #include "managers/GameManager.h"
 #include "support/EngineFixture.h"
 #include "support/GameEngine.h"
+#include "support/GameStateSeam.h"
 #include "ui/GameOverPanel.h"
 
 using namespace engine;
@@ -44,7 +45,7 @@ protected:
     // Ends the game as the game does (state GameOver, then the panel) and presses the panel's button as
     // a player would; the next game's map is built when this returns.
     void EndGame(bool win) {
-        GameManager::SetGameState(skerry::GameState::GameOver);
+        skerry_test::GameStateSeam::Set(skerry::GameState::GameOver);
         Panel().Open(win);
         StepSeconds(0.5);
         std::array<Vec2, 4> corners = Panel().HomeButton->Object().GetComponent<UiRect>()->WorldCorners();
@@ -135,20 +136,20 @@ TEST_F(ProgressionTest, ContinueGoesOnToHarderMapsAndRetryStartsAgainFromTheFirs
 }
 
 TEST_F(ProgressionTest, ThePanelSaysWhatComesNext) {
-    GameManager::SetGameState(skerry::GameState::GameOver);
+    skerry_test::GameStateSeam::Set(skerry::GameState::GameOver);
     Panel().Open(false);
     EXPECT_EQ(Panel().CoinsClearText->Text, "No island won yet");
     GameOverPanel::isOpen = false;  // a second result of the same game, for the test only
     Panel().Open(true);
     EXPECT_EQ(Panel().CoinsClearText->Text, "Island 2 awaits");
     EndGame(true);  // already open: EndGame only presses
-    GameManager::SetGameState(skerry::GameState::GameOver);
+    skerry_test::GameStateSeam::Set(skerry::GameState::GameOver);
     Panel().Open(false);
     EXPECT_EQ(Panel().CoinsClearText->Text, "Best run: 1 island won");
 }
 
 TEST_F(ProgressionTest, AResultCountsOnceHoweverOftenTheButtonIsPressed) {
-    GameManager::SetGameState(skerry::GameState::GameOver);
+    skerry_test::GameStateSeam::Set(skerry::GameState::GameOver);
     Panel().Open(true);
     Panel().Close();
     Panel().Close();  // a second press in the same frame, before the scene goes
@@ -159,7 +160,7 @@ TEST_F(ProgressionTest, AResultCountsOnceHoweverOftenTheButtonIsPressed) {
 
 TEST_F(ProgressionTest, RestartingAGameKeepsItsMap) {
     EndGame(true);
-    GameManager::SetGameState(skerry::GameState::GameOver);
+    skerry_test::GameStateSeam::Set(skerry::GameState::GameOver);
     GameManager::s_Instance->ExitGame();  // a new game of the same map, with no result
     StepSeconds(4);
     EXPECT_EQ(GameManager::s_MapCount, 1);

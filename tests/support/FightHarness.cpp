@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/GameEngine.h"
+#include "support/GameStateSeam.h"
 
 #include "game/GameScenes.h"
 #include "managers/AgentManager.h"
@@ -69,7 +70,7 @@ void FightHarness::HandOutNext(Agent* troop) {
 
 void FightHarness::StartFight() {
     StepSeconds(0.3);  // the scale-in of 0.25 s
-    GameManager::SetGameState(GameState::Combat);
+    skerry_test::GameStateSeam::Set(GameState::Combat);
 }
 
 void FightHarness::Step(int frames) {
