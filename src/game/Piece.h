@@ -12,6 +12,7 @@
 #include "engine/Ref.h"
 #include "engine/render/Ray.h"
 #include "engine/ui/Label.h"
+#include "game/Grid3x3Reference.h"
 #include "game/Map.h"
 
 namespace skerry {

@@ -13,6 +13,7 @@
 #include "engine/input/PointerTarget.h"
 #include "engine/render/SortGroup.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/Grid3x3Reference.h"
 #include "game/Map.h"
 #include "game/Piece.h"
 #include "game/Tile.h"

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "game/Grid3x3Reference.h"
 #include "game/Map.h"
 #include "managers/AgentManager.h"
 #include "support/EngineFixture.h"

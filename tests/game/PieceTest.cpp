@@ -16,6 +16,7 @@
 #include "engine/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "game/Grid3x3Reference.h"
 #include "game/Map.h"
 #include "game/MapTemplate.h"
 #include "game/Piece.h"
