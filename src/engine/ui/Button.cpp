@@ -1,6 +1,7 @@
 // Button listeners and looks.
 #include "engine/ui/Button.h"
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/ShaderParams.h"
 
@@ -27,7 +28,7 @@ void Button::OnPointerClick(const PointerEvent&) {
 }
 
 void Button::OnLateFrame() {
-    PointerState* input = PointerState::Current();
+    PointerState* input = GetEngine().GetPointer();
     Look look = Look::Normal;
     if (Interactable && input && input->PressedHandler() == this)
         look = Look::Pressed;

@@ -62,7 +62,7 @@ public:
 
 protected:
     void OnFrame() override {
-        Input* in = Input::Current();
+        Input* in = GetEngine().GetInput();
         Seen.push_back(std::string(in->PressedThisFrame() ? "P" : "-") + (in->Held() ? "H" : "-") +
                        (in->ReleasedThisFrame() ? "R" : "-"));
     }
@@ -214,7 +214,7 @@ TEST_F(PointerInputTest, DragFromAWorldObjectDeliversBeginDragEndWithPositions) 
     EXPECT_EQ(c[6].at, (Vec2{460, 590}));
 
     // The pointer ray at the end meets the ground where the finger is.
-    Vec3 ground = Camera::Main()->ScreenToWorld(c[6].at);
+    Vec3 ground = E().MainCamera()->ScreenToWorld(c[6].at);
     EXPECT_NEAR(ground.x, 1.9f, 1e-4);
     EXPECT_NEAR(ground.z, -1.1f, 1e-4);
 }

@@ -76,22 +76,22 @@ TEST_F(CameraTest, RayThroughScreenPointMeetsTheDragPlaneUnderIt) {
 }
 
 TEST_F(CameraTest, MainIsTheChosenCameraElseTheFirstEnabled) {
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(E().MainCamera(), nullptr);
     Camera& first = Make({0, 10, 0}, 5);
     Camera& second = Make({0, 10, 0}, 5);
-    EXPECT_EQ(Camera::Main(), &first);
-    Camera::SetMain(&second);
-    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(E().MainCamera(), &first);
+    E().SetMainCamera(&second);
+    EXPECT_EQ(E().MainCamera(), &second);
     second.SetEnabled(false);
-    EXPECT_EQ(Camera::Main(), &first);
+    EXPECT_EQ(E().MainCamera(), &first);
     second.SetEnabled(true);
-    EXPECT_EQ(Camera::Main(), &second);
-    Camera::SetMain(nullptr);
+    EXPECT_EQ(E().MainCamera(), &second);
+    E().SetMainCamera(nullptr);
     first.Object().SetActive(false);
-    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(E().MainCamera(), &second);
     second.Object().Destroy();
     Step();
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(E().MainCamera(), nullptr);
 }
 
 TEST_F(CameraTest, OrthoSizeTweenReachesItsEndAndDiesWithTheCamera) {
