@@ -102,6 +102,7 @@ public:
     // A fresh game part: the game scene calls it as it is built, after the last game's objects are gone.
     void NewGame() { _game = std::make_unique<GamePart>(); }
 
+    // The part `Part` (RunPart or GamePart): where the accessors below find their fields.
     template <class Part>
     Part& PartOf() {
         if constexpr (std::is_same_v<Part, RunPart>)
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<GamePart> _game;
 };
 
+// What the accessors need to know of a field given as a member pointer: its part and its type.
 namespace context_detail {
 template <class M>
 struct Member;
@@ -128,6 +130,7 @@ template <class V>
 struct IsSharedPtr : std::false_type {};
 template <class V>
 struct IsSharedPtr<std::shared_ptr<V>> : std::true_type {};
+// Stops the program, saying that `what` was used with no engine running.
 [[noreturn]] void NoRun(const char* what);
 }  // namespace context_detail
 
@@ -175,7 +178,7 @@ public:
     }
     operator Value&() const { return Get(); }
     template <class U>
-        requires std::is_assignable_v<Value&, U&&>
+    requires std::is_assignable_v<Value&, U&&>
     const RunValue& operator=(U&& value) const {
         Get() = std::forward<U>(value);
         return *this;
@@ -186,11 +189,7 @@ public:
         else
             return &Get();
     }
-    explicit operator bool() const
-        requires std::is_class_v<Value>
-    {
-        return static_cast<bool>(Get());
-    }
+    explicit operator bool() const requires std::is_class_v<Value> { return static_cast<bool>(Get()); }
 };
 
 // The main camera as the game's design names it (`GameManager::s_MainCamera`): the run's engine's

@@ -120,6 +120,28 @@ protected:
     SceneObject* _canvas = nullptr;
 };
 
+// The engine reaches its newest input while it lives, and the one before once it is gone; an input on
+// another engine is not this one's.
+TEST_F(PointerInputTest, TheEngineReachesItsNewestInputWhileItLives) {
+    EXPECT_EQ(E().GetInput(), _input.get());
+    EXPECT_EQ(E().GetPointer(), _input.get());
+    {
+        Input newer(E());
+        EXPECT_EQ(E().GetInput(), &newer);
+        EXPECT_EQ(E().GetPointer(), &newer);
+        Engine::Options o;
+        o.SettingsInMemory = true;
+        Engine other(o);
+        Input theirs(other);
+        EXPECT_EQ(other.GetInput(), &theirs);
+        EXPECT_EQ(E().GetInput(), &newer);
+    }
+    EXPECT_EQ(E().GetInput(), _input.get());
+    _input.reset();
+    EXPECT_EQ(E().GetInput(), nullptr);
+    EXPECT_EQ(E().GetPointer(), nullptr);
+}
+
 TEST_F(PointerInputTest, PressHoldAndReleaseLastOneFrameEach) {
     auto& watcher = E().CreateObject("w").AddComponent<FrameWatcher>();
     Step();

@@ -1,6 +1,7 @@
 // The camera's projection both ways, its pointer rays, the choice of main camera and its tween.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
@@ -92,6 +93,21 @@ TEST_F(CameraTest, MainIsTheChosenCameraElseTheFirstEnabled) {
     second.Object().Destroy();
     Step();
     EXPECT_EQ(E().MainCamera(), nullptr);
+}
+
+// Each engine picks among its own cameras: one made on another engine is never its main camera.
+TEST_F(CameraTest, EachEngineHasAMainCameraOfItsOwn) {
+    Camera& mine = Make({0, 10, 0}, 5);
+    Engine::Options o;
+    o.SettingsInMemory = true;
+    Engine other(o);
+    EXPECT_EQ(other.MainCamera(), nullptr);
+    auto& theirs = other.CreateObject("cam").AddComponent<Camera>();
+    EXPECT_EQ(other.MainCamera(), &theirs);
+    EXPECT_EQ(E().MainCamera(), &mine);
+    other.SetMainCamera(&theirs);
+    E().SetMainCamera(nullptr);
+    EXPECT_EQ(E().MainCamera(), &mine);
 }
 
 TEST_F(CameraTest, OrthoSizeTweenReachesItsEndAndDiesWithTheCamera) {
