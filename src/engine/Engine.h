@@ -75,6 +75,12 @@ public:
     // Makes `camera` the main camera (null: back to the first enabled one).
     void SetMainCamera(Camera* camera);
 
+    // ---- the interface
+    // Called on every click of every interactable button of this engine, before its listeners (the
+    // game's click sound). Empty: nothing.
+    void SetOnAnyClick(std::function<void()> fn) { _onAnyClick = std::move(fn); }
+    const std::function<void()>& OnAnyClick() const { return _onAnyClick; }
+
     // ---- the program's own state for the run
     // The program's context (see RunContext), or null before it sets one.
     RunContext* GetRunContext() const { return _runContext.get(); }
@@ -177,6 +183,7 @@ private:
     PointerState* _pointer = nullptr;
     Ref<Camera> _mainCamera;
     std::vector<Ref<Camera>> _enabledCameras;  // in the order they became enabled
+    std::function<void()> _onAnyClick;
     std::unique_ptr<RunContext> _runContext;
     Engine* _previous = nullptr;
 };

@@ -212,9 +212,9 @@ void RegisterGame(engine::Engine& engine) {
     engine.RegisterScene(k_FirstScene, BuildGameScene);
     // Every button clicks, whichever panel it belongs to (the sound manager drops a second click of
     // the same frame).
-    engine::Button::s_OnAnyClick = [] {
+    engine.SetOnAnyClick([] {
         if (SoundManager* sm = SoundManager::s_Instance.Get()) sm->Play("Button_Press", 1, 1);
-    };
+    });
     engine.GetReport().SetStateProvider("game",
                                         [&engine](nlohmann::json& state) { FillGameState(engine, state); });
     RegisterBootScene(engine);

@@ -7,15 +7,13 @@
 
 namespace engine {
 
-std::function<void()> Button::s_OnAnyClick;
-
 void Button::AddListener(std::function<void()> fn, const Tracked* owner) {
     _listeners.push_back({std::move(fn), Ref<Tracked>(owner), owner != nullptr});
 }
 
 void Button::Click() {
     if (!Interactable) return;
-    if (s_OnAnyClick) s_OnAnyClick();
+    if (const auto& any = GetEngine().OnAnyClick()) any();
     // A listener may remove or add listeners (a panel re-wiring its button); this click uses the list
     // as it was.
     auto listeners = _listeners;
