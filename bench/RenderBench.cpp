@@ -78,7 +78,7 @@ void BM_CollectWorldDrawList(benchmark::State& state) {
     std::vector<DrawCommand> commands;
     for (auto _ : state) {
         commands.clear();
-        CollectWorld(*e, *Camera::Main(), commands);
+        CollectWorld(*e, *e->MainCamera(), commands);
         benchmark::DoNotOptimize(commands.data());
     }
     state.counters["commands"] = static_cast<double>(commands.size());

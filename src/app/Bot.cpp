@@ -400,7 +400,7 @@ std::vector<BotChoice> Bot::Placements() {
 
     // The camera must be at rest with the pieces and the whole map in sight, as a player needs to see
     // where they drop; during a close-up the shop is out of view.
-    const engine::Camera* cam = skerry::GameManager::s_MainCamera.Get();
+    const engine::Camera* cam = _engine.MainCamera();
     if (!cam) return {};
     engine::Vec3 camPos = cam->Object().Position();
     std::array<float, 4> camera{camPos.x, camPos.y, camPos.z, cam->OrthographicSize};

@@ -19,13 +19,18 @@ const char* Answer(nlohmann::json value) {
     s_answer = value.dump();
     return s_answer.c_str();
 }
+
+// The page calls in from outside every object and frame: the running game's engine, or null.
+engine::Engine* Running() {
+    return engine::Engine::Current();
+}
 }  // namespace
 
 extern "C" {
 
 // The running game's snapshot, as JSON; "null" before it runs.
 EMSCRIPTEN_KEEPALIVE const char* skerry_state() {
-    engine::Engine* engine = engine::Engine::Current();
+    engine::Engine* engine = Running();
     return Answer(engine ? engine->StateSnapshot() : nlohmann::json());
 }
 
@@ -42,7 +47,7 @@ EMSCRIPTEN_KEEPALIVE const char* skerry_place_points(const char* slot, int x, in
 
 // {"at": [x, y]} in view pixels: the visible button with that name or caption; {"error": why} if none.
 EMSCRIPTEN_KEEPALIVE const char* skerry_button_point(const char* caption) {
-    engine::Engine* engine = engine::Engine::Current();
+    engine::Engine* engine = Running();
     engine::Vec2 at;
     std::string why = "the game is not running";
     if (!engine || !skerry_app::ButtonPoint(*engine, caption, at, why)) return Answer({{"error", why}});
@@ -54,7 +59,7 @@ EMSCRIPTEN_KEEPALIVE const char* skerry_button_point(const char* caption) {
 EMSCRIPTEN_KEEPALIVE const char* skerry_bot_next() {
     static std::unique_ptr<skerry_app::Bot> bot;
     static engine::Engine* of = nullptr;
-    engine::Engine* engine = engine::Engine::Current();
+    engine::Engine* engine = Running();
     if (!engine) return Answer(nullptr);
     if (engine != of || !bot) {
         bot = std::make_unique<skerry_app::Bot>(*engine, skerry_app::BotPace{});

@@ -357,7 +357,7 @@ int Runner::Setup() {
     if (_options.Autoplay) _bot = std::make_unique<Bot>(*_engine, BotPaceOf(_options));
     std::optional<skerry::AssetProblem> problem = skerry::CheckRequiredAssets(_engine->GetAssets());
     if (!problem && !_options.Map.empty()) problem = ChooseMap();
-    if (!problem && !skerry::GameManager::s_MapOverride.empty())
+    if (!problem && !skerry::GameManager::s_MapOverride->empty())
         problem = skerry::CheckRequiredAssets(_engine->GetAssets(), skerry::GameManager::s_MapOverride);
     if (problem) {
         CannotStart(*problem);

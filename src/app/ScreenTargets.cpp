@@ -16,7 +16,6 @@ namespace skerry_app {
 namespace {
 bool ToScreen(engine::Vec3 world, engine::Vec2& out, std::string& why) {
     const engine::Camera* cam = skerry::GameManager::s_MainCamera.Get();
-    if (!cam) cam = engine::Camera::Main();
     if (!cam) {
         why = "there is no camera";
         return false;

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/RunContext.h"
 #include "engine/Settings.h"
+#include "engine/render/Camera.h"
 
 namespace engine {
 
@@ -43,11 +45,31 @@ Engine::~Engine() {
     _tasks->Clear();
     _calls.Clear();
     _audio.reset();
+    // Last: everything above may still have read it.
+    _runContext.reset();
     if (s_current == this) s_current = _previous;
 }
 
 Engine* Engine::Current() {
     return s_current;
+}
+
+void Engine::SetRunContext(std::unique_ptr<RunContext> context) {
+    _runContext = std::move(context);
+}
+
+// ---- the main camera
+
+Camera* Engine::MainCamera() {
+    if (Camera* c = _mainCamera.Get(); c && c->IsActiveAndEnabled()) return c;
+    std::erase_if(_enabledCameras, [](const Ref<Camera>& r) { return !r; });
+    for (const auto& r : _enabledCameras)
+        if (r->IsActiveAndEnabled()) return r.Get();
+    return nullptr;
+}
+
+void Engine::SetMainCamera(Camera* camera) {
+    _mainCamera = Ref<Camera>(camera);
 }
 
 // ---- objects

@@ -23,6 +23,10 @@
 
 namespace engine {
 
+class Camera;
+class Input;
+class PointerState;
+class RunContext;
 class Settings;
 
 // Engine-level work that is not a component, run at a fixed place in the frame (see Frame()).
@@ -58,6 +62,30 @@ public:
     AudioService& Audio() { return *_audio; }
     Physics& GetPhysics() { return _physics; }
     uint64_t Seed() const { return _seed; }
+    // The input that handles this engine's input phase (the newest made on it that still lives), or
+    // null: a run with no pointer, or a test that made none.
+    Input* GetInput() const { return _input; }
+    // The same input as the interface sees it (the interface lives below the input), or null.
+    PointerState* GetPointer() const { return _pointer; }
+
+    // ---- the main camera
+    // The camera this engine draws and picks through: the one set with SetMainCamera while it is enabled
+    // and active, else the first of its cameras that became enabled and still is; null if there is none.
+    Camera* MainCamera();
+    // Makes `camera` the main camera (null: back to the first enabled one).
+    void SetMainCamera(Camera* camera);
+
+    // ---- the interface
+    // Called on every click of every interactable button of this engine, before its listeners (the
+    // game's click sound). Empty: nothing.
+    void SetOnAnyClick(std::function<void()> fn) { _onAnyClick = std::move(fn); }
+    const std::function<void()>& OnAnyClick() const { return _onAnyClick; }
+
+    // ---- the program's own state for the run
+    // The program's context (see RunContext), or null before it sets one.
+    RunContext* GetRunContext() const { return _runContext.get(); }
+    // Hands the engine the program's context; a context set before is destroyed.
+    void SetRunContext(std::unique_ptr<RunContext> context);
 
     // ---- objects
     // A new empty object at the root of the loaded scene.
@@ -107,6 +135,8 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Input;   // attaches itself while it lives
+    friend class Camera;  // lists itself while it is enabled
     void QueueDestroy(SceneObject* object);
     void MakePersistent(SceneObject& root);
     void CollectComponents(SceneObject& object);
@@ -149,6 +179,12 @@ private:
     bool _inFrame = false;
     bool _quitRequested = false;
     bool _pictureHeld = false;
+    Input* _input = nullptr;
+    PointerState* _pointer = nullptr;
+    Ref<Camera> _mainCamera;
+    std::vector<Ref<Camera>> _enabledCameras;  // in the order they became enabled
+    std::function<void()> _onAnyClick;
+    std::unique_ptr<RunContext> _runContext;
     Engine* _previous = nullptr;
 };
 

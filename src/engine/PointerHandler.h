@@ -43,11 +43,9 @@ public:
 };
 
 // The pointer as the input tracks it, asked by interface elements that show hover and press. The input
-// lives above the interface, so they ask through this rather than include it.
+// lives above the interface, so they ask through this rather than include it: Engine::GetPointer.
 class PointerState {
 public:
-    // The newest input alive, or null (see Input::Current).
-    static PointerState* Current();
     // The handler the pointer pressed and still holds down, or null.
     virtual Component* PressedHandler() const = 0;
     // The nearest pointer handler under a mouse that is not pressed, or null.

@@ -70,7 +70,7 @@ void BuildBootScene(engine::Engine& e) {
     camObj.SetPosition({0, 10, 0});
     auto& cam = camObj.AddComponent<engine::Camera>();
     cam.Background = CustomColor::BackgroundColor;
-    engine::Camera::SetMain(&cam);
+    e.SetMainCamera(&cam);
 
     // Everything the game scene would otherwise read from disk in its first frames.
     SceneObject& preloadObj = e.CreateObject("Preloader");

@@ -149,12 +149,12 @@ void FillRunState(nlohmann::json& state) {
 
 }  // namespace
 
-void FillGameState(nlohmann::json& state) {
+void FillGameState(engine::Engine& engine, nlohmann::json& state) {
     FillTroops(state);
     FillShop(state, GameManager::s_Instance.Get());
-    FillTutorialState(state);
+    FillTutorialState(engine, state);
     state["gameState"] = ToString(GameManager::s_GameState);
-    state["mapCount"] = GameManager::s_MapCount;
+    state["mapCount"] = GameManager::s_MapCount.Get();
     // The two sides' troops still standing while a fight lasts, as the plate shows them.
     std::optional<std::pair<int, int>> fight = FightCounts::Counts();
     state["fight"] =
@@ -166,7 +166,7 @@ void FillGameState(nlohmann::json& state) {
     state["coinLabel"] = label ? label->Text : "";
     state["coinCounterVisible"] =
         label && label->Object().Parent() && label->Object().Parent()->ActiveInHierarchy();
-    if (engine::Camera* cam = engine::Camera::Main())
+    if (engine::Camera* cam = engine.MainCamera())
         state["camera"] = {{"pos", Vec(cam->Object().Position())}, {"orthoSize", cam->OrthographicSize}};
     Map* map = gm ? gm->Map.Get() : nullptr;
     if (!map) return;

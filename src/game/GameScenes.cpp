@@ -1,6 +1,10 @@
 // The game's scenes: the objects a new game is built from.
 #include "game/GameScenes.h"
 
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
@@ -11,9 +15,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
 #include "game/BootScene.h"
+#include "game/GameContext.h"
 #include "game/GameReport.h"
 #include "game/PieceTemplate.h"
-#include "game/RunState.h"
 #include "game/SeaWaves.h"
 #include "game/ZoneEffect.h"
 #include "managers/AgentManager.h"
@@ -56,7 +60,7 @@ void BuildCamera(engine::Engine& e) {
     auto& cam = o.AddComponent<engine::Camera>();
     cam.OrthographicSize = 7;
     cam.Background = CustomColor::BackgroundColor;
-    engine::Camera::SetMain(&cam);
+    e.SetMainCamera(&cam);
 }
 
 struct Hud {
@@ -129,6 +133,8 @@ Shop BuildShop(engine::Engine& e, SceneObject& canvas) {
 }
 
 void BuildGameScene(engine::Engine& e) {
+    // A new game: the last one's scene is gone, and so is everything it published.
+    GameContext::Of(e).NewGame();
     BuildCamera(e);
     e.CreateObject("Sea").AddComponent<SeaWaves>();
     Hud hud = BuildInterface(e);
@@ -186,7 +192,7 @@ void BuildGameScene(engine::Engine& e) {
     gm.ShopPieceBParent = shop.slotB;
     gm.ShopPieceAPrice = shop.priceA;
     gm.ShopPieceBPrice = shop.priceB;
-    gm.DontDestroyTemplate = MakePersistentObjectTemplate();
+    gm.DontDestroyTemplate = MakePersistentObjectTemplate(e);
     // Nothing in the game places zones yet; the template is there for whoever does.
     auto zone = std::make_shared<engine::Prefab>();
     zone->Name = "ZoneEffect";
@@ -200,15 +206,17 @@ void BuildGameScene(engine::Engine& e) {
 }  // namespace
 
 void RegisterGame(engine::Engine& engine) {
-    ResetRunState();
-    ExtensionTools::s_rng.Seed(engine.Seed());
+    auto context = std::make_unique<GameContext>(engine);
+    context->Run().Rng.Seed(engine.Seed());  // ExtensionTools::s_rng
+    engine.SetRunContext(std::move(context));
     engine.RegisterScene(k_FirstScene, BuildGameScene);
     // Every button clicks, whichever panel it belongs to (the sound manager drops a second click of
     // the same frame).
-    engine::Button::s_OnAnyClick = [] {
+    engine.SetOnAnyClick([] {
         if (SoundManager* sm = SoundManager::s_Instance.Get()) sm->Play("Button_Press", 1, 1);
-    };
-    engine.GetReport().SetStateProvider("game", FillGameState);
+    });
+    engine.GetReport().SetStateProvider("game",
+                                        [&engine](nlohmann::json& state) { FillGameState(engine, state); });
     RegisterBootScene(engine);
 }
 

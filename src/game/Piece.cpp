@@ -151,8 +151,7 @@ bool Piece::CanAfford() const {
 }
 
 bool Piece::PointerPoint(engine::Vec2 screen, engine::Vec3& hit) const {
-    const engine::Camera* cam = GameManager::s_MainCamera.Get();
-    if (!cam) cam = engine::Camera::Main();
+    const engine::Camera* cam = GetEngine().MainCamera();
     if (!cam) return false;
     engine::Ray ray = cam->ScreenPointToRay(screen);
     float enter = 0;
@@ -202,7 +201,7 @@ void Piece::OnEndDrag(const engine::PointerEvent& e) {
     if (placed) {
         SetTroopsDown(*map, coords);
         if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play("Land_Drop", 0.7f, 1);
-        Tutorial::PiecePlaced();
+        Tutorial::PiecePlaced(GetEngine().GetSettings());
         gm->CloseShop();
         gm->AddSoftCoin(-Price);
         if (OnPlace) OnPlace();

@@ -13,9 +13,6 @@
 
 namespace skerry {
 
-engine::Ref<AgentManager> AgentManager::s_Instance;
-engine::Ref<Spawners> Spawners::s_Instance;
-
 namespace {
 
 // Between two troops waiting in line off the ship: a little more than a troop's width (its navigation

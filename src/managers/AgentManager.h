@@ -9,13 +9,14 @@
 #include "engine/Tasks.h"
 #include "game/Agent.h"
 #include "game/AgentData.h"
+#include "game/GameContext.h"
 #include "game/pools/PoolAgent.h"
 
 namespace skerry {
 
 class AgentManager : public engine::Component {
 public:
-    static engine::Ref<AgentManager> s_Instance;
+    static constexpr Published<AgentManager, &GamePart::Troops> s_Instance{};
 
     // A troop waiting to be taken off the lists, with the listings it had when it left: a troop handed
     // out again by the pool before the late pass may have new ones by then, which must stay.
@@ -74,7 +75,7 @@ private:
 // A second, small component of the game scene; its one operation spawns nothing.
 class Spawners : public engine::Component {
 public:
-    static engine::Ref<Spawners> s_Instance;
+    static constexpr Published<Spawners, &GamePart::Spawns> s_Instance{};
     engine::PrefabRef _agentTemplate;
     engine::Ref<engine::SceneObject> _spawnPos;
     void SpawnFromHole(const AgentData& data, bool isPlayer);

@@ -9,8 +9,6 @@
 
 namespace skerry {
 
-engine::Ref<FXManager> FXManager::s_Instance;
-
 void FXManager::OnCreate() {
     if (s_Instance) return;
     s_Instance = this;
@@ -91,7 +89,7 @@ void FXManager::CreateFX(engine::Vec3 p) {
 
 void FXManager::AssignCamera() {
     if (engine::Canvas* c = canvas.Get()) {
-        c->RenderCamera = engine::Camera::Main();
+        c->RenderCamera = GetEngine().MainCamera();
         c->PlaneDistance = 1;
     }
     ScaleActive(Object());

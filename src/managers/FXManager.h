@@ -11,13 +11,14 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "engine/ui/Canvas.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
 class FXManager : public engine::Component {
 public:
     // The first effects manager created; later ones stay inert.
-    static engine::Ref<FXManager> s_Instance;
+    static constexpr Published<FXManager, &RunPart::Effects> s_Instance{};
     static constexpr int _instancesPerFX = 5;
 
     engine::Ref<engine::Canvas> canvas;

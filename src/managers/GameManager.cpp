@@ -21,13 +21,6 @@
 
 namespace skerry {
 
-engine::Ref<GameManager> GameManager::s_Instance;
-engine::Ref<engine::Camera> GameManager::s_MainCamera;
-GameState GameManager::s_GameState = GameState::Init;
-std::shared_ptr<PlayerInfo> GameManager::s_Player;
-int32_t GameManager::s_MapCount = 0;
-std::string GameManager::s_MapOverride;
-
 void GameManager::SetGameState(GameState state) {
     s_GameState = state;
     if (engine::Engine* e = s_Instance ? s_Instance->Object().GetEngine() : nullptr)
@@ -38,7 +31,6 @@ void GameManager::OnCreate() {
     engine::Engine& e = GetEngine();
     e.GetTime().SetTargetFrameRate(30);
     s_Instance = this;
-    s_MainCamera = engine::Camera::Main();
     // Until the game start has built the map and filled the purse, the screen keeps showing what it
     // showed (the boot screen, the last game's panel): no frame of a half-built scene.
     e.HoldPicture(true);
@@ -86,7 +78,7 @@ engine::Task GameManager::LoadMap() {
     int32_t count = s_MapCount;
     std::shared_ptr<IslandRun> run = e.GetAssets().Load<IslandRun>(IslandRun::k_Path);
     if (!run) co_return;  // the loader has said why
-    IslandRun::Entry island = s_MapOverride.empty() ? run->At(count) : IslandRun::Entry{s_MapOverride, 0};
+    IslandRun::Entry island = s_MapOverride->empty() ? run->At(count) : IslandRun::Entry{s_MapOverride, 0};
     auto request = e.GetAssets().LoadAsync<MapTemplate>(island.Map);
     co_await *request;
     std::shared_ptr<MapTemplate> loaded = request->Asset();

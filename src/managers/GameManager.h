@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "game/Agent.h"
 #include "game/DrawOrder.h"
+#include "game/GameContext.h"
 #include "game/GameState.h"
 #include "game/Map.h"
 #include "game/Piece.h"
@@ -35,15 +36,16 @@ namespace skerry {
 
 class GameManager : public engine::Component {
 public:
-    static engine::Ref<GameManager> s_Instance;
-    static engine::Ref<engine::Camera> s_MainCamera;
-    static GameState s_GameState;
-    static std::shared_ptr<PlayerInfo> s_Player;
+    static constexpr Published<GameManager, &GamePart::Controller> s_Instance{};
+    // The engine's main camera (the scene sets it as it builds its camera).
+    static constexpr MainCameraRef s_MainCamera{};
+    static constexpr RunValue<&RunPart::State> s_GameState{};
+    static constexpr RunValue<&RunPart::Player> s_Player{};
     // Maps won in a row in this run: the run of islands ("Map/Run") says which map each count plays and
     // how much stronger. A victory's "Continue" adds one, a defeat's "Retry" starts again from 0.
-    static int32_t s_MapCount;
+    static constexpr RunValue<&RunPart::MapCount> s_MapCount{};
     // The map every game of this run plays as drawn, whatever the count; empty: the run's own.
-    static std::string s_MapOverride;
+    static constexpr RunValue<&RunPart::MapOverride> s_MapOverride{};
     // The settings key of the most maps won in a row, over every run.
     static constexpr const char* k_BestRunKey = "BEST_RUN";
 

@@ -7,8 +7,6 @@
 
 namespace skerry {
 
-engine::Ref<ModelLoader> ModelLoader::s_instance;
-
 void ModelLoader::OnCreate() {
     s_instance = this;
     LoadAllModels();

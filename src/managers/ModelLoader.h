@@ -7,6 +7,7 @@
 #include "engine/Prefab.h"
 #include "engine/Ref.h"
 #include "game/AgentData.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -28,8 +29,7 @@ private:
     // Loads "Models/" + InternalName for each roster record whose kind has no model yet.
     void LoadAllModels();
 
-    friend void ResetRunState();  // the one place that forgets the handle between runs
-    static engine::Ref<ModelLoader> s_instance;
+    static constexpr Published<ModelLoader, &GamePart::Models> s_instance{};
     std::map<AgentType, engine::PrefabRef> _models;
 };
 

@@ -23,15 +23,15 @@ namespace {
 // At most this many effects sound at once; more in one moment are dropped.
 constexpr int k_sfxSources = 8;
 
-engine::PrefabRef EffectTemplate(const std::string& name) {
+// `assets` are those of the engine the template is made for, which outlives every clone of it.
+engine::PrefabRef EffectTemplate(engine::Assets& assets, const std::string& name) {
     auto p = std::make_shared<engine::Prefab>();
     p->Name = name;
-    p->Build = [name](engine::SceneObject& o) {
+    p->Build = [&assets, name](engine::SceneObject& o) {
         auto& fx = o.AddComponent<engine::ParticleEffect>();
         // A missing or broken effect file is reported by the loader; the effect then shows nothing and
-        // ends at once, so its pool still works. A prefab is built off-scene, so no object leads to an
-        // engine yet: the run's engine loads it.
-        fx.Data = engine::Engine::Current()->GetAssets().Load<engine::ParticleEffectData>("Effects/" + name);
+        // ends at once, so its pool still works.
+        fx.Data = assets.Load<engine::ParticleEffectData>("Effects/" + name);
     };
     return p;
 }
@@ -54,10 +54,10 @@ engine::PrefabRef RewardIconTemplate() {
 }
 }  // namespace
 
-engine::PrefabRef MakePersistentObjectTemplate() {
+engine::PrefabRef MakePersistentObjectTemplate(engine::Engine& engine) {
     auto p = std::make_shared<engine::Prefab>();
     p->Name = "DontDestroy";
-    p->Build = [](engine::SceneObject& root) {
+    p->Build = [&assets = engine.GetAssets()](engine::SceneObject& root) {
         root.AddComponent<KeepAlive>();
 
         engine::SceneObject& sound = root.CreateChild("SoundManager");
@@ -74,11 +74,11 @@ engine::PrefabRef MakePersistentObjectTemplate() {
         canvas.RenderMode = engine::Canvas::Mode::ScreenCamera;
         auto& fx = fxRoot.AddComponent<FXManager>();
         fx.canvas = &canvas;
-        fx._deathPS = EffectTemplate("Death");
-        fx._fireExplosionPS = EffectTemplate("FireExplosion");
-        fx._upgradePS = EffectTemplate("Upgrade");
-        fx._fusionPS = EffectTemplate("Fusion");
-        fx._novaPS = EffectTemplate("Nova");
+        fx._deathPS = EffectTemplate(assets, "Death");
+        fx._fireExplosionPS = EffectTemplate(assets, "FireExplosion");
+        fx._upgradePS = EffectTemplate(assets, "Upgrade");
+        fx._fusionPS = EffectTemplate(assets, "Fusion");
+        fx._novaPS = EffectTemplate(assets, "Nova");
 
         engine::SceneObject& rewards = root.CreateChild("ResourcesManager");
         auto& rewardCanvas = rewards.AddComponent<engine::Canvas>();

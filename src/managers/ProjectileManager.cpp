@@ -10,8 +10,6 @@
 
 namespace skerry {
 
-engine::Ref<ProjectileManager> ProjectileManager::s_Instance;
-
 void ProjectileManager::OnCreate() {
     s_Instance = this;
     if (PoolProjectile* pool = Pool.Get()) pool->Setup(PoolProjectile::k_InitialPoolCount);

@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "game/AgentData.h"
+#include "game/GameContext.h"
 #include "game/Projectile.h"
 #include "game/pools/PoolProjectile.h"
 
@@ -16,7 +17,7 @@ class Targetable;
 
 class ProjectileManager : public engine::Component {
 public:
-    static engine::Ref<ProjectileManager> s_Instance;
+    static constexpr Published<ProjectileManager, &GamePart::Projectiles> s_Instance{};
 
     // Set before the manager's object is first activated: its creation hook fills it.
     engine::Ref<PoolProjectile> Pool;

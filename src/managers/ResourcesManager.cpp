@@ -10,9 +10,6 @@
 
 namespace skerry {
 
-engine::Ref<ResourcesManager> ResourcesManager::s_Instance;
-std::vector<engine::Ref<engine::Image>> ResourcesManager::rewardPool;
-
 namespace {
 
 // How far an icon bursts out, in world units, and the share of the icon's scale it keeps on arrival.
@@ -49,19 +46,19 @@ void ResourcesManager::OnEnable() {
 }
 
 void ResourcesManager::AssignCamera() {
-    if (engine::Canvas* c = Canvas.Get()) c->RenderCamera = engine::Camera::Main();
+    if (engine::Canvas* c = Canvas.Get()) c->RenderCamera = GetEngine().MainCamera();
 }
 
 void ResourcesManager::InitializeRewardPool() {
-    // Icons of managers gone with an earlier engine can never be free again.
-    std::erase_if(rewardPool, [](const engine::Ref<engine::Image>& r) { return !r; });
+    // Icons destroyed with a manager of an earlier game scene can never be free again.
+    std::erase_if(rewardPool.Get(), [](const engine::Ref<engine::Image>& r) { return !r; });
     if (!RewardTemplate) return;
     engine::Engine& e = GetEngine();
     for (int i = 0; i < kPoolSize; ++i) {
         engine::SceneObject& icon = e.Instantiate(*RewardTemplate, Object());
         icon.SetName("poolable" + std::to_string(i));
         icon.SetActive(false);
-        if (engine::Image* image = icon.GetComponent<engine::Image>()) rewardPool.emplace_back(image);
+        if (engine::Image* image = icon.GetComponent<engine::Image>()) rewardPool.Get().emplace_back(image);
     }
 }
 
@@ -89,12 +86,12 @@ engine::Task ResourcesManager::SpawnResources(std::shared_ptr<const engine::Spri
     float pause = (1.01f - static_cast<float>(n / kPoolSize)) * 0.03f;
     for (int i = 0; i < n; ++i) {
         engine::Image* idle = nullptr;
-        for (const auto& ref : rewardPool)
+        for (const auto& ref : rewardPool.Get())
             if (engine::Image* image = ref.Get(); image && !image->Object().ActiveSelf()) {
                 idle = image;
                 break;
             }
-        engine::Camera* camera = engine::Camera::Main();
+        engine::Camera* camera = idle ? idle->GetEngine().MainCamera() : nullptr;
         if (!idle && destination) {
             // Every icon is in flight: what was earned is paid now, unseen, rather than lost.
             if (onComplete) onComplete();

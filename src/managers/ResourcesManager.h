@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiRect.h"
+#include "game/GameContext.h"
 
 namespace engine {
 class Camera;
@@ -27,7 +28,7 @@ namespace skerry {
 class ResourcesManager : public engine::Component {
 public:
     // The first reward manager created; later ones only add their icons to the shared pool.
-    static engine::Ref<ResourcesManager> s_Instance;
+    static constexpr Published<ResourcesManager, &RunPart::Rewards> s_Instance{};
 
     // The canvas the icons are drawn on; it is given the main camera at creation and at every scene change.
     engine::Ref<engine::Canvas> Canvas;
@@ -40,7 +41,7 @@ public:
     static constexpr float k_explosionScale = 0.5f;
 
     // Every manager's icons, in creation order; an icon is free while its object is inactive.
-    static std::vector<engine::Ref<engine::Image>> rewardPool;
+    static constexpr RunValue<&RunPart::RewardIcons> rewardPool{};
 
     // ShowResources with CoinSprite.
     void ShowCoinResources(int amount, engine::Ref<engine::UiRect> destination, engine::Vec3 from,

@@ -10,8 +10,6 @@
 
 namespace skerry {
 
-engine::Ref<SoundManager> SoundManager::s_Instance;
-
 void SoundManager::OnCreate() {
     if (s_Instance) return;
     s_Instance = this;

@@ -10,6 +10,7 @@
 #include "engine/AudioSource.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -28,7 +29,7 @@ public:
     static constexpr const char* k_SfxVolumeKey = "SOUND_VOLUME";
 
     // The first sound manager created; later ones stay idle.
-    static engine::Ref<SoundManager> s_Instance;
+    static constexpr Published<SoundManager, &RunPart::Sound> s_Instance{};
 
     engine::Ref<engine::AudioSource> MusicSource;
     // Their number is the most effects that can sound at once.

@@ -10,8 +10,8 @@
 
 namespace skerry {
 
-std::optional<PointerSample> RealPointer() {
-    const engine::Input* input = engine::Input::Current();
+std::optional<PointerSample> RealPointer(const engine::Engine& engine) {
+    const engine::Input* input = engine.GetInput();
     if (!input) return std::nullopt;
     return PointerSample{input->PressedThisFrame(), input->PointerPosition()};
 }
@@ -34,7 +34,7 @@ void HandFollow::OnEnable() {
 }
 
 void HandFollow::AssignCamera() {
-    mainCam = engine::Camera::Main();
+    mainCam = GetEngine().MainCamera();
     if (engine::Canvas* canvas = Object().GetComponentInParent<engine::Canvas>()) {
         canvas->RenderMode = engine::Canvas::Mode::ScreenCamera;
         canvas->RenderCamera = mainCam.Get();
@@ -42,7 +42,7 @@ void HandFollow::AssignCamera() {
 }
 
 void HandFollow::OnFrame() {
-    std::optional<PointerSample> pointer = Pointer ? Pointer() : RealPointer();
+    std::optional<PointerSample> pointer = Pointer ? Pointer() : RealPointer(GetEngine());
     if (pointer && pointer->PressedThisFrame) clickCounter = clickCounterBase;
     // The interface is drawn flat on the screen, so the mapping needs no camera: a missing one does not
     // stop the hand.

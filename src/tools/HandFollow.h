@@ -25,8 +25,8 @@ struct PointerSample {
 // from the hand's frame hook.
 using PointerSource = std::function<std::optional<PointerSample>()>;
 
-// The player's own pointer, through the input layer; nullopt when the run has no input.
-std::optional<PointerSample> RealPointer();
+// The player's own pointer: `engine`'s input; nullopt when the run has no input.
+std::optional<PointerSample> RealPointer(const engine::Engine& engine);
 
 // Moves its own object, in the local plane of its parent's interface rectangle, towards the pointer:
 // each frame by the fraction (rate × frame time, at most 1) of the way, with a rate of

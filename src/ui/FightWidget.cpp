@@ -90,8 +90,6 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
     });
 }
 
-engine::Ref<FightCounts> FightCounts::s_Instance;
-
 std::optional<std::pair<int, int>> FightCounts::Counts() {
     AgentManager* agents = AgentManager::s_Instance.Get();
     if (GameManager::s_GameState != GameState::Combat || !agents) return std::nullopt;

@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -51,7 +52,7 @@ private:
 // a skull and its number) while a fight lasts. It only reads the troop manager.
 class FightCounts : public engine::Component {
 public:
-    static engine::Ref<FightCounts> s_Instance;
+    static constexpr Published<FightCounts, &GamePart::Fights> s_Instance{};
     static constexpr engine::Vec2 k_BadgeSize{58, 84};
 
     engine::Ref<engine::SceneObject> Plate;

@@ -1,13 +1,14 @@
 // Interface elements that follow world objects.
 #include "ui/FollowWorldPoint.h"
 
+#include "engine/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiRect.h"
 
 namespace skerry {
 
 void FollowWorldPoint::Follow() {
-    engine::Camera* camera = engine::Camera::Main();
+    engine::Camera* camera = GetEngine().MainCamera();
     engine::SceneObject* target = Target.Get();
     engine::UiRect* rect = Object().GetComponent<engine::UiRect>();
     if (!camera || !target || !rect) return;

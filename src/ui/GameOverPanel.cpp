@@ -18,8 +18,6 @@
 
 namespace skerry {
 
-bool GameOverPanel::isOpen = false;
-
 namespace {
 
 constexpr float k_openSeconds = 0.3f;
@@ -74,7 +72,7 @@ std::string GameOverPanel::Line(bool win, const char* reason, int mapCount, int 
 }
 
 void GameOverPanel::OnFrame() {
-    engine::Input* input = engine::Input::Current();
+    engine::Input* input = GetEngine().GetInput();
     engine::Button* button = HomeButton.Get();
     // A key that closed the menu in this frame, before or after this hook, is the menu's.
     const bool menu = PauseMenu::OpenMenu() != nullptr;

@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRect.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -43,7 +44,7 @@ public:
 
     // True from Open until Close; false at application start. It lives across scene loads, so a test
     // that opens a panel must clear it afterwards.
-    static bool isOpen;
+    static constexpr RunValue<&RunPart::GameOverPanelOpen> isOpen{};
 
     // Shows the panel for a victory (`win`) or a defeat: activates it, fades and scales it in over
     // 0.3 s in real time (so it plays at time scale 0), captions the button "Continue" or "Retry",

@@ -9,8 +9,6 @@
 
 namespace skerry {
 
-engine::Ref<GhostWarning> GhostWarning::s_Instance;
-
 bool GhostWarning::Warranted() {
     GameManager* gm = GameManager::s_Instance.Get();
     const Map* map = gm ? gm->Map.Get() : nullptr;

@@ -6,6 +6,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -22,7 +23,7 @@ public:
     // shop's slots (785).
     static constexpr float k_CentreY = 746;
 
-    static engine::Ref<GhostWarning> s_Instance;
+    static constexpr Published<GhostWarning, &GamePart::Ghost> s_Instance{};
 
     engine::Ref<engine::SceneObject> Plate;
     engine::Ref<engine::Label> TitleLabel;

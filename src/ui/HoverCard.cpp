@@ -25,8 +25,6 @@
 
 namespace skerry {
 
-engine::Ref<HoverCard> HoverCard::s_Instance;
-
 namespace {
 
 // The card's middle sits this far above the pointer, so a finger does not hide it.
@@ -110,7 +108,7 @@ std::string HoverCard::KindName(const Agent& troop) {
 }
 
 std::optional<HoverCard::Content> HoverCard::Find(engine::Vec2 screen) {
-    engine::Camera* cam = engine::Camera::Main();
+    engine::Camera* cam = GameManager::s_MainCamera.Get();
     AgentManager* agents = AgentManager::s_Instance.Get();
     if (!cam) return std::nullopt;
     const Agent* best = nullptr;
@@ -182,11 +180,11 @@ engine::Vec2 HoverCard::CardCentre(engine::Vec2 pointer, engine::Vec2 screen) {
 
 void HoverCard::OnCreate() {
     s_Instance = this;
-    if (engine::Input* input = engine::Input::Current()) _startPosition = input->PointerPosition();
+    if (engine::Input* input = GetEngine().GetInput()) _startPosition = input->PointerPosition();
 }
 
 void HoverCard::OnLateFrame() {
-    engine::Input* input = engine::Input::Current();
+    engine::Input* input = GetEngine().GetInput();
     if (!input || GameOverPanel::isOpen) return Hide();
     engine::Vec2 at = input->PointerPosition();
     bool asking = false;

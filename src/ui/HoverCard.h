@@ -10,6 +10,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -46,7 +47,7 @@ public:
     static constexpr const char* k_SpawnDetail = "Brings one more troop";
     static constexpr const char* k_CloneDetail = "Doubles the squad";
 
-    static engine::Ref<HoverCard> s_Instance;
+    static constexpr Published<HoverCard, &GamePart::Hover> s_Instance{};
 
     engine::Ref<engine::SceneObject> Card;
     engine::Ref<engine::Label> TitleLabel;

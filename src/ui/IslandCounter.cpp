@@ -10,8 +10,6 @@
 
 namespace skerry {
 
-engine::Ref<IslandCounter> IslandCounter::s_Instance;
-
 void IslandCounter::OnCreate() {
     s_Instance = this;
 }

@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -16,7 +17,7 @@ namespace skerry {
 // first frame of the game scene.
 class IslandCounter : public engine::Component {
 public:
-    static engine::Ref<IslandCounter> s_Instance;
+    static constexpr Published<IslandCounter, &GamePart::Islands> s_Instance{};
 
     // Where the plate sits, in view pixels from the top-left corner (its centre), and its size.
     static constexpr engine::Vec2 k_Centre{84, 48};

@@ -17,8 +17,6 @@
 
 namespace skerry {
 
-engine::Ref<PauseMenu> PauseMenu::s_Instance;
-
 namespace {
 
 engine::Input::Key Key(const char* name) {
@@ -67,7 +65,7 @@ void PauseMenu::OnFirstFrame() {
 
 void PauseMenu::OnFrame() {
     using engine::Input;
-    Input* input = Input::Current();
+    Input* input = GetEngine().GetInput();
     if (!input) return;
     if (input->KeyPressedThisFrame(Key("F11")) || input->KeyPressedThisFrame(Key("Return"), Input::Alt)) {
         ToggleFullscreen();
@@ -154,7 +152,7 @@ void PauseMenu::Open() {
     _open = true;
     _focus = 0;
     _pointerMoved = false;
-    if (engine::Input* input = engine::Input::Current()) _openPointer = input->PointerPosition();
+    if (engine::Input* input = GetEngine().GetInput()) _openPointer = input->PointerPosition();
     engine::Engine& e = GetEngine();
     PauseStatus::Pause();
     // Delayed calls count real seconds; without the hold a fight would start behind the menu.

@@ -13,6 +13,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 #include "ui/VolumeSlider.h"
 #include "util/CustomColor.h"
 
@@ -39,7 +40,7 @@ public:
     // The picture of every button but Resume (the game's green one).
     static constexpr const char* k_ButtonSprite = "button_sky";
 
-    static engine::Ref<PauseMenu> s_Instance;
+    static constexpr Published<PauseMenu, &GamePart::Pause> s_Instance{};
 
     // Dimmer, plate and buttons: active only while the menu is open.
     engine::Ref<engine::SceneObject> Panel;

@@ -11,8 +11,6 @@
 
 namespace skerry {
 
-engine::Ref<SoundToggles> SoundToggles::s_Instance;
-
 void SoundToggles::OnCreate() {
     s_Instance = this;
 }

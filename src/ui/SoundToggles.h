@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -28,7 +29,7 @@ public:
     engine::Ref<engine::Image> SfxImage;
     engine::Ref<engine::SceneObject> SfxStrike;
 
-    static engine::Ref<SoundToggles> s_Instance;
+    static constexpr Published<SoundToggles, &GamePart::Toggles> s_Instance{};
 
     void ToggleMusic();
     void ToggleSfx();

@@ -14,8 +14,6 @@
 
 namespace skerry {
 
-engine::Ref<SpeedButton> SpeedButton::s_Instance;
-
 int SpeedButton::Speed() {
     SpeedButton* b = s_Instance.Get();
     return b ? b->_speed : 1;
@@ -40,7 +38,7 @@ void SpeedButton::OnFrame() {
     bool usable = Usable();
     if (!usable && _speed != 1) Set(1);
     if (engine::SceneObject* o = ButtonObject.Get(); o && o->ActiveSelf() != usable) o->SetActive(usable);
-    engine::Input* input = engine::Input::Current();
+    engine::Input* input = GetEngine().GetInput();
     // Behind the pause menu the game stands still, its speed with it.
     if (usable && input && !PauseStatus::IsPaused() && input->KeyPressedThisFrame(_key)) Cycle();
 }

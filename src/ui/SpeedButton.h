@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -21,7 +22,7 @@ public:
     static constexpr const char* k_KeyName = "F";
     static constexpr const char* k_Name = "Speed";
 
-    static engine::Ref<SpeedButton> s_Instance;
+    static constexpr Published<SpeedButton, &GamePart::Speed> s_Instance{};
 
     // The button's object: shown while it can be used, hidden otherwise.
     engine::Ref<engine::SceneObject> ButtonObject;

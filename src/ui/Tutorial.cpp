@@ -23,30 +23,18 @@ namespace {
 constexpr engine::Vec2 k_HandSize{104, 130};
 constexpr engine::Vec2 k_Fingertip{26.0f / 128, 8.0f / 160};
 
-const engine::Camera* GameCamera() {
-    const engine::Camera* cam = GameManager::s_MainCamera.Get();
-    return cam ? cam : engine::Camera::Main();
-}
-
-// Read and written with no object at hand (the report's state, a placed piece): the run's settings.
-engine::Settings& Stored() {
-    return engine::Engine::Current()->GetSettings();
-}
-
 double Thousandths(float v) {
     return std::round(static_cast<double>(v) * 1000) / 1000;
 }
 }  // namespace
 
-engine::Ref<Tutorial> Tutorial::s_Instance;
-
-bool Tutorial::Done() {
-    return Stored().GetInt(k_DoneKey, 0) != 0;
+bool Tutorial::Done(engine::Settings& settings) {
+    return settings.GetInt(k_DoneKey, 0) != 0;
 }
 
-void Tutorial::PiecePlaced() {
+void Tutorial::PiecePlaced(engine::Settings& settings) {
     // Written once: every write goes to disk.
-    if (!Done()) Stored().SetInt(k_DoneKey, 1);
+    if (!Done(settings)) settings.SetInt(k_DoneKey, 1);
     if (Tutorial* t = s_Instance.Get()) t->Hide();
 }
 
@@ -97,7 +85,7 @@ std::optional<engine::Vec2i> Tutorial::PickTarget(Piece& piece) {
 }
 
 bool Tutorial::ScreenPoints(const Piece& piece, engine::Vec2i target, engine::Vec2& from, engine::Vec2& to) {
-    const engine::Camera* cam = GameCamera();
+    const engine::Camera* cam = piece.GetEngine().MainCamera();
     GameManager* gm = GameManager::s_Instance.Get();
     const Map* map = gm ? gm->Map.Get() : nullptr;
     const Tile* tile = map ? map->TileAt(target) : nullptr;
@@ -117,8 +105,8 @@ bool Tutorial::ScreenPoints(const Piece& piece, engine::Vec2i target, engine::Ve
 void Tutorial::OnFrame() {
     HandFollow* follow = Hand.Get();
     if (!follow) return;
-    Piece* piece = Done() ? nullptr : SpawnPiece();
-    const engine::Input* input = engine::Input::Current();
+    Piece* piece = Done(GetEngine().GetSettings()) ? nullptr : SpawnPiece();
+    const engine::Input* input = GetEngine().GetInput();
     // A finger on the screen is the player at work: the lesson waits, and never repaints the map
     // under their drag.
     const bool held = input && input->Held();
@@ -178,7 +166,7 @@ Tutorial& BuildTutorialHand(engine::SceneObject& canvas) {
     return tutorial;
 }
 
-void FillTutorialState(nlohmann::json& state) {
+void FillTutorialState(engine::Engine& engine, nlohmann::json& state) {
     const Tutorial* t = Tutorial::s_Instance.Get();
     const HandFollow* h = t ? t->Hand.Get() : nullptr;
     nlohmann::json hand = {{"visible", false}, {"pos", nullptr}, {"scale", nullptr}};
@@ -190,7 +178,7 @@ void FillTutorialState(nlohmann::json& state) {
                 {"scale", picture ? nlohmann::json(Thousandths(picture->LocalScale().x)) : nlohmann::json()}};
     }
     state["hand"] = std::move(hand);
-    state["tutorialDone"] = Tutorial::Done();
+    state["tutorialDone"] = Tutorial::Done(engine.GetSettings());
 }
 
 }  // namespace skerry

@@ -9,8 +9,13 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "game/GameContext.h"
 #include "tools/HandFollow.h"
 #include "ui/DemoPointer.h"
+
+namespace engine {
+class Settings;
+}
 
 namespace skerry {
 
@@ -25,14 +30,15 @@ public:
     // Stored setting: 1 once the player has placed a piece.
     static constexpr const char* k_DoneKey = "TUTORIAL_DONE";
     // The tutorial of the loaded game scene, if any.
-    static engine::Ref<Tutorial> s_Instance;
+    static constexpr Published<Tutorial, &GamePart::Hand> s_Instance{};
 
     engine::Ref<HandFollow> Hand;
 
-    // Whether a piece has been placed, in this run or an earlier one.
-    static bool Done();
-    // To be called on every successful drop: stores the lesson as learnt and hides the hand at once.
-    static void PiecePlaced();
+    // Whether a piece has been placed, in this run or an earlier one (as `settings` keep it).
+    static bool Done(engine::Settings& settings);
+    // To be called on every successful drop, with the run's settings: stores the lesson as learnt and
+    // hides the hand at once.
+    static void PiecePlaced(engine::Settings& settings);
 
     bool HandVisible() const;
     // The map tile the demonstration carries slot A's piece to (where its centre cell lands); picked
@@ -66,7 +72,8 @@ private:
 // before the panels that must cover it: later children draw on top.
 Tutorial& BuildTutorialHand(engine::SceneObject& canvas);
 
-// The report's "hand" {visible, pos (screen pixels of the fingertip), scale} and "tutorialDone".
-void FillTutorialState(nlohmann::json& state);
+// The report's "hand" {visible, pos (screen pixels of the fingertip), scale} and "tutorialDone" of the
+// game on `engine`.
+void FillTutorialState(engine::Engine& engine, nlohmann::json& state);
 
 }  // namespace skerry

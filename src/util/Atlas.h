@@ -7,6 +7,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteAtlas.h"
+#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -22,8 +23,8 @@ public:
     // Forgets every atlas and the fallback; for tests that change the assets under a running program.
     static void ClearCache();
 
-    static std::map<std::string, std::shared_ptr<engine::SpriteAtlas>> atlasDictionary;
-    static std::shared_ptr<const engine::Sprite> _nullSprite;
+    static constexpr RunValue<&RunPart::Atlases> atlasDictionary{};
+    static constexpr RunValue<&RunPart::NullSprite> _nullSprite{};
 };
 
 }  // namespace skerry

@@ -12,8 +12,6 @@
 
 namespace skerry {
 
-engine::Random ExtensionTools::s_rng;
-
 engine::Rgba ColorGradient::Evaluate(float t) const {
     engine::Rgba c = ColorKeys.empty() ? engine::Rgba::White() : ColorKeys.back().Color;
     for (const auto& k : ColorKeys)
@@ -52,7 +50,7 @@ engine::Tween& ExtensionTools::AnimateNumberLabel(int from, int to, engine::Labe
 }
 
 float ExtensionTools::NextFloat() {
-    return static_cast<float>(s_rng.NextU32() >> 8) / 16777216.0f;
+    return static_cast<float>(s_rng->NextU32() >> 8) / 16777216.0f;
 }
 
 std::optional<ColorGradient> ExtensionTools::CreateFlatGradient(const std::vector<engine::Rgba>& colors) {

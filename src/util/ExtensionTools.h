@@ -11,6 +11,7 @@
 #include "engine/Math.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
+#include "game/GameContext.h"
 
 namespace engine {
 class Label;
@@ -38,7 +39,7 @@ struct ColorGradient {
 class ExtensionTools {
 public:
     // The game's own generator; seeded from the run's seed when the game is registered.
-    static engine::Random s_rng;
+    static constexpr RunValue<&RunPart::Rng> s_rng{};
 
     // Counts `label` from the number it shows to `to` over `time` seconds (default ease), writing each
     // value in plain decimal. A label that shows no number shows `to` from the first step.
@@ -52,7 +53,7 @@ public:
     template <class T>
     static std::vector<T> Shuffle(const std::vector<T>& source) {
         std::vector<std::pair<uint32_t, size_t>> keys;
-        for (size_t i = 0; i < source.size(); ++i) keys.emplace_back(s_rng.NextU32() >> 1, i);
+        for (size_t i = 0; i < source.size(); ++i) keys.emplace_back(s_rng->NextU32() >> 1, i);
         std::stable_sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
         std::vector<T> out;
         out.reserve(source.size());

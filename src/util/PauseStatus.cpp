@@ -5,17 +5,25 @@
 
 namespace skerry {
 
-bool PauseStatus::_pause = false;
+// A run-wide flag, read and set with no object at hand: it is the run's, and it holds the run's clock.
+
+bool PauseStatus::IsPaused() {
+    GameContext* run = GameContext::Current();
+    return run && run->Run().Paused;
+}
 
 void PauseStatus::Pause() {
-    _pause = true;
-    // A run-wide flag, set with no object at hand: it stops the run's clock.
-    if (engine::Engine* e = engine::Engine::Current()) e->GetTime().SetTimeScale(0);
+    if (GameContext* run = GameContext::Current()) {
+        run->Run().Paused = true;
+        run->GetEngine().GetTime().SetTimeScale(0);
+    }
 }
 
 void PauseStatus::UnPause() {
-    _pause = false;
-    if (engine::Engine* e = engine::Engine::Current()) e->GetTime().SetTimeScale(1);  // as in Pause
+    if (GameContext* run = GameContext::Current()) {
+        run->Run().Paused = false;
+        run->GetEngine().GetTime().SetTimeScale(1);
+    }
 }
 
 }  // namespace skerry

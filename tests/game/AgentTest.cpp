@@ -464,7 +464,6 @@ TEST(AgentFacingTest, EveryAttackFrameOfARevealedFightFacesTheTarget) {
     EXPECT_GE(check.frames, 60);
     EXPECT_EQ(check.facingAway, 0) << "of " << check.frames << " frames; first: " << check.first;
     e.reset();
-    skerry_test::ResetGameStatics();
 }
 
 // The close-up's shrinking and a level-up's growing in tween the troop's size; a turn made while either

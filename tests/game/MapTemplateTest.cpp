@@ -142,7 +142,6 @@ TEST(MapTemplateTest, EnemiesFromNoSkullToAllFiveLoadAndShowThatMany) {
     EXPECT_EQ((skulls[{5, 4}]), 5);
     EXPECT_EQ((skulls[{1, 4}]), 2);  // difficulty 1
     engine.reset();
-    skerry_test::ResetGameStatics();
 }
 
 TEST(MapTemplateTest, AMapThatCannotBePlayedIsRefusedNamingTheCellAndTheRule) {

@@ -283,7 +283,6 @@ protected:
         fs::create_directories(_root / "Pieces");
         // The cells and the badge draw from the game's real art.
         skerry_test::ShareAssets(fs::path(SKERRY_TEST_ASSETS) / "Atlas", _root / "Atlas");
-        skerry_test::ResetGameStatics();
         engine::Engine::Options o;
         o.AssetsRoot = _root;
         o.SettingsDirectory = _dir.Path() / "config";
@@ -291,10 +290,7 @@ protected:
         _engine->RegisterScene("S", [](engine::Engine&) {});
         _engine->LoadScene("S");
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
 
     skerry_test::TempDir _dir;
     fs::path _root;
@@ -364,7 +360,7 @@ TEST_F(PiecePrefabTest, BuildsCellsSpawnPointsPriceAndBadge) {
     ASSERT_NE(badge, nullptr);
     ASSERT_TRUE(badge->GetSprite());
     EXPECT_EQ(badge->GetSprite(), Atlas::GetSprite("UI", "x2_badge"));
-    EXPECT_NE(badge->GetSprite(), Atlas::_nullSprite);
+    EXPECT_NE(badge->GetSprite(), Atlas::_nullSprite.Get());
     EXPECT_EQ(badge->SortOrder, 40);
 
     // Each clone is a piece of its own.

@@ -88,10 +88,7 @@ protected:
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     // Builds the piece and runs its first frame.
     Piece& Make(const std::vector<Vec2i>& cells) {
         Piece& p = BuildPiece(*_engine, cells);
@@ -239,7 +236,6 @@ protected:
     void TearDown() override {
         _input.reset();
         _engine.reset();
-        skerry_test::ResetGameStatics();
     }
 
     skerry::Map& M() { return *GameManager::s_Instance->Map; }

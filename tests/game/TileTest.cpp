@@ -25,10 +25,7 @@ protected:
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     Tile& MakeTile() { return Tile::BuildTemplate(_engine->CreateObject("Tile")); }
     static std::vector<bool> SkullsShown(const Tile& t) {
         std::vector<bool> out;

@@ -63,7 +63,6 @@ TEST(AgentManagerTest, TheBossStandsOnTheMeshFromTheStartIdleAndUnlisted) {
     EXPECT_EQ(Manager().AgentsPlayer.size(), 2u);
     EXPECT_LT((boss->Object().Position() - at).Magnitude(), 0.01f);
     e.reset();
-    skerry_test::ResetGameStatics();
 }
 
 // Until it is activated the boss is not updated and no troop picks it, however near; once activated

@@ -26,7 +26,7 @@ protected:
             cam.AddComponent<Camera>();
         });
         _engine->LoadScene("S");
-        _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+        _engine->Instantiate(*skerry::MakePersistentObjectTemplate(*_engine));
         fx = FXManager::s_Instance.Get();
         ASSERT_NE(fx, nullptr);
     }
@@ -88,7 +88,7 @@ TEST_F(FXManagerTest, SixOverlappingCallsGrowThePoolByOneInTheSameContainer) {
 }
 
 TEST_F(FXManagerTest, ASecondManagerBuildsNothing) {
-    _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+    _engine->Instantiate(*skerry::MakePersistentObjectTemplate(*_engine));
     EXPECT_EQ(FXManager::s_Instance.Get(), fx);
     int managers = 0;
     for (int i = 0; i < _engine->PersistentScene().RootCount(); ++i)
@@ -105,7 +105,7 @@ TEST_F(FXManagerTest, SceneChangeRebindsTheCanvasAndResetsScales) {
     fx->DieFX({0, 0, 0});
     fx->_deathList[0]->Object().SetLocalScale({3, 3, 3});
     _engine->LoadScene("S");  // outside a frame: at once
-    Camera* main = Camera::Main();
+    Camera* main = _engine->MainCamera();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(fx->canvas->RenderCamera.Get(), main);
     EXPECT_FLOAT_EQ(fx->canvas->PlaneDistance, 1);

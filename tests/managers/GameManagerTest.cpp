@@ -25,7 +25,6 @@ protected:
     void SetUp() override { _engine = skerry_test::MakeGameEngine(_dir.Path(), 4); }
     void TearDown() override {
         _engine.reset();
-        skerry_test::ResetGameStatics();
         Screen::SetSize(Screen::k_DefaultWidth, Screen::k_DefaultHeight);
     }
     void Step(int frames) {

@@ -57,7 +57,6 @@ float Distance(Vec2 a, Vec2 b) {
 class ResourcesManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry_test::ResetGameStatics();
         Screen::SetSize(540, 960);
         Engine::Options o;
         o.AssetsRoot = SKERRY_TEST_ASSETS;
@@ -77,15 +76,12 @@ protected:
             counter.AddComponent<Label>().Text = "0";
         });
         _engine->LoadScene("S");
-        _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+        _engine->Instantiate(*skerry::MakePersistentObjectTemplate(*_engine));
         rm = ResourcesManager::s_Instance.Get();
         ASSERT_NE(rm, nullptr);
         _engine->Frame();  // the pool is made in the manager's first frame
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     UiRect* Counter() const {
         SceneObject* hud = _engine->ActiveScene().FindRoot("Hud");
         return hud ? hud->Child(0)->GetComponent<UiRect>() : nullptr;
@@ -96,7 +92,7 @@ protected:
     }
     std::vector<Image*> InFlight() const {
         std::vector<Image*> out;
-        for (auto& ref : ResourcesManager::rewardPool)
+        for (auto& ref : ResourcesManager::rewardPool.Get())
             if (Image* i = ref.Get(); i && i->Object().ActiveSelf()) out.push_back(i);
         return out;
     }
@@ -110,15 +106,15 @@ protected:
 };
 
 TEST_F(ResourcesManagerTest, TwentyFreeIconsOnTheManagersOwnCanvasAboveTheGame) {
-    ASSERT_EQ(ResourcesManager::rewardPool.size(), 20u);
+    ASSERT_EQ(ResourcesManager::rewardPool.Get().size(), 20u);
     for (int i = 0; i < 20; ++i) {
-        SceneObject& icon = ResourcesManager::rewardPool[static_cast<size_t>(i)]->Object();
+        SceneObject& icon = ResourcesManager::rewardPool.Get()[static_cast<size_t>(i)]->Object();
         EXPECT_EQ(icon.Name(), "poolable" + std::to_string(i));
         EXPECT_FALSE(icon.ActiveSelf());
         EXPECT_EQ(icon.Parent(), &rm->Object());
         EXPECT_EQ(icon.GetScene(), &_engine->PersistentScene());
     }
-    EXPECT_EQ(rm->Canvas->RenderCamera.Get(), Camera::Main());
+    EXPECT_EQ(rm->Canvas->RenderCamera.Get(), _engine->MainCamera());
     EXPECT_GT(rm->Canvas->SortOrder,
               _engine->ActiveScene().FindRoot("Hud")->GetComponent<engine::Canvas>()->SortOrder);
 }
@@ -193,7 +189,7 @@ TEST_F(ResourcesManagerTest, BurstSpreadsTheIconsThenTheyShrinkAndFadeOnlyInTheL
     Show(17, {0, 0, 0}, arrived);
     Frames(17);
     // Icon i appeared in frame i + 1 and is now 17 - i frames (of 1/30 s) into its 18-frame flight.
-    auto icon = [](int i) { return ResourcesManager::rewardPool[static_cast<size_t>(i)].Get(); };
+    auto icon = [](int i) { return ResourcesManager::rewardPool.Get()[static_cast<size_t>(i)].Get(); };
     std::set<int> octants;
     for (int i = 9; i < 17; ++i) {  // 1 to 8 frames old: bursting, swollen, opaque
         SceneObject& o = icon(i)->Object();
@@ -237,7 +233,7 @@ TEST_F(ResourcesManagerTest, AFullPoolPaysAtOnceWithoutAnIconThenLandedIconsAreR
     EXPECT_EQ(extra, 3);
     EXPECT_TRUE(InFlight().empty());
 
-    Image* reused = ResourcesManager::rewardPool[0].Get();
+    Image* reused = ResourcesManager::rewardPool.Get()[0].Get();
     EXPECT_NEAR(reused->Color.a, 0, 1e-5);
     EXPECT_NEAR(reused->Object().LocalScale().x, 0.15f, 1e-5);
     rm->ShowResources(nullptr, 1, Counter(), {}, 0.8f, "", 0, nullptr);
@@ -255,7 +251,7 @@ TEST_F(ResourcesManagerTest, MissingDestinationOrCameraShowsNothingAndPaysNothin
         SCOPED_TRACE(c);
         int arrived = 0;
         UiRect* counter = Counter();
-        Camera* camera = Camera::Main();
+        Camera* camera = _engine->MainCamera();
         if (c == 0) rm->ShowCoinResources(3, nullptr, {}, 0.5f, "", 0, [&] { ++arrived; });
         if (c == 1) {
             camera->SetEnabled(false);
@@ -294,10 +290,10 @@ TEST_F(ResourcesManagerTest, TheFlightHeadsForWhereTheDestinationIsWhenItStarts)
 }
 
 TEST_F(ResourcesManagerTest, ALaterManagerKeepsTheFirstInstanceButAddsItsIconsToTheSharedPool) {
-    _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+    _engine->Instantiate(*skerry::MakePersistentObjectTemplate(*_engine));
     EXPECT_EQ(ResourcesManager::s_Instance.Get(), rm);
     _engine->Frame();
-    ASSERT_EQ(ResourcesManager::rewardPool.size(), 40u);
+    ASSERT_EQ(ResourcesManager::rewardPool.Get().size(), 40u);
     int a = 0, b = 0;
     Show(20, {}, a);
     Show(20, {}, b);
@@ -316,9 +312,9 @@ TEST_F(ResourcesManagerTest, SceneChangeGivesTheCanvasTheNewCameraAndDropsIconsW
     int arrived = 0;
     Show(2, {}, arrived);
     Frames(2);
-    Ref<Camera> old(Camera::Main());
+    Ref<Camera> old(_engine->MainCamera());
     _engine->LoadScene("S");  // outside a frame: at once
-    Camera* now = Camera::Main();
+    Camera* now = _engine->MainCamera();
     ASSERT_NE(now, nullptr);
     EXPECT_FALSE(old);
     EXPECT_EQ(rm->Canvas->RenderCamera.Get(), now);
@@ -359,7 +355,6 @@ TEST_F(ResourcesManagerTest, IconsDrawOverAnOpaqueGameInterface) {
 class GameManagerAddSoftCoinTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        skerry_test::ResetGameStatics();
         Engine::Options o;
         o.AssetsRoot = SKERRY_TEST_ASSETS;
         o.SettingsDirectory = _dir.Path();
@@ -371,10 +366,7 @@ protected:
         ASSERT_NE(gm, nullptr);
         ASSERT_EQ(gm->CoinLabel->Text, "30");
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     std::vector<nlohmann::json> CoinEvents() const {
         std::vector<nlohmann::json> out;
         for (auto& e : _engine->GetReport().Events())
@@ -454,7 +446,7 @@ TEST_F(GameManagerAddSoftCoinTest, TwentyFiveKillsInOneFramePayTwentyFiveCoins) 
     for (int f = 0; f < 15 + 1; ++f) _engine->Frame();
     EXPECT_EQ(GameManager::s_Player->SoftCoins, 30 + 5);
     int flying = 0;
-    for (auto& ref : ResourcesManager::rewardPool)
+    for (auto& ref : ResourcesManager::rewardPool.Get())
         if (Image* i = ref.Get(); i && i->Object().ActiveSelf()) ++flying;
     EXPECT_EQ(flying, 20);
     for (int f = 0; f < k_flightFrames + 15; ++f) _engine->Frame();

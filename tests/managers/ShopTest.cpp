@@ -53,7 +53,6 @@ protected:
     void TearDown() override {
         _input.reset();
         _engine.reset();
-        skerry_test::ResetGameStatics();
     }
 
     GameManager& GM() { return *GameManager::s_Instance; }

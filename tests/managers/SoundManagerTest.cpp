@@ -207,7 +207,6 @@ TEST_F(SoundManagerTest, VolumesAreReadAppliedAndStored) {
         SCOPED_TRACE(c.stored);
         TearDown();
         _sfx.clear();
-        SoundManager::s_Instance.Reset();
         std::filesystem::remove(_config.Path() / "settings.json");
         Start(c.stored);
         EXPECT_FLOAT_EQ(_manager->MusicVolume(), c.music);

@@ -187,10 +187,7 @@ protected:
         skerry::RegisterGame(*_engine);
         _engine->LoadScene(skerry::k_BootScene);
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     Preloader* Preload() {
         SceneObject* o = _engine->ActiveScene().FindRoot("Preloader");
         return o ? o->GetComponent<Preloader>() : nullptr;

@@ -339,10 +339,7 @@ protected:
         ASSERT_TRUE(GameManager::s_Instance && GameManager::s_Instance->Map);
         ASSERT_EQ(GameManager::s_GameState, skerry::GameState::Init);
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     skerry_test::TempDir _dir;
     std::unique_ptr<Engine> _engine;
 };

@@ -162,7 +162,6 @@ TEST(GameStartLineTest, TheTroopsOffTheShipWaitInLineInTheOrderTheyLandedAndStan
         EXPECT_LT(Vec3::Distance(first->Object().Position(), a), 1e-3f) << "standing still";
         EXPECT_LT(Vec3::Distance(second->Object().Position(), b), 1e-3f) << "standing still";
         e.reset();
-        skerry_test::ResetGameStatics();
     }
 }
 
@@ -266,7 +265,6 @@ TEST(GameStartBootTest, TheBootScreenDelaysTheFirstGameAndChangesNothingElse) {
         direct = GameTimeline(*e);
         directState = GameState(*e);
     }
-    skerry_test::ResetGameStatics();
     auto e = skerry_test::MakeGameEngine(dir.Path() / "boot", 3, false);
     skerry::RegisterGame(*e);
     e->LoadScene(skerry::k_BootScene);
@@ -297,7 +295,6 @@ TEST(GameStartBootTest, TheBootScreenDelaysTheFirstGameAndChangesNothingElse) {
     ASSERT_EQ(e->PersistentScene().RootCount(), 1);
     EXPECT_NE(e->PersistentScene().Root(0)->GetComponentInChildren<skerry::SoundManager>(true), nullptr);
     e.reset();
-    skerry_test::ResetGameStatics();
 }
 
 // Between the boot screen and a game, and between a game and the next, every picture painted is the
@@ -338,7 +335,6 @@ TEST(GameStartPictureTest, NoPictureShowsAGameStillBeingBuilt) {
         EXPECT_GT(shownBuilt, 30);
     }
     e.reset();
-    skerry_test::ResetGameStatics();
 }
 
 }  // namespace

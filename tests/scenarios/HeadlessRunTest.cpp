@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Runner.h"
-#include "game/RunState.h"
 #include "support/EngineFixture.h"
 #include "support/RunProgram.h"
 
@@ -184,7 +183,6 @@ TEST(HeadlessRunTest, ALongRunHoldsNoEventsInMemory) {
     TempDir dir;
     for (bool withReport : {true, false}) {
         SCOPED_TRACE(withReport ? "with --out" : "without --out");
-        skerry::ResetRunState();
         skerry_app::CommandLine options;
         options.Headless = true;
         options.Autoplay = true;

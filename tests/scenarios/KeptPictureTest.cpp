@@ -62,7 +62,6 @@ TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel)
         EXPECT_GT(kept.PartialRedraws(), k_frames / 2);
         EXPECT_LT(kept.FullRedraws(), 5);
         engine.reset();
-        skerry_test::ResetGameStatics();
     }
 }
 

@@ -31,10 +31,7 @@ constexpr double k_eps = 1e-6;
 
 class WindowAutoplayTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        _runner.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _runner.reset(); }
 
     // Window passes (about 1/30 s each) until `done` holds or `passes` have run; false if it never held.
     bool PumpUntil(const std::function<bool()>& done, int passes) {

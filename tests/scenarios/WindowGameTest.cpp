@@ -52,7 +52,6 @@ protected:
         _input.reset();
         _window.reset();
         _engine.reset();
-        skerry_test::ResetGameStatics();
     }
 
     // Makes what the program makes, in the order it makes them (engine, screen, input, then the game
@@ -254,7 +253,7 @@ TEST_F(WindowGameTest, XdotoolHoverOverATroopShowsItsCard) {
     ASSERT_NO_FATAL_FAILURE(PumpUntilDocked());
     skerry::Agent* troop = skerry::AgentManager::s_Instance->AgentsPlayer.front().Get();
     ASSERT_TRUE(troop);
-    Vec2 feet = Camera::Main()->WorldToScreen(troop->Object().Position());
+    Vec2 feet = _engine->MainCamera()->WorldToScreen(troop->Object().Position());
     Vec2 body{feet.x, feet.y - 14};
 
     std::atomic<bool> done{false};
@@ -284,7 +283,7 @@ TEST_F(WindowGameTest, XdotoolHoverOverTheExitTheChestAndAPieceShowsWhatEachIs) 
     skerry::Map& map = *GameManager::s_Instance->Map;
     skerry::Piece* clone = GameManager::s_Instance->OfferedPiece(false);
     ASSERT_TRUE(clone);
-    auto on = [](const SceneObject& o) { return Camera::Main()->WorldToScreen(o.Position()); };
+    auto on = [this](const SceneObject& o) { return _engine->MainCamera()->WorldToScreen(o.Position()); };
     struct Case {
         Vec2 at;
         const char* kind;

@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         _runner.reset();
         Screen::SetFullscreen(false);
-        skerry_test::ResetGameStatics();
     }
 
     // Window passes until `done` holds or `passes` have run (about 1/30 s each while shown); false if

@@ -43,7 +43,6 @@ protected:
     void TearDown() override {
         if (_driver.joinable()) _driver.join();
         _runner.reset();
-        skerry_test::ResetGameStatics();
     }
 
     // Window passes (about 1/30 s each) until `done` holds or `passes` have run; false if not done.

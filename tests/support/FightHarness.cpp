@@ -32,7 +32,6 @@ FightHarness::FightHarness(uint64_t seed) {
 
 FightHarness::~FightHarness() {
     _engine.reset();
-    ResetGameStatics();
 }
 
 Agent* FightHarness::Add(AgentType type, bool isPlayer, engine::Vec3 pos) {

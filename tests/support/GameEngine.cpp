@@ -2,17 +2,11 @@
 #include "support/GameEngine.h"
 
 #include "game/GameScenes.h"
-#include "game/RunState.h"
 
 namespace skerry_test {
 
-void ResetGameStatics() {
-    skerry::ResetRunState();
-}
-
 std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed,
                                                bool startGame) {
-    ResetGameStatics();
     engine::Engine::Options o;
     o.AssetsRoot = SKERRY_TEST_ASSETS;
     o.SettingsDirectory = settings;

@@ -12,23 +12,16 @@
 
 namespace skerry_test {
 
-// Settings live in `settings`. Every run-wide static of the game is put back to its start value
-// (skerry::ResetRunState), so tests do not see each other's games. With `startGame`, the game is
-// registered and its scene loaded.
+// Settings live in `settings`. The game's state is the engine's (game/GameContext.h), so tests do not
+// see each other's games. With `startGame`, the game is registered and its scene loaded.
 std::unique_ptr<engine::Engine> MakeGameEngine(const std::filesystem::path& settings, uint64_t seed = 1,
                                                bool startGame = true);
-// skerry::ResetRunState, for a test to call once its engine is gone.
-void ResetGameStatics();
 
-// A test on a fresh game of seed 3 (settings in a folder of its own), its run-wide statics put back
-// when it ends.
+// A test on a fresh game of seed 3 (settings in a folder of its own).
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { _engine = MakeGameEngine(_dir.Path(), 3); }
-    void TearDown() override {
-        _engine.reset();
-        ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     // Runs whole frames of 1/30 s for `seconds`.
     void StepSeconds(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 30 + 0.5); ++i) _engine->Frame();

@@ -31,10 +31,7 @@ protected:
                 if (_map->TileAt({x, y})->Type != skerry::TileType::land) Set(x, y, skerry::TileType::empty);
         _map->NavSurface->BuildNavMesh();
     }
-    void TearDown() override {
-        _engine.reset();
-        ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
 
     // Lays out one tile; `difficulty` decides how many enemies an enemies tile raises.
     void Set(int x, int y, skerry::TileType type, skerry::TileContents contents = skerry::TileContents::empty,

@@ -53,7 +53,7 @@ Camera& BuildCamera(Engine& e, float x) {
     SceneObject& o = e.CreateObject("Main Camera");
     o.SetPosition({x, 10, 0});
     auto& cam = o.AddComponent<Camera>();
-    Camera::SetMain(&cam);
+    e.SetMainCamera(&cam);
     return cam;
 }
 
@@ -260,7 +260,7 @@ TEST_F(HandFollowTest, AfterASceneReloadTheHandMapsThroughTheNewMainCamera) {
         ASSERT_TRUE(E().LoadScene("Level"));
         Step();
         ASSERT_EQ(cameras.size(), 2u);
-        ASSERT_EQ(Camera::Main(), cameras[1]);
+        ASSERT_EQ(E().MainCamera(), cameras[1]);
         HandRig rig = hands.back();
         if (c.offOverTheLoad) {
             EXPECT_FALSE(rig.follow->mainCam) << "the old camera is gone";

@@ -45,16 +45,13 @@ protected:
         _engine->RegisterScene("S", [](Engine&) {});
         _engine->LoadScene("S");
         // The real persistent object, for its sound manager and the generated clips.
-        _engine->Instantiate(*skerry::MakePersistentObjectTemplate());
+        _engine->Instantiate(*skerry::MakePersistentObjectTemplate(*_engine));
         SceneObject& canvas = _engine->CreateObject("Canvas");
         canvas.AddComponent<Canvas>();
         _widget = &skerry::BuildFightWidget(canvas);
         _original = _widget->fightImage->GetMaterial().get();
     }
-    void TearDown() override {
-        _engine.reset();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { _engine.reset(); }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) _engine->Frame();
     }

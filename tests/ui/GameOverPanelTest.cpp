@@ -38,7 +38,6 @@ protected:
         _input.reset();
         _engine.reset();
         // isOpen is static: left set, it would keep every later panel shut.
-        skerry_test::ResetGameStatics();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) _engine->Frame();

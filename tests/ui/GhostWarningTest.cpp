@@ -47,7 +47,7 @@ protected:
 
 TEST_F(GhostWarningTest, ShowsWhileADraggedPiecesGhostWouldRevealNoIsland) {
     // The lesson's hand tests places of its own while no finger is down: it has been learnt.
-    skerry::Tutorial::PiecePlaced();
+    skerry::Tutorial::PiecePlaced(_engine->GetSettings());
     // One island a cell left of the starting land, so that some places reach it and others do not.
     Set(0, 0, skerry::TileType::hidden);
     Set(0, 1, skerry::TileType::hidden);

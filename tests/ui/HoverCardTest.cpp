@@ -35,7 +35,6 @@ protected:
     void TearDown() override {
         _input.reset();
         _engine.reset();
-        skerry_test::ResetGameStatics();
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) _engine->Frame();
@@ -43,7 +42,7 @@ protected:
     // A screen point on the body of the first listed troop: a little above its feet.
     Vec2 OnFirstTroop() {
         skerry::Agent* a = skerry::AgentManager::s_Instance->AgentsPlayer.front().Get();
-        Vec2 feet = Camera::Main()->WorldToScreen(a->Object().Position());
+        Vec2 feet = _engine->MainCamera()->WorldToScreen(a->Object().Position());
         return {feet.x, feet.y - 14};
     }
     const std::optional<HoverCard::Content>& Shown() { return HoverCard::s_Instance->Shown(); }

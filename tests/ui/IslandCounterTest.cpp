@@ -59,7 +59,6 @@ TEST(IslandCounterTest, ItsCaptionFitsAndItHidesNoCellOfTheWholeMapOnEitherMap) 
         for (int mapCount : {c.mapCount, 9998, 2147483647})
             EXPECT_TRUE(skerry_test::FitsItsBox(*e, *counter.Label, IslandCounter::Caption(mapCount)));
         e.reset();
-        skerry_test::ResetGameStatics();
     }
 }
 
@@ -78,7 +77,6 @@ TEST(IslandCounterTest, GivesItsCornerToTheSpeedButtonWhileAFightLasts) {
         EXPECT_EQ(speed.ButtonObject->ActiveInHierarchy(), fight) << static_cast<int>(state);
     }
     e.reset();
-    skerry_test::ResetGameStatics();
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ protected:
     void TearDown() override {
         _input.reset();
         _engine.reset();
-        skerry_test::ResetGameStatics();
     }
     void Click(const char* name) {
         SceneObject* root = _engine->ActiveScene().FindRoot("Canvas");

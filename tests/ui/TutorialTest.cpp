@@ -39,10 +39,7 @@ float Distance(Vec2 a, Vec2 b) {
 class TutorialTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
-    void TearDown() override {
-        Stop();
-        skerry_test::ResetGameStatics();
-    }
+    void TearDown() override { Stop(); }
     // A run of the program on this test's settings folder.
     void Start() {
         _engine = skerry_test::MakeGameEngine(_dir.Path(), 3);

@@ -70,7 +70,7 @@ TEST_F(AtlasTest, FirstLookupLoadsTheAtlasAndLaterOnesNeedNoFile) {
     auto tree = Atlas::GetSprite("Props", "tree");
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->Name(), "tree");
-    EXPECT_EQ(Atlas::atlasDictionary.size(), 2u);
+    EXPECT_EQ(Atlas::atlasDictionary.Get().size(), 2u);
 
     Forget("Islands");
     Forget("Props");
@@ -82,7 +82,7 @@ TEST_F(AtlasTest, FirstLookupLoadsTheAtlasAndLaterOnesNeedNoFile) {
     EXPECT_EQ(Atlas::GetSprite("Islands", "sand"), sand);
     EXPECT_EQ(Atlas::GetSprite("Props", "tree"), tree);
     // Hits never touch the fallback.
-    EXPECT_EQ(Atlas::_nullSprite, nullptr);
+    EXPECT_EQ(Atlas::_nullSprite.Get(), nullptr);
 }
 
 TEST_F(AtlasTest, UnknownSpriteNameGivesTheFallbackAndKeepsTheAtlas) {
@@ -92,7 +92,7 @@ TEST_F(AtlasTest, UnknownSpriteNameGivesTheFallbackAndKeepsTheAtlas) {
     auto miss = Atlas::GetSprite("Islands", "volcano");
     ASSERT_TRUE(miss);
     EXPECT_EQ(miss->Name(), "nullSpriteRelease");
-    EXPECT_EQ(Atlas::atlasDictionary.count("Islands"), 1u);
+    EXPECT_EQ(Atlas::atlasDictionary.Get().count("Islands"), 1u);
 
     Forget("Islands");
     auto sand = Atlas::GetSprite("Islands", "sand");
@@ -126,16 +126,16 @@ TEST_F(AtlasTest, MissingAtlasGivesTheFallbackAndIsTriedAgainNextTime) {
     auto miss = Atlas::GetSprite("Props", "tree");
     ASSERT_TRUE(miss);
     EXPECT_EQ(miss->Name(), "nullSpriteRelease");
-    EXPECT_TRUE(Atlas::atlasDictionary.empty());
+    EXPECT_TRUE(Atlas::atlasDictionary.Get().empty());
     EXPECT_EQ(Atlas::GetSprite("Props", "tree"), miss);
-    EXPECT_TRUE(Atlas::atlasDictionary.empty());
+    EXPECT_TRUE(Atlas::atlasDictionary.Get().empty());
 
     // The atlas turns up later: the next call finds it.
     WriteAtlas("Props", R"("tree": {"rect": [0, 0, 4, 4]})");
     auto tree = Atlas::GetSprite("Props", "tree");
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->Name(), "tree");
-    EXPECT_EQ(Atlas::atlasDictionary.count("Props"), 1u);
+    EXPECT_EQ(Atlas::atlasDictionary.Get().count("Props"), 1u);
 }
 
 TEST_F(AtlasTest, FallbackIsLoadedOnceForMissesOfEitherKind) {
@@ -155,7 +155,7 @@ TEST_F(AtlasTest, WithoutTheFallbackAMissGivesNullAndTheNextMissTriesAgain) {
 
     EXPECT_EQ(Atlas::GetSprite("Islands", "volcano"), nullptr);
     EXPECT_EQ(Atlas::GetSprite("NoSuchAtlas", "sand"), nullptr);
-    EXPECT_EQ(Atlas::_nullSprite, nullptr);
+    EXPECT_EQ(Atlas::_nullSprite.Get(), nullptr);
     // A hit still works without the fallback.
     ASSERT_TRUE(Atlas::GetSprite("Islands", "sand"));
 

@@ -145,23 +145,18 @@ TEST_F(ExtensionToolsLabelTest, OverlappingCountsLeaveTheLastStartedTarget) {
 
 // ---- the game's generator
 
-class ExtensionToolsRandomTest : public ::testing::Test {
-protected:
-    // The generator is shared by the whole program: put it back as it was.
-    void SetUp() override { saved = ExtensionTools::s_rng; }
-    void TearDown() override { ExtensionTools::s_rng = saved; }
-    engine::Random saved;
-};
+// The generator is the run's: each test's engine has its own.
+class ExtensionToolsRandomTest : public skerry_test::EngineFixture {};
 
 TEST_F(ExtensionToolsRandomTest, ShuffleKeepsEveryElementAndRepeatsForASeed) {
     std::vector<std::string> source;
     for (int i = 0; i < 50; ++i) source.push_back("item" + std::to_string(i));
 
-    ExtensionTools::s_rng.Seed(42);
+    ExtensionTools::s_rng->Seed(42);
     auto a = ExtensionTools::Shuffle(source);
-    ExtensionTools::s_rng.Seed(42);
+    ExtensionTools::s_rng->Seed(42);
     auto b = ExtensionTools::Shuffle(source);
-    ExtensionTools::s_rng.Seed(43);
+    ExtensionTools::s_rng->Seed(43);
     auto c = ExtensionTools::Shuffle(source);
 
     EXPECT_EQ(a, b);
@@ -179,7 +174,7 @@ TEST_F(ExtensionToolsRandomTest, ShuffleKeepsEveryElementAndRepeatsForASeed) {
 }
 
 TEST_F(ExtensionToolsRandomTest, NextFloatStaysInItsRange) {
-    ExtensionTools::s_rng.Seed(3);
+    ExtensionTools::s_rng->Seed(3);
     double sum = 0;
     for (int i = 0; i < 4000; ++i) {
         float f = ExtensionTools::NextFloat();

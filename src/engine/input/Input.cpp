@@ -17,8 +17,6 @@ namespace engine {
 
 namespace {
 
-Input* s_current = nullptr;
-
 // The nearest enabled handler on `o` or its parents (that wants drags, if asked).
 Component* FindHandler(SceneObject* o, bool forDrag) {
     for (; o; o = o->Parent())
@@ -57,8 +55,9 @@ struct WorldPick {
 
 }  // namespace
 
-Input::Input(Engine& engine) : _engine(engine), _previous(s_current) {
-    s_current = this;
+Input::Input(Engine& engine) : _engine(engine), _previous(engine._input) {
+    engine._input = this;
+    engine._pointer = this;
     engine.AddSystem(FramePhase::Input, this, [this] { Dispatch(); });
     engine.GetReport().SetStateProvider("pointer", [this](nlohmann::json& state) {
         // Thousandths of a pixel: enough to place the pointer, and reads as 200 rather than 200.0000152.
@@ -69,15 +68,10 @@ Input::Input(Engine& engine) : _engine(engine), _previous(s_current) {
 
 Input::~Input() {
     _engine.GetReport().RemoveStateProvider("pointer");
-    if (s_current == this) s_current = _previous;
-}
-
-PointerState* PointerState::Current() {
-    return s_current;
-}
-
-Input* Input::Current() {
-    return s_current;
+    if (_engine._input == this) {
+        _engine._input = _previous;
+        _engine._pointer = _previous;
+    }
 }
 
 void Input::Queue(Phase phase, Vec2 position, bool fromTouch) {
@@ -138,7 +132,7 @@ Component* Input::HoveredHandler() {
 
 SceneObject* Input::Pick(Vec2 screen) const {
     if (SceneObject* ui = RaycastInterface(_engine, screen)) return ui;
-    const Camera* camera = Camera::Main();
+    const Camera* camera = _engine.MainCamera();
     if (!camera) return nullptr;
     WorldPick pick{*camera, screen};
     for (Scene* scene : {&_engine.PersistentScene(), &_engine.ActiveScene()})

@@ -27,15 +27,12 @@ class Input : public Tracked, public PointerState {
 public:
     enum class Phase { Down, Move, Up, Cancel };
 
-    // Handles `engine`'s input phase from now on, and adds "pointer" {x, y, held} to its report's
-    // state. `engine` must outlive it.
+    // Handles `engine`'s input phase from now on, is its GetInput() while it lives (the newest of its
+    // inputs), and adds "pointer" {x, y, held} to its report's state. `engine` must outlive it.
     explicit Input(Engine& engine);
     ~Input() override;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
-
-    // The input of this run (the most recently made one still alive), or null.
-    static Input* Current();
 
     // Queues a press, a move or a release at `position`. A press while the pointer is already down,
     // and moves or releases from the other kind of device than the one pressing, are ignored.

@@ -1,48 +1,23 @@
-// Camera projection and the choice of the main camera.
+// Camera projection, and the listing of enabled cameras the engine picks its main camera from.
 #include "engine/render/Camera.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
 
-namespace {
-// Enabled cameras in the order they became enabled; entries of destroyed cameras read as empty.
-std::vector<Ref<Camera>>& EnabledCameras() {
-    static std::vector<Ref<Camera>> s_enabled;
-    return s_enabled;
-}
-Ref<Camera>& Chosen() {
-    static Ref<Camera> s_chosen;
-    return s_chosen;
-}
-}  // namespace
-
-Camera* Camera::Main() {
-    if (Camera* c = Chosen().Get(); c && c->IsActiveAndEnabled()) return c;
-    auto& list = EnabledCameras();
-    std::erase_if(list, [](const Ref<Camera>& r) { return !r; });
-    for (const auto& r : list)
-        if (r->IsActiveAndEnabled()) return r.Get();
-    return nullptr;
-}
-
-void Camera::SetMain(Camera* camera) {
-    Chosen() = Ref<Camera>(camera);
-}
-
 void Camera::OnEnable() {
-    auto& list = EnabledCameras();
+    auto& list = GetEngine()._enabledCameras;
     if (std::find(list.begin(), list.end(), Ref<Camera>(this)) == list.end())
         list.push_back(Ref<Camera>(this));
 }
 
 void Camera::OnDisable() {
-    auto& list = EnabledCameras();
-    std::erase(list, Ref<Camera>(this));
+    std::erase(GetEngine()._enabledCameras, Ref<Camera>(this));
 }
 
 int Camera::PixelWidth() const {

@@ -17,11 +17,7 @@ public:
     // What the world is cleared to before sprites are drawn.
     Rgba Background{0, 0, 0, 1};
 
-    // The camera the game draws and picks through: the one set with SetMain while it is enabled and
-    // active, else the first camera that became enabled and is still so; null if there is none.
-    static Camera* Main();
-    // Makes `camera` the main camera (null: back to the first enabled one).
-    static void SetMain(Camera* camera);
+    // Which camera the engine draws and picks through is the engine's to say: Engine::MainCamera.
 
     int PixelWidth() const;
     int PixelHeight() const;

@@ -103,7 +103,7 @@ void Renderer::Collect() {
     SDL_RenderGetLogicalSize(_sdl, &lw, &lh);
     if (lw != Screen::Width() || lh != Screen::Height())
         SDL_RenderSetLogicalSize(_sdl, Screen::Width(), Screen::Height());
-    Camera* camera = Camera::Main();
+    Camera* camera = _engine.MainCamera();
     _background = camera ? camera->Background : Rgba{0, 0, 0, 1};
     _commands.clear();
     if (camera) CollectWorld(_engine, *camera, _commands);

@@ -1,12 +1,11 @@
 // Button listeners and looks.
 #include "engine/ui/Button.h"
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/ShaderParams.h"
 
 namespace engine {
-
-std::function<void()> Button::s_OnAnyClick;
 
 void Button::AddListener(std::function<void()> fn, const Tracked* owner) {
     _listeners.push_back({std::move(fn), Ref<Tracked>(owner), owner != nullptr});
@@ -14,7 +13,7 @@ void Button::AddListener(std::function<void()> fn, const Tracked* owner) {
 
 void Button::Click() {
     if (!Interactable) return;
-    if (s_OnAnyClick) s_OnAnyClick();
+    if (const auto& any = GetEngine().OnAnyClick()) any();
     // A listener may remove or add listeners (a panel re-wiring its button); this click uses the list
     // as it was.
     auto listeners = _listeners;
@@ -27,7 +26,7 @@ void Button::OnPointerClick(const PointerEvent&) {
 }
 
 void Button::OnLateFrame() {
-    PointerState* input = PointerState::Current();
+    PointerState* input = GetEngine().GetPointer();
     Look look = Look::Normal;
     if (Interactable && input && input->PressedHandler() == this)
         look = Look::Pressed;

@@ -17,17 +17,14 @@ namespace engine {
 //
 // It shows its state on its graphic (TargetGraphic, else the first Graphic on its object): darker
 // while the pointer holds it down, lighter while a mouse hovers over it or it is Selected (the
-// keyboard's focus). The look is set in the late-frame pass, from the frame's input.
+// keyboard's focus). The look is set in the late-frame pass, from the frame's input. A click first calls
+// the engine's hook for every button (Engine::SetOnAnyClick).
 class Button : public Component, public PointerHandler {
 public:
     enum class Look { Normal, Highlighted, Pressed };
     // Colour multiplier while held down, and white light added while highlighted.
     static constexpr float k_PressedShade = 0.72f;
     static constexpr float k_HighlightLight = 0.22f;
-
-    // Called on every click of every interactable button, before its listeners (the game's click
-    // sound). Empty: nothing.
-    static std::function<void()> s_OnAnyClick;
 
     // When false the button ignores clicks.
     bool Interactable = true;

@@ -23,7 +23,7 @@ public:
     std::string Seen;
 
 protected:
-    void OnFrame() override { Seen += Input::Current()->KeyPressedThisFrame(Watched) ? "K" : "-"; }
+    void OnFrame() override { Seen += GetEngine().GetInput()->KeyPressedThisFrame(Watched) ? "K" : "-"; }
 };
 
 class KeyInputTest : public EngineFixture {
@@ -98,7 +98,7 @@ protected:
     void OnFrame() override {
         std::string seen;
         for (const std::string& name : Watched)
-            if (Input::Current()->KeyPressedThisFrame(Input::KeyFromName(name))) {
+            if (GetEngine().GetInput()->KeyPressedThisFrame(Input::KeyFromName(name))) {
                 if (!seen.empty()) seen += "+";
                 seen += name;
             }

@@ -62,7 +62,7 @@ public:
 
 protected:
     void OnFrame() override {
-        Input* in = Input::Current();
+        Input* in = GetEngine().GetInput();
         Seen.push_back(std::string(in->PressedThisFrame() ? "P" : "-") + (in->Held() ? "H" : "-") +
                        (in->ReleasedThisFrame() ? "R" : "-"));
     }
@@ -119,6 +119,28 @@ protected:
     std::unique_ptr<Input> _input;
     SceneObject* _canvas = nullptr;
 };
+
+// The engine reaches its newest input while it lives, and the one before once it is gone; an input on
+// another engine is not this one's.
+TEST_F(PointerInputTest, TheEngineReachesItsNewestInputWhileItLives) {
+    EXPECT_EQ(E().GetInput(), _input.get());
+    EXPECT_EQ(E().GetPointer(), _input.get());
+    {
+        Input newer(E());
+        EXPECT_EQ(E().GetInput(), &newer);
+        EXPECT_EQ(E().GetPointer(), &newer);
+        Engine::Options o;
+        o.SettingsInMemory = true;
+        Engine other(o);
+        Input theirs(other);
+        EXPECT_EQ(other.GetInput(), &theirs);
+        EXPECT_EQ(E().GetInput(), &newer);
+    }
+    EXPECT_EQ(E().GetInput(), _input.get());
+    _input.reset();
+    EXPECT_EQ(E().GetInput(), nullptr);
+    EXPECT_EQ(E().GetPointer(), nullptr);
+}
 
 TEST_F(PointerInputTest, PressHoldAndReleaseLastOneFrameEach) {
     auto& watcher = E().CreateObject("w").AddComponent<FrameWatcher>();
@@ -214,7 +236,7 @@ TEST_F(PointerInputTest, DragFromAWorldObjectDeliversBeginDragEndWithPositions) 
     EXPECT_EQ(c[6].at, (Vec2{460, 590}));
 
     // The pointer ray at the end meets the ground where the finger is.
-    Vec3 ground = Camera::Main()->ScreenToWorld(c[6].at);
+    Vec3 ground = E().MainCamera()->ScreenToWorld(c[6].at);
     EXPECT_NEAR(ground.x, 1.9f, 1e-4);
     EXPECT_NEAR(ground.z, -1.1f, 1e-4);
 }

@@ -29,9 +29,9 @@ public:
 
 protected:
     void OnFrame() override {
-        F += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("F")) ? 1 : 0;
-        Escape += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("Escape")) ? 1 : 0;
-        Tab += Input::Current()->KeyPressedThisFrame(Input::KeyFromName("Tab")) ? 1 : 0;
+        F += GetEngine().GetInput()->KeyPressedThisFrame(Input::KeyFromName("F")) ? 1 : 0;
+        Escape += GetEngine().GetInput()->KeyPressedThisFrame(Input::KeyFromName("Escape")) ? 1 : 0;
+        Tab += GetEngine().GetInput()->KeyPressedThisFrame(Input::KeyFromName("Tab")) ? 1 : 0;
     }
 };
 

@@ -1,6 +1,7 @@
 // The camera's projection both ways, its pointer rays, the choice of main camera and its tween.
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTweens.h"
@@ -76,22 +77,37 @@ TEST_F(CameraTest, RayThroughScreenPointMeetsTheDragPlaneUnderIt) {
 }
 
 TEST_F(CameraTest, MainIsTheChosenCameraElseTheFirstEnabled) {
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(E().MainCamera(), nullptr);
     Camera& first = Make({0, 10, 0}, 5);
     Camera& second = Make({0, 10, 0}, 5);
-    EXPECT_EQ(Camera::Main(), &first);
-    Camera::SetMain(&second);
-    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(E().MainCamera(), &first);
+    E().SetMainCamera(&second);
+    EXPECT_EQ(E().MainCamera(), &second);
     second.SetEnabled(false);
-    EXPECT_EQ(Camera::Main(), &first);
+    EXPECT_EQ(E().MainCamera(), &first);
     second.SetEnabled(true);
-    EXPECT_EQ(Camera::Main(), &second);
-    Camera::SetMain(nullptr);
+    EXPECT_EQ(E().MainCamera(), &second);
+    E().SetMainCamera(nullptr);
     first.Object().SetActive(false);
-    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(E().MainCamera(), &second);
     second.Object().Destroy();
     Step();
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(E().MainCamera(), nullptr);
+}
+
+// Each engine picks among its own cameras: one made on another engine is never its main camera.
+TEST_F(CameraTest, EachEngineHasAMainCameraOfItsOwn) {
+    Camera& mine = Make({0, 10, 0}, 5);
+    Engine::Options o;
+    o.SettingsInMemory = true;
+    Engine other(o);
+    EXPECT_EQ(other.MainCamera(), nullptr);
+    auto& theirs = other.CreateObject("cam").AddComponent<Camera>();
+    EXPECT_EQ(other.MainCamera(), &theirs);
+    EXPECT_EQ(E().MainCamera(), &mine);
+    other.SetMainCamera(&theirs);
+    E().SetMainCamera(nullptr);
+    EXPECT_EQ(E().MainCamera(), &mine);
 }
 
 TEST_F(CameraTest, OrthoSizeTweenReachesItsEndAndDiesWithTheCamera) {

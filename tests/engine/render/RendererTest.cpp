@@ -375,8 +375,8 @@ TEST_F(PartialRedrawTest, WhatChangesIsDrawnAgainWhereItWasAndWhereItIs) {
         {"the caption's text grows and shrinks",
          [](PartialRedrawTest& t, int f) { t._label->Text = f % 2 ? "Island 1" : "Island 12345\nand more"; }},
         {"the camera turns the background",
-         [](PartialRedrawTest&, int f) {
-             Camera::Main()->Background = {0.1f, f % 2 ? 0.3f : 0.5f, 0.8f, 1};
+         [](PartialRedrawTest& t, int f) {
+             t._troop->GetEngine()->MainCamera()->Background = {0.1f, f % 2 ? 0.3f : 0.5f, 0.8f, 1};
          }},
     };
     for (const Case& c : cases) {
@@ -405,7 +405,7 @@ TEST_F(PartialRedrawTest, AFrameThatChangedNothingIsNotDrawnAgain) {
     EXPECT_EQ(_renderer->RenderCount(), renders);
     EXPECT_FALSE(_renderer->TakeRendered());
     // A camera that moves changes every command.
-    Camera::Main()->Object().SetLocalPosition({0.1f, 10, 0});
+    E().MainCamera()->Object().SetLocalPosition({0.1f, 10, 0});
     Step();
     EXPECT_EQ(_renderer->RenderCount(), renders + 1);
     EXPECT_TRUE(_renderer->TakeRendered());

@@ -30,10 +30,9 @@ protected:
         _image = &o.AddComponent<Image>();
         _image->Color = {0.5f, 0.5f, 0.5f, 1};
         _button = &o.AddComponent<Button>();
-        Button::s_OnAnyClick = [this] { ++_hooked; };
+        E().SetOnAnyClick([this] { ++_hooked; });
     }
     void TearDown() override {
-        Button::s_OnAnyClick = nullptr;
         _input.reset();
         RenderFixture::TearDown();
     }
