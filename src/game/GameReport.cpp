@@ -13,7 +13,7 @@
 #include "managers/AgentManager.h"
 #include "managers/GameManager.h"
 #include "managers/SoundManager.h"
-#include "ui/FightWidget.h"
+#include "ui/FightCounts.h"
 #include "ui/GameOverPanel.h"
 #include "ui/GhostWarning.h"
 #include "ui/HoverCard.h"

@@ -163,12 +163,4 @@ void AgentManager::SpawnFromHole(const AgentData& data, bool isPlayer, engine::V
     Spawn(data, isPlayer, {spawnPos.x + 0.5f * r.x, 0, spawnPos.z + 0.5f * r.z}, true, true, false);
 }
 
-void Spawners::SpawnFromHole(const AgentData& /*data*/, bool /*isPlayer*/) {
-    GetEngine().StartTask(Object(), SpawnFromHoleCR());
-}
-
-engine::Task Spawners::SpawnFromHoleCR() {
-    for (int i = 0; i < 6; ++i) co_await engine::WaitSeconds{0.05f};
-}
-
 }  // namespace skerry

@@ -72,19 +72,4 @@ private:
     engine::Task SpawnFromShipCR(engine::Vec3 spawnPos);
 };
 
-// A second, small component of the game scene; its one operation spawns nothing.
-class Spawners : public engine::Component {
-public:
-    static constexpr Published<Spawners, &GamePart::Spawns> s_Instance{};
-    engine::PrefabRef _agentTemplate;
-    engine::Ref<engine::SceneObject> _spawnPos;
-    void SpawnFromHole(const AgentData& data, bool isPlayer);
-
-protected:
-    void OnCreate() override { s_Instance = this; }
-
-private:
-    engine::Task SpawnFromHoleCR();
-};
-
 }  // namespace skerry

@@ -3,9 +3,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -13,8 +11,6 @@
 #include "engine/Tween.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Label.h"
-#include "game/GameContext.h"
 
 namespace skerry {
 
@@ -47,28 +43,6 @@ private:
     // Init has run.
     bool _initialized = false;
 };
-
-// Who is winning: how many troops of each side still stand, on two badges (a knight and its number,
-// a skull and its number) while a fight lasts. It only reads the troop manager.
-class FightCounts : public engine::Component {
-public:
-    static constexpr Published<FightCounts, &GamePart::Fights> s_Instance{};
-    static constexpr engine::Vec2 k_BadgeSize{58, 84};
-
-    engine::Ref<engine::SceneObject> Plate;
-    engine::Ref<engine::Label> PlayerLabel;
-    engine::Ref<engine::Label> EnemyLabel;
-
-    // The counts to show now, {squad, enemies}: empty outside a fight.
-    static std::optional<std::pair<int, int>> Counts();
-
-protected:
-    void OnCreate() override;
-    void OnLateFrame() override;
-};
-
-// Builds the counts' plate under `canvas`, hidden until a fight.
-FightCounts& BuildFightCounts(engine::SceneObject& canvas);
 
 // Makes the banner under `canvas` (an object with a Canvas): a full-screen holder with the banner
 // picture a little above the middle of the screen, which lets the pointer through. Leaves its object

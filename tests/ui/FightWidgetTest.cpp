@@ -26,6 +26,7 @@
 #include "support/GameEngine.h"
 #include "support/RunProgram.h"
 #include "support/SeaMap.h"
+#include "ui/FightCounts.h"
 #include "ui/FightWidget.h"
 #include "util/Atlas.h"
 
