@@ -174,8 +174,12 @@ void Engine::RunSystems(FramePhase phase) {
 
 void Engine::CollectComponents(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
+    // The object is active, so each component's own state is all that is left to ask. A started one
+    // whose class has neither frame hook would only be called to do nothing: most of a scene's objects
+    // are pictures and colliders.
     for (auto& c : object._components)
-        if (c->IsActiveAndEnabled()) _frameComponents.push_back(c.get());
+        if (c->_enabled && !c->_destroyed && (!c->_started || !c->_noFrameHook || !c->_noLateFrameHook))
+            _frameComponents.push_back(c.get());
     for (auto& child : object._children) CollectComponents(*child);
 }
 
@@ -218,7 +222,7 @@ void Engine::Frame() {
     }
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
         Component* c = _frameComponents[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->OnFrame();
+        if (c->_started && !c->_noFrameHook && c->IsActiveAndEnabled()) c->OnFrame();
     }
 
     RunSystems(FramePhase::AfterFrameHooks);
@@ -229,7 +233,7 @@ void Engine::Frame() {
 
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
         Component* c = _frameComponents[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->OnLateFrame();
+        if (c->_started && !c->_noLateFrameHook && c->IsActiveAndEnabled()) c->OnLateFrame();
     }
 
     _physics.Step();

@@ -50,6 +50,40 @@ private:
     Log* _log;
 };
 
+// Components with only some of the hooks, each logging the hook it has under its own name.
+class FirstOnly : public Component {
+public:
+    explicit FirstOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnFirstFrame() override { _log->push_back("first:first-frame"); }
+
+private:
+    Log* _log;
+};
+
+class FrameOnly : public Component {
+public:
+    explicit FrameOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnFrame() override { _log->push_back("frame:frame"); }
+
+private:
+    Log* _log;
+};
+
+class LateOnly : public Component {
+public:
+    explicit LateOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnLateFrame() override { _log->push_back("late:late-frame"); }
+
+private:
+    Log* _log;
+};
+
 Task LogEachFrame(Log* log, int frames) {
     for (int i = 0; i < frames; ++i) {
         co_await NextFrame{};
@@ -92,6 +126,36 @@ TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder) {
     EXPECT_EQ(log, (Log{"input", "first-frame", "frame", "after-frame-hooks", "task", "delayed-call", "tween",
                         "late-frame", "overlap", "physics-systems", "draw", "destroy", "scene-build"}));
     EXPECT_EQ(E().ActiveScene().Name(), "Next");
+}
+
+// A component's own hooks run every frame whatever hooks it lacks, before and after a switch off and on;
+// a component added later still gets its first frame.
+TEST_F(EngineTest, EachHookRunsForTheComponentsThatHaveIt) {
+    SceneObject& object = E().CreateObject("parts");
+    object.AddComponent<FirstOnly>(&log);
+    object.AddComponent<FrameOnly>(&log);
+    auto& late = object.AddComponent<LateOnly>(&log);
+    const Log frame{"first:first-frame", "frame:frame", "late:late-frame"};
+    const Log later{"frame:frame", "late:late-frame"};
+    Step();
+    EXPECT_EQ(log, frame);
+    for (int i = 0; i < 3; ++i) {
+        log.clear();
+        Step();
+        EXPECT_EQ(log, later) << "frame " << i + 2;
+    }
+    late.SetEnabled(false);
+    log.clear();
+    Step();
+    EXPECT_EQ(log, Log{"frame:frame"});
+    late.SetEnabled(true);
+    object.AddComponent<FirstOnly>(&log);
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"first:first-frame", "frame:frame", "late:late-frame"}));
+    log.clear();
+    Step();
+    EXPECT_EQ(log, later);
 }
 
 // A system bound to an owner stops with it; one added by a system joins on the next frame.
