@@ -208,9 +208,13 @@ void Engine::Frame() {
 
     RunSystems(FramePhase::Input);
 
-    _frameComponents.clear();
-    for (int i = 0; i < _persistent->RootCount(); ++i) CollectComponents(*_persistent->Root(i));
-    for (int i = 0; i < _active->RootCount(); ++i) CollectComponents(*_active->Root(i));
+    // Most frames add, move, switch and destroy nothing: the list from the frame before still holds.
+    if (_collectedVersion != SceneObject::StructureVersion()) {
+        _frameComponents.clear();
+        for (int i = 0; i < _persistent->RootCount(); ++i) CollectComponents(*_persistent->Root(i));
+        for (int i = 0; i < _active->RootCount(); ++i) CollectComponents(*_active->Root(i));
+        _collectedVersion = SceneObject::StructureVersion();
+    }
 
     // Index loops throughout: the snapshot itself never changes during the frame.
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
@@ -240,7 +244,14 @@ void Engine::Frame() {
     RunSystems(FramePhase::Physics);
     RunSystems(FramePhase::Draw);
 
-    _frameComponents.clear();
+    // Kept for the next frame as CollectComponents would gather it then, if nothing changed; those
+    // started this frame with no frame hook drop out.
+    if (_collectedVersion == SceneObject::StructureVersion())
+        std::erase_if(_frameComponents, [](const Component* c) {
+            return c->_started && c->_noFrameHook && c->_noLateFrameHook;
+        });
+    else
+        _frameComponents.clear();
     FlushDestroyed();
     if (!_pendingScene.empty()) {
         std::string name;

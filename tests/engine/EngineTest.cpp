@@ -1,6 +1,7 @@
 // The engine's frame: what runs before what, from the input phase to the deferred scene load.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,86 @@ TEST_F(EngineTest, EachHookRunsForTheComponentsThatHaveIt) {
     log.clear();
     Step();
     EXPECT_EQ(log, later);
+}
+
+// The frame's list of components is kept while nothing changes; every kind of change between frames, and
+// the same change made by a hook during a frame, shows from the next frame on, and only then.
+TEST_F(EngineTest, ChangesToTheSceneReachTheNextFrame) {
+    using Edit = std::function<void(SceneObject & object, SceneObject & other)>;
+    struct Change {
+        const char* Name;
+        Edit Make;
+        Log After;              // what the frame after the change logs
+        Edit Before = nullptr;  // the state the frames before it start from
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](SceneObject&, SceneObject&) {}, {"frame:frame"}},
+        {"object switched off", [](SceneObject& o, SceneObject&) { o.SetActive(false); }, {}},
+        {"component switched off",
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(false); },
+         {}},
+        {"object destroyed", [](SceneObject& o, SceneObject&) { o.Destroy(); }, {}},
+        {"moved under an inactive parent",
+         [](SceneObject& o, SceneObject& other) { o.SetParent(&other); },
+         {}},
+        {"component added",
+         [this](SceneObject& o, SceneObject&) { o.AddComponent<LateOnly>(&log); },
+         {"frame:frame", "late:late-frame"}},
+        {"child added",
+         [this](SceneObject& o, SceneObject&) { o.CreateChild("child").AddComponent<FrameOnly>(&log); },
+         {"frame:frame", "frame:frame"}},
+        {"inactive parent switched on",
+         [](SceneObject& o, SceneObject& other) {
+             o.SetParent(&other);
+             other.SetActive(true);
+         },
+         {"frame:frame"}},
+        {"object switched back on",
+         [](SceneObject& o, SceneObject&) { o.SetActive(true); },
+         {"frame:frame"},
+         [](SceneObject& o, SceneObject&) { o.SetActive(false); }},
+        {"component switched back on",
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(true); },
+         {"frame:frame"},
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(false); }},
+    };
+    for (bool duringFrame : {false, true}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << change.Name << (duringFrame ? ", during a frame" : ""));
+            SceneObject& object = E().CreateObject("object");
+            object.AddComponent<FrameOnly>(&log);
+            SceneObject& other = E().CreateObject("other");
+            other.SetActive(false);
+            if (change.Before) change.Before(object, other);
+            bool pending = false;
+            if (duringFrame)
+                E().AddSystem(FramePhase::AfterFrameHooks, &other, [&] {
+                    if (pending) change.Make(object, other);
+                    pending = false;
+                });
+            Step();
+            Step();
+            log.clear();
+            if (duringFrame) {
+                pending = true;
+                Step();
+                EXPECT_EQ(log, change.Before ? Log{} : Log{"frame:frame"})
+                    << "the change reached the frame it was made in";
+            } else {
+                change.Make(object, other);
+            }
+            log.clear();
+            Step();
+            EXPECT_EQ(log, change.After);
+            log.clear();
+            Step();
+            EXPECT_EQ(log, change.After);
+            object.Destroy();
+            other.Destroy();
+            Step();
+            log.clear();
+        }
+    }
 }
 
 // A system bound to an owner stops with it; one added by a system joins on the next frame.
