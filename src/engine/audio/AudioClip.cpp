@@ -151,13 +151,19 @@ bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
     constexpr sf_count_t k_Chunk = 16384;
     const std::size_t chunkSamples = static_cast<std::size_t>(k_Chunk) * info.channels;
     std::vector<float> samples;
+    // Only counting: libsndfile hands 16-bit integers over more cheaply than floats, and the frames
+    // are the same.
+    const bool counting = !keep && !pcm;
+    std::vector<short> counted;
     std::size_t held = 0;  // samples decoded so far
     try {
         for (;;) {
             // Without `keep`, one chunk is reused: only the count is wanted.
             const std::size_t at = keep ? held : 0;
-            if (samples.size() < at + chunkSamples) samples.resize(at + chunkSamples);
-            const sf_count_t got = sf_readf_float(file.get(), samples.data() + at, k_Chunk);
+            if (counting && counted.empty()) counted.resize(chunkSamples);
+            if (!counting && samples.size() < at + chunkSamples) samples.resize(at + chunkSamples);
+            const sf_count_t got = counting ? sf_readf_short(file.get(), counted.data(), k_Chunk)
+                                            : sf_readf_float(file.get(), samples.data() + at, k_Chunk);
             if (got <= 0) break;
             const std::size_t n = static_cast<std::size_t>(got) * info.channels;
             if (pcm) {
