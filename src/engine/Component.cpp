@@ -15,6 +15,7 @@ bool Component::IsActiveAndEnabled() const {
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
+    SceneObject::NoteStructureChange();
     _enabled = enabled;
     if (!_object->ActiveInHierarchy() || _destroyed) return;
     if (enabled) {

@@ -54,8 +54,10 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
+    // These two do nothing but note that the component's class has no hook of its own, so the frame
+    // stops calling it; an override must not call them.
+    virtual void OnFrame() { _noFrameHook = true; }
+    virtual void OnLateFrame() { _noLateFrameHook = true; }
     // A collider started overlapping this component's trigger (see SphereCollider).
     virtual void OnOverlapEnter(SphereCollider& /*other*/) {}
     virtual void OnDestroy() {}
@@ -75,6 +77,8 @@ private:
     bool _enableCalled = false;  // OnEnable ran and no OnDisable since
     bool _started = false;
     bool _destroyed = false;
+    bool _noFrameHook = false;
+    bool _noLateFrameHook = false;
     uint8_t _kinds = 0;
 };
 

@@ -196,8 +196,12 @@ void Engine::RunSystems(FramePhase phase) {
 
 void Engine::CollectComponents(SceneObject& object) {
     if (!object.ActiveInHierarchy()) return;
+    // The object is active, so each component's own state is all that is left to ask. A started one
+    // whose class has neither frame hook would only be called to do nothing: most of a scene's objects
+    // are pictures and colliders.
     for (auto& c : object._components)
-        if (c->IsActiveAndEnabled()) _frameComponents.push_back(c.get());
+        if (c->_enabled && !c->_destroyed && (!c->_started || !c->_noFrameHook || !c->_noLateFrameHook))
+            _frameComponents.push_back(c.get());
     for (auto& child : object._children) CollectComponents(*child);
 }
 
@@ -226,9 +230,13 @@ void Engine::Frame() {
 
     RunSystems(FramePhase::Input);
 
-    _frameComponents.clear();
-    for (int i = 0; i < _persistent->RootCount(); ++i) CollectComponents(*_persistent->Root(i));
-    for (int i = 0; i < _active->RootCount(); ++i) CollectComponents(*_active->Root(i));
+    // Most frames add, move, switch and destroy nothing: the list from the frame before still holds.
+    if (_collectedVersion != SceneObject::StructureVersion()) {
+        _frameComponents.clear();
+        for (int i = 0; i < _persistent->RootCount(); ++i) CollectComponents(*_persistent->Root(i));
+        for (int i = 0; i < _active->RootCount(); ++i) CollectComponents(*_active->Root(i));
+        _collectedVersion = SceneObject::StructureVersion();
+    }
 
     // Index loops throughout: the snapshot itself never changes during the frame.
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
@@ -240,7 +248,7 @@ void Engine::Frame() {
     }
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
         Component* c = _frameComponents[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->OnFrame();
+        if (c->_started && !c->_noFrameHook && c->IsActiveAndEnabled()) c->OnFrame();
     }
 
     RunSystems(FramePhase::AfterFrameHooks);
@@ -251,14 +259,21 @@ void Engine::Frame() {
 
     for (size_t i = 0; i < _frameComponents.size(); ++i) {
         Component* c = _frameComponents[i];
-        if (c->_started && c->IsActiveAndEnabled()) c->OnLateFrame();
+        if (c->_started && !c->_noLateFrameHook && c->IsActiveAndEnabled()) c->OnLateFrame();
     }
 
     _physics.Step();
     RunSystems(FramePhase::Physics);
     RunSystems(FramePhase::Draw);
 
-    _frameComponents.clear();
+    // Kept for the next frame as CollectComponents would gather it then, if nothing changed; those
+    // started this frame with no frame hook drop out.
+    if (_collectedVersion == SceneObject::StructureVersion())
+        std::erase_if(_frameComponents, [](const Component* c) {
+            return c->_started && c->_noFrameHook && c->_noLateFrameHook;
+        });
+    else
+        _frameComponents.clear();
     FlushDestroyed();
     if (!_pendingScene.empty()) {
         std::string name;

@@ -175,7 +175,10 @@ private:
     std::vector<SceneListener> _sceneListeners;
     std::vector<System> _systems;
     std::vector<Ref<SceneObject>> _destroyQueue;
-    std::vector<Component*> _frameComponents;  // this frame's snapshot; valid until the frame ends
+    // The frame's snapshot, kept from one frame to the next while SceneObject::StructureVersion() stays
+    // at _collectedVersion (what CollectComponents would gather again); its pointers are valid only then.
+    std::vector<Component*> _frameComponents;
+    uint64_t _collectedVersion = ~uint64_t{0};
     bool _inFrame = false;
     bool _quitRequested = false;
     bool _pictureHeld = false;

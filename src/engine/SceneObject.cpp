@@ -39,6 +39,7 @@ bool SceneObject::IsUnder(const SceneObject& other) const {
 }
 
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
+    NoteStructureChange();
     child->_parent = this;
     SceneObject& ref = *child;
     _children.push_back(std::move(child));
@@ -47,6 +48,7 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
+    NoteStructureChange();
     if (_parent) {
         auto& siblings = _parent->_children;
         auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
@@ -101,6 +103,7 @@ void SceneObject::RefreshActive() {
     bool parentActive = _parent ? _parent->_activeInHierarchy : _scene != nullptr;
     bool now = _activeSelf && parentActive && !_destroyPending;
     if (now == _activeInHierarchy) return;
+    NoteStructureChange();
     _activeInHierarchy = now;
     if (now) {
         // Index loops: hooks may add components or children while we walk.
@@ -114,6 +117,7 @@ void SceneObject::RefreshActive() {
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
+    NoteStructureChange();
     component->_object = this;
     Component* c = component.get();
     // A handler is a second base, not a component class: its kind is found once, here.
@@ -143,6 +147,7 @@ void SceneObject::MarkPersistent() {
 }
 
 void SceneObject::RunDestroyHooks() {
+    NoteStructureChange();
     for (auto& child : _children) child->RunDestroyHooks();
     for (auto& c : _components) {
         if (c->_destroyed) continue;

@@ -49,6 +49,12 @@ public:
     void SetActive(bool active);
     // Bumped every time the object stops being active in the scene; timed tasks compare it.
     uint32_t ActivationEpoch() const { return _activationEpoch; }
+    // Changes whenever what a frame walks may have changed, in any scene: an object added, moved,
+    // destroyed or made active or inactive in its scene, a component added, destroyed or switched. The
+    // engine keeps its list of components to call while this stays the same.
+    static uint64_t StructureVersion() { return s_structureVersion; }
+    // Called by the engine's own parts at each such change; nothing else needs to.
+    static void NoteStructureChange() { ++s_structureVersion; }
 
     // ---- transform (world = parent chain applied to the local translation, rotation and scale)
     Vec3 LocalPosition() const { return _localPosition; }
@@ -131,6 +137,8 @@ private:
             if (auto* t = ComponentAs<T>(c.get()); t && !c->_destroyed) out.push_back(t);
         for (const auto& child : _children) child->CollectInChildren(out, includeInactive);
     }
+
+    static inline uint64_t s_structureVersion = 0;
 
     int _id;
     std::string _name;

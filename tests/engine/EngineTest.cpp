@@ -1,6 +1,7 @@
 // The engine's frame: what runs before what, from the input phase to the deferred scene load.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,40 @@ private:
     Log* _log;
 };
 
+// Components with only some of the hooks, each logging the hook it has under its own name.
+class FirstOnly : public Component {
+public:
+    explicit FirstOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnFirstFrame() override { _log->push_back("first:first-frame"); }
+
+private:
+    Log* _log;
+};
+
+class FrameOnly : public Component {
+public:
+    explicit FrameOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnFrame() override { _log->push_back("frame:frame"); }
+
+private:
+    Log* _log;
+};
+
+class LateOnly : public Component {
+public:
+    explicit LateOnly(Log* log) : _log(log) {}
+
+protected:
+    void OnLateFrame() override { _log->push_back("late:late-frame"); }
+
+private:
+    Log* _log;
+};
+
 Task LogEachFrame(Log* log, int frames) {
     for (int i = 0; i < frames; ++i) {
         co_await NextFrame{};
@@ -92,6 +127,116 @@ TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder) {
     EXPECT_EQ(log, (Log{"input", "first-frame", "frame", "after-frame-hooks", "task", "delayed-call", "tween",
                         "late-frame", "overlap", "physics-systems", "draw", "destroy", "scene-build"}));
     EXPECT_EQ(E().ActiveScene().Name(), "Next");
+}
+
+// A component's own hooks run every frame whatever hooks it lacks, before and after a switch off and on;
+// a component added later still gets its first frame.
+TEST_F(EngineTest, EachHookRunsForTheComponentsThatHaveIt) {
+    SceneObject& object = E().CreateObject("parts");
+    object.AddComponent<FirstOnly>(&log);
+    object.AddComponent<FrameOnly>(&log);
+    auto& late = object.AddComponent<LateOnly>(&log);
+    const Log frame{"first:first-frame", "frame:frame", "late:late-frame"};
+    const Log later{"frame:frame", "late:late-frame"};
+    Step();
+    EXPECT_EQ(log, frame);
+    for (int i = 0; i < 3; ++i) {
+        log.clear();
+        Step();
+        EXPECT_EQ(log, later) << "frame " << i + 2;
+    }
+    late.SetEnabled(false);
+    log.clear();
+    Step();
+    EXPECT_EQ(log, Log{"frame:frame"});
+    late.SetEnabled(true);
+    object.AddComponent<FirstOnly>(&log);
+    log.clear();
+    Step();
+    EXPECT_EQ(log, (Log{"first:first-frame", "frame:frame", "late:late-frame"}));
+    log.clear();
+    Step();
+    EXPECT_EQ(log, later);
+}
+
+// The frame's list of components is kept while nothing changes; every kind of change between frames, and
+// the same change made by a hook during a frame, shows from the next frame on, and only then.
+TEST_F(EngineTest, ChangesToTheSceneReachTheNextFrame) {
+    using Edit = std::function<void(SceneObject & object, SceneObject & other)>;
+    struct Change {
+        const char* Name;
+        Edit Make;
+        Log After;              // what the frame after the change logs
+        Edit Before = nullptr;  // the state the frames before it start from
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](SceneObject&, SceneObject&) {}, {"frame:frame"}},
+        {"object switched off", [](SceneObject& o, SceneObject&) { o.SetActive(false); }, {}},
+        {"component switched off",
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(false); },
+         {}},
+        {"object destroyed", [](SceneObject& o, SceneObject&) { o.Destroy(); }, {}},
+        {"moved under an inactive parent",
+         [](SceneObject& o, SceneObject& other) { o.SetParent(&other); },
+         {}},
+        {"component added",
+         [this](SceneObject& o, SceneObject&) { o.AddComponent<LateOnly>(&log); },
+         {"frame:frame", "late:late-frame"}},
+        {"child added",
+         [this](SceneObject& o, SceneObject&) { o.CreateChild("child").AddComponent<FrameOnly>(&log); },
+         {"frame:frame", "frame:frame"}},
+        {"inactive parent switched on",
+         [](SceneObject& o, SceneObject& other) {
+             o.SetParent(&other);
+             other.SetActive(true);
+         },
+         {"frame:frame"}},
+        {"object switched back on",
+         [](SceneObject& o, SceneObject&) { o.SetActive(true); },
+         {"frame:frame"},
+         [](SceneObject& o, SceneObject&) { o.SetActive(false); }},
+        {"component switched back on",
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(true); },
+         {"frame:frame"},
+         [](SceneObject& o, SceneObject&) { o.GetComponent<FrameOnly>()->SetEnabled(false); }},
+    };
+    for (bool duringFrame : {false, true}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << change.Name << (duringFrame ? ", during a frame" : ""));
+            SceneObject& object = E().CreateObject("object");
+            object.AddComponent<FrameOnly>(&log);
+            SceneObject& other = E().CreateObject("other");
+            other.SetActive(false);
+            if (change.Before) change.Before(object, other);
+            bool pending = false;
+            if (duringFrame)
+                E().AddSystem(FramePhase::AfterFrameHooks, &other, [&] {
+                    if (pending) change.Make(object, other);
+                    pending = false;
+                });
+            Step();
+            Step();
+            log.clear();
+            if (duringFrame) {
+                pending = true;
+                Step();
+                EXPECT_EQ(log, change.Before ? Log{} : Log{"frame:frame"})
+                    << "the change reached the frame it was made in";
+            } else {
+                change.Make(object, other);
+            }
+            log.clear();
+            Step();
+            EXPECT_EQ(log, change.After);
+            log.clear();
+            Step();
+            EXPECT_EQ(log, change.After);
+            object.Destroy();
+            other.Destroy();
+            Step();
+            log.clear();
+        }
+    }
 }
 
 // A system bound to an owner stops with it; one added by a system joins on the next frame.

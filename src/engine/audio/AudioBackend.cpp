@@ -72,6 +72,7 @@ AudioBackend::AudioBackend(std::string_view deviceName) {
             s_deviceHeld = true;
             const ALCchar* actual = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
             Name = actual ? actual : name;
+            _discards = Name == k_DiscardingDevice;
         }
     }
 #ifdef __EMSCRIPTEN__
@@ -144,6 +145,14 @@ ALuint AudioBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
     for (const Upload& upload : _uploads)
         if (upload.Key == clip.get()) return upload.Buffer;
 
+    // Nothing is heard from a device that discards what it mixes, so a clip is only counted there (which
+    // says a clip that cannot be decoded just as an upload would) and no source plays it: a headless
+    // game's minute of music was a tenth of its CPU. How long a voice plays is measured on the clock,
+    // never asked of OpenAL, so nothing else changes.
+    if (_discards) {
+        clip->Frames();
+        return 0;
+    }
     // 16-bit is what every OpenAL accepts, and it halves the copy the mixer keeps.
     std::vector<int16_t> pcm = clip->Pcm16();
     if (pcm.empty()) return 0;

@@ -30,8 +30,11 @@ public:
     // A new source set up for flat (non-positional) playback, or 0 when silent or out of sources.
     ALuint CreateSource();
     void DeleteSource(ALuint source);
-    // The clip's buffer on this device, uploaded on first use; 0 when silent or the upload failed.
+    // The clip's buffer on this device, uploaded on first use; 0 when silent, on a device that discards
+    // its output (OpenAL Soft's null one: the clip is only checked) or when the upload failed.
     ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip);
+    // What OpenAL Soft calls its null output, which mixes into nothing.
+    static constexpr std::string_view k_DiscardingDevice = "No Output";
 
     // Seconds on the caller's clock; voices measure playback against it.
     double Clock = 0.0;
@@ -53,6 +56,7 @@ private:
 
     ALCdevice* _device = nullptr;
     ALCcontext* _context = nullptr;
+    bool _discards = false;  // nothing it mixes is heard
     std::vector<ALuint> _sources;
     std::vector<Upload> _uploads;
 };

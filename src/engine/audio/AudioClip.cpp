@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -90,9 +89,13 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
 
 namespace {
 
+// Rounds half away from zero, as std::lround does, but inline: a minute of music is millions of samples,
+// and a call into the maths library for each was most of its decoding. The sum is exact in double for
+// any float of this range, so the truncation gives lround's result to the bit.
 int16_t ToPcm16(float s) {
     if (!std::isfinite(s)) return 0;
-    return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    const double scaled = std::clamp(s, -1.0f, 1.0f) * 32767.0f;
+    return static_cast<int16_t>(static_cast<int>(scaled + std::copysign(0.5, scaled)));
 }
 
 }  // namespace
@@ -148,18 +151,26 @@ bool AudioClip::Decode(bool keep, std::vector<int16_t>* pcm) const {
     constexpr sf_count_t k_Chunk = 16384;
     const std::size_t chunkSamples = static_cast<std::size_t>(k_Chunk) * info.channels;
     std::vector<float> samples;
+    // Only counting: libsndfile hands 16-bit integers over more cheaply than floats, and the frames
+    // are the same.
+    const bool counting = !keep && !pcm;
+    std::vector<short> counted;
     std::size_t held = 0;  // samples decoded so far
     try {
         for (;;) {
             // Without `keep`, one chunk is reused: only the count is wanted.
             const std::size_t at = keep ? held : 0;
-            if (samples.size() < at + chunkSamples) samples.resize(at + chunkSamples);
-            const sf_count_t got = sf_readf_float(file.get(), samples.data() + at, k_Chunk);
+            if (counting && counted.empty()) counted.resize(chunkSamples);
+            if (!counting && samples.size() < at + chunkSamples) samples.resize(at + chunkSamples);
+            const sf_count_t got = counting ? sf_readf_short(file.get(), counted.data(), k_Chunk)
+                                            : sf_readf_float(file.get(), samples.data() + at, k_Chunk);
             if (got <= 0) break;
             const std::size_t n = static_cast<std::size_t>(got) * info.channels;
-            if (pcm)
-                std::transform(samples.data() + at, samples.data() + at + n, std::back_inserter(*pcm),
-                               ToPcm16);
+            if (pcm) {
+                const std::size_t had = pcm->size();
+                pcm->resize(had + n);
+                std::transform(samples.data() + at, samples.data() + at + n, pcm->data() + had, ToPcm16);
+            }
             held += n;
             if (held > most)
                 return fail(held > static_cast<std::size_t>(k_MaxSeconds * info.samplerate) * info.channels

@@ -242,6 +242,25 @@ TEST(AudioClip, SamplesAreDecodedOnlyWhenAskedFor) {
     EXPECT_EQ(made->Pcm16(), (std::vector<int16_t>{8192, -32767}));
 }
 
+// The integers round half away from zero, as std::lround rounds the scaled float: the samples either
+// side of each half-way point, and the ends, of both signs.
+TEST(AudioClip, IntegersRoundAsLroundDoes) {
+    std::vector<float> samples{0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e-30f};
+    for (int k : {0, 1, 2, 100, 16383, 32766}) {
+        const float half = (static_cast<float>(k) + 0.5f) / 32767.0f;
+        for (float s : {std::nextafter(half, 0.0f), half, std::nextafter(half, 1.0f)}) {
+            samples.push_back(s);
+            samples.push_back(-s);
+        }
+    }
+    std::vector<int16_t> expected;
+    for (float s : samples) expected.push_back(static_cast<int16_t>(std::lround(s * 32767.0f)));
+    std::string error;
+    const auto clip = AudioClip::FromSamples("halves", samples, 1, 8000, error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->Pcm16(), expected);
+}
+
 TEST(AudioClip, AFileSpoiltAfterLoadingPlaysAsSilence) {
     TempFolder folder;
     const auto path = folder.Path() / "gone.wav";

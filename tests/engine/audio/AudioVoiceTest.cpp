@@ -7,8 +7,10 @@
 #include "SoundFiles.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -31,7 +33,7 @@ void PrintTo(const Output& o, std::ostream* out) {
     *out << o.Case;
 }
 
-// Every case runs once with the null backend mixing for real and once with no device at all.
+// Every case runs once with the null backend open and once with no device at all.
 class AudioVoiceTiming : public ::testing::TestWithParam<Output> {
 protected:
     AudioVoiceTiming() {
@@ -168,6 +170,43 @@ INSTANTIATE_TEST_SUITE_P(Outputs, AudioVoiceTiming,
                          ::testing::Values(Output{"NullBackend", "", true},
                                            Output{"Silent", "no such device", false}),
                          [](const auto& i) { return std::string(i.param.Case); });
+
+// The null output discards what it mixes, so a played clip is checked, not uploaded: a clip that plays
+// lasts its length, and one spoilt since it was loaded says so once, as an upload would.
+TEST(AudioVoice, OnTheNullOutputAPlayedClipIsCheckedAsAnUploadWould) {
+    AudioDevice device;
+    ASSERT_EQ(device.Name(), "No Output");
+    audiotest::TempFolder folder;
+    struct Case {
+        const char* Name;
+        bool Spoilt;
+    };
+    for (const Case& c : {Case{"kept.wav", false}, Case{"spoilt.wav", true}}) {
+        SCOPED_TRACE(c.Name);
+        const auto path = folder.Path() / c.Name;
+        audiotest::WriteSound(path, audiotest::Tone(440.0, k_Length, 8000, 0.5f), 1, 8000,
+                              SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        std::string error;
+        const auto clip = AudioClip::Load(path, error);
+        ASSERT_NE(clip, nullptr) << error;
+        if (c.Spoilt) std::filesystem::remove(path);
+        AudioVoice voice(device);
+        voice.SetClip(clip);
+        device.SetClock(0.0);
+        testing::internal::CaptureStderr();
+        voice.Play();
+        voice.Play();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const size_t at = said.find("plays as silence");
+        EXPECT_EQ(at != std::string::npos, c.Spoilt) << said;
+        if (at != std::string::npos) {
+            EXPECT_EQ(said.find("plays as silence", at + 1), std::string::npos) << "said twice";
+        }
+        device.SetClock(k_Length - k_Eps);
+        EXPECT_EQ(voice.IsPlaying(), !c.Spoilt);
+        EXPECT_FALSE(clip->Decoded());
+    }
+}
 
 TEST(AudioVoice, VolumeAndPitchAreKeptInRange) {
     AudioDevice device;
