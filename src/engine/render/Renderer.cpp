@@ -1034,17 +1034,21 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
     int h = 0;
     if (!Streaming32(kept.texture, format, w, h) || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     SDL_Texture* out = NewFilled(_sdl, kept.texture, format, w, h, [&](const Locked& from, const Locked& to) {
-        // SDL's own modulation: each channel times its factor, over 255.
-        const uint32_t f[4] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff, tint >> 24};
+        // SDL's own modulation: each channel times its factor, over 255, looked up by channel.
+        uint32_t table[4][256];
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t f = (tint >> (8 * k)) & 0xff;
+            for (uint32_t v = 0; v < 256; ++v) table[k][v] = (v * f / 255) << (8 * k);
+        }
         for (int y = 0; y < h; ++y) {
             const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) +
                                                                static_cast<ptrdiff_t>(y) * from.pitch);
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
                                                     static_cast<ptrdiff_t>(y) * to.pitch);
             for (int x = 0; x < w; ++x) {
-                uint32_t q = 0;
-                for (int k = 0; k < 4; ++k) q |= (((in[x] >> (8 * k)) & 0xff) * f[k] / 255) << (8 * k);
-                row[x] = q;
+                const uint32_t v = in[x];
+                row[x] = table[0][v & 0xff] | table[1][(v >> 8) & 0xff] | table[2][(v >> 16) & 0xff] |
+                         table[3][v >> 24];
             }
         }
         return true;
