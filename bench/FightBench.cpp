@@ -130,15 +130,19 @@ BENCHMARK(BM_FightFrame)
     ->Iterations(1500);
 
 // A fight's frame as a window draws it: the frame, then SDL's software renderer drawing the world and
-// the interface into a 540 × 960 surface of its own, changed places only as a window does (troops
-// walking, striking, flashing and falling in smoke). `drawn` counts the commands drawn a frame.
+// the interface into a surface of its own (540 × 960 as the window, 1080 × 1920 as a fullscreen
+// portrait display), changed places only as a window does (troops walking, striking, flashing and
+// falling in smoke). `drawn` counts the commands drawn a frame, `skipped` the pixels left out a frame
+// under covering pictures.
 void BM_FightFrameDrawn(benchmark::State& state) {
     const int troops = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
     std::unique_ptr<engine::Engine> e;
     std::unique_ptr<engine::OffscreenTarget> target;
     std::unique_ptr<engine::Renderer> renderer;
     int frames = 0;
     long drawn = 0;
+    long skipped = 0;
     for (auto _ : state) {
         if (!e || frames == 150) {
             state.PauseTiming();
@@ -146,7 +150,7 @@ void BM_FightFrameDrawn(benchmark::State& state) {
             e.reset();
             e = StartFight(troops);
             std::string error;
-            target = engine::OffscreenTarget::Create(540, 960, error);
+            target = engine::OffscreenTarget::Create(width, width * 16 / 9, error);
             if (!target) {
                 state.SkipWithError(error.c_str());
                 return;
@@ -161,11 +165,20 @@ void BM_FightFrameDrawn(benchmark::State& state) {
         }
         FightFrame(*e);
         drawn += renderer->CommandsDrawn();
+        skipped += renderer->PixelsSkipped();
         ++frames;
     }
     state.counters["drawn"] =
         benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+    state.counters["skipped"] =
+        benchmark::Counter(static_cast<double>(skipped), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FightFrameDrawn)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_FightFrameDrawn)
+    ->ArgNames({"troops", "width"})
+    ->Args({20, 540})
+    ->Args({60, 540})
+    ->Args({20, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 }  // namespace

@@ -8,7 +8,9 @@
 # server's CPU ticks from /proc/PID/stat over a stretch of the run:
 #   idle   the first map after the ship has docked, tutorial done, nobody touching it (4 s to 14 s)
 #   fight  the bot playing seed 3, during its second fight (19 s to 23.5 s)
-# Prints the median over the rounds, in per cent of one core.
+# Prints the median over the rounds, in per cent of one core. Set CPU_CORE=N to pin the game to core N
+# (taskset), and FULLSCREEN=1 to play fullscreen on a portrait 1080 × 1920 display instead of in the
+# 540 × 960 window.
 set -euo pipefail
 
 PROGRAM=${1:-build/release/skerry}
@@ -25,7 +27,15 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "$0")/../scripts/xvfb.sh"
-start_xvfb "$work/display" || { echo "cpu.sh: Xvfb did not start within 10 s" >&2; exit 2; }
+screen=1280x1024x24
+mode=--window
+if [ "${FULLSCREEN:-0}" = 1 ]; then
+  screen=1080x1920x24
+  mode=--fullscreen
+fi
+pin=()
+[ -n "${CPU_CORE:-}" ] && pin=(taskset -c "$CPU_CORE")
+start_xvfb "$work/display" /dev/null "$screen" || { echo "cpu.sh: Xvfb did not start within 10 s" >&2; exit 2; }
 DISPLAY_NUMBER=$XVFB_NUMBER
 export DISPLAY=":$DISPLAY_NUMBER"
 export ALSOFT_DRIVERS=null
@@ -39,8 +49,8 @@ measure() {
   local renderer=$1 from=$2 to=$3
   shift 3
   echo '[{"Key": "TUTORIAL_DONE", "Value": 1}]' >"$work/settings.json"
-  SDL_RENDER_DRIVER=$renderer "$PROGRAM" --settings "$work/settings.json" --seconds "$(awk "BEGIN { print $to + 2 }")" \
-    "$@" >/dev/null 2>&1 &
+  SDL_RENDER_DRIVER=$renderer "${pin[@]}" "$PROGRAM" --settings "$work/settings.json" \
+    --seconds "$(awk "BEGIN { print $to + 2 }")" "$mode" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$from"
   local g0 x0 t0 g1 x1 t1

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/render/OffscreenTarget.h"
@@ -61,6 +62,49 @@ TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel)
         // The sea moved all along, and only its places were drawn again.
         EXPECT_GT(kept.PartialRedraws(), k_frames / 2);
         EXPECT_LT(kept.FullRedraws(), 5);
+        engine.reset();
+    }
+}
+
+// The islands' cells cover the sea and their own shadows: what they hide is left out, and the
+// picture is the same as with every layer drawn whole, redrawn by changed places or whole.
+TEST(KeptPictureTest, LayersLeftOutUnderCoveringPicturesChangeNoPixel) {
+    constexpr int k_frames = 90;
+    constexpr int k_every = 15;
+    // Drawn by changed places and whole, leaving out what is covered, and whole with every layer.
+    enum { k_kept, k_plain, k_layers, k_ways };
+    for (int width : {540, 756}) {
+        const int height = width * 16 / 9;
+        SCOPED_TRACE(std::to_string(width) + " wide");
+        skerry_test::TempDir dir;
+        auto engine = skerry_test::MakeGameEngine(dir.Path(), 3);
+        std::unique_ptr<OffscreenTarget> targets[k_ways];
+        std::unique_ptr<Renderer> ways[k_ways];
+        for (int i = 0; i < k_ways; ++i) {
+            std::string error;
+            targets[i] = OffscreenTarget::Create(width, height, error);
+            ASSERT_TRUE(targets[i]) << error;
+            ways[i] = std::make_unique<Renderer>(*engine, targets[i]->Sdl(),
+                                                 std::vector<DrawPass>{InterfaceDrawPass(*engine)});
+        }
+        ways[k_kept]->SetPartialRedraw(true);
+        ways[k_layers]->SetCoveredSkipped(false);
+        long skipped = 0;
+        for (int frame = 1; frame <= k_frames; ++frame) {
+            engine->Frame();
+            for (auto& way : ways) way->Render();
+            skipped += ways[k_plain]->PixelsSkipped();
+            EXPECT_EQ(ways[k_layers]->PixelsSkipped(), 0);
+            if (frame % k_every != 0) continue;
+            for (int i : {k_kept, k_plain}) {
+                auto [n, most] = Differences(*targets[i], *targets[k_layers]);
+                ASSERT_EQ(n, 0) << (i == k_kept ? "changed places" : "whole") << ", frame " << frame
+                                << ", by up to " << most;
+            }
+        }
+        // More than a tenth of the screen hidden a frame (the first frame makes the copies it asks).
+        EXPECT_GT(skipped, static_cast<long>(k_frames - 1) * width * height / 10);
+        for (auto& way : ways) way.reset();
         engine.reset();
     }
 }

@@ -54,7 +54,8 @@ Renderer::Renderer(Engine& engine, SDL_Renderer* target, std::vector<DrawPass> p
 }
 
 Renderer::~Renderer() {
-    if (_scratch) SDL_DestroyTexture(_scratch);
+    for (Scratchpad& pad : _scratch)
+        if (pad.texture) SDL_DestroyTexture(pad.texture);
     for (auto& [key, t] : _scaled) SDL_DestroyTexture(t.texture);
     if (_frame) SDL_DestroyTexture(_frame);
     for (auto& [id, d] : _textures) {
@@ -177,12 +178,14 @@ bool Renderer::Unchanged() const {
 void Renderer::Paint(bool wholeTarget) {
     ++_renders;
     _drawn = 0;
+    _skipped = 0;
     if (_partial) PaintIntoFrame(wholeTarget);
     if (!_partial) {
         SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
         SDL_RenderClear(_sdl);
-        for (const DrawCommand& c : _commands) Draw(c);
+        FindCovers(nullptr);
+        for (_current = 0; _current < _commands.size(); ++_current) Draw(_commands[_current]);
         _drawn = static_cast<int>(_commands.size());
         if (SubBufferPresenter* presenter = SubBufferPresenter::Of(_sdl)) presenter->NoteWhole();
     }
@@ -324,7 +327,8 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
     SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
     if (full) {
         SDL_RenderClear(_sdl);
-        for (const DrawCommand& c : _commands) Draw(c);
+        FindCovers(nullptr);
+        for (_current = 0; _current < _commands.size(); ++_current) Draw(_commands[_current]);
         _drawn = static_cast<int>(_commands.size());
         ++_fullRedraws;
     } else if (!damage.empty()) {
@@ -342,6 +346,17 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
             _softwareTarget
                 ? 1
                 : 1 + static_cast<int>(std::ceil(1.0f / std::max(0.01f, std::min(scaleX, scaleY))));
+        // The places each pass fills, and the commands any pass draws, whose covers count.
+        std::vector<Box> covers;
+        for (const Box& d : damage) {
+            const float r = static_cast<float>(2 * reach + 1);
+            covers.push_back(
+                {std::floor(d.x0) - r, std::floor(d.y0) - r, std::ceil(d.x1) + r, std::ceil(d.y1) + r});
+        }
+        std::vector<char> drawn(_commands.size(), 0);
+        for (size_t i = 0; i < _commands.size(); ++i)
+            for (const Box& b : covers) drawn[i] = drawn[i] || now[i].second.Overlaps(b);
+        FindCovers(&drawn);
         for (const Box& d : damage) {
             // Whole pixels around the damage; every command that may touch them is drawn again, in order.
             SDL_Rect clip{static_cast<int>(std::floor(d.x0)) - reach,
@@ -355,9 +370,9 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
             SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_sdl, To8(_background.r), To8(_background.g), To8(_background.b), 255);
             SDL_RenderFillRect(_sdl, &fill);
-            for (size_t i = 0; i < _commands.size(); ++i)
-                if (now[i].second.Overlaps(cover)) {
-                    Draw(_commands[i]);
+            for (_current = 0; _current < _commands.size(); ++_current)
+                if (now[_current].second.Overlaps(cover)) {
+                    Draw(_commands[_current]);
                     ++_drawn;
                 }
         }
@@ -483,6 +498,15 @@ struct PixelView {
             uint32_t ag = (((a >> 8) & 0x00ff00ffu) * (256 - t) + ((b >> 8) & 0x00ff00ffu) * t) >> 8;
             return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
         };
+        if (iu >= 0 && iv >= 0 && iu + 1 < w && iv + 1 < h) {
+            // All four inside: read straight, the same pixels At would give.
+            const uint8_t* p =
+                data + static_cast<ptrdiff_t>(y + iv) * pitch + static_cast<ptrdiff_t>(x + iu) * 4;
+            uint32_t q[4];
+            std::memcpy(&q[0], p, 8);
+            std::memcpy(&q[2], p + pitch, 8);
+            return lerp(lerp(q[0], q[1], wx), lerp(q[2], q[3], wx), wy);
+        }
         return lerp(lerp(At(iu, iv), At(iu + 1, iv), wx), lerp(At(iu, iv + 1), At(iu + 1, iv + 1), wx), wy);
     }
 };
@@ -527,6 +551,12 @@ bool WithPixels(SDL_Texture* in, SDL_Texture* out, F&& fill) {
     return ok;
 }
 
+// True when `texture` is a streaming ARGB texture holding all of `src`; gives its format and size.
+bool ReadableArgb(SDL_Texture* texture, const SDL_Rect& src, Uint32& format, int& tw, int& th) {
+    return Streaming32(texture, format, tw, th) && format == SDL_PIXELFORMAT_ARGB8888 && src.x >= 0 &&
+           src.y >= 0 && src.x + src.w <= tw && src.y + src.h <= th;
+}
+
 // A new streaming w × h texture of `format` filled by `fill(source's pixels, its pixels)`; null when
 // it cannot be made or filled.
 template <class F>
@@ -553,7 +583,100 @@ bool StretchLinear(const Locked& in, int tw, int th, const SDL_Rect& src, const 
     return ok;
 }
 
+// A turn of an outW × outH rectangle, its angle rounded to the step that moves the corners half a
+// pixel (finer turns would not show): the steps, the cosine and sine, the box that holds it.
+struct Turn {
+    int steps = 0;
+    float c = 1, s = 0;
+    int boxW = 0, boxH = 0;
+};
+
+Turn TurnOf(int outW, int outH, double angle) {
+    Turn t;
+    const double radius = 0.5 * std::hypot(static_cast<double>(outW), static_cast<double>(outH));
+    const double step = std::max(0.05, 0.5 / radius * 180.0 / k_Pi);
+    t.steps = static_cast<int>(std::lround(std::remainder(angle, 360.0) / step));
+    const double rad = static_cast<double>(t.steps) * step * k_Pi / 180.0;
+    t.c = static_cast<float>(std::cos(rad));
+    t.s = static_cast<float>(std::sin(rad));
+    t.boxW = static_cast<int>(std::ceil(std::fabs(outW * t.c) + std::fabs(outH * t.s))) + 2;
+    t.boxH = static_cast<int>(std::ceil(std::fabs(outW * t.s) + std::fabs(outH * t.c))) + 2;
+    return t;
+}
+
+// Fills the box of `t` in `to` with `rect` of `in` (outW × outH pixels) turned by `t`, by bilinear
+// sampling about the box's centre.
+void TurnPixels(const Locked& in, const SDL_Rect& rect, uint32_t alphaMask, const Turn& t, int outW, int outH,
+                const Locked& to) {
+    PixelView view{
+        static_cast<const uint8_t*>(in.pixels), in.pitch, rect.x, rect.y, rect.w, rect.h, alphaMask};
+    // Each box pixel's centre turned back onto the rectangle (clockwise on screen, y down).
+    const float hw = 0.5f * static_cast<float>(t.boxW);
+    const float hh = 0.5f * static_cast<float>(t.boxH);
+    // Along a row the sample moves by (c, -s) a pixel; only the run of pixels whose sample can land
+    // on the rectangle (a pixel to spare each side) is sampled, the rest of the row is clear.
+    auto run = [](float at, float per, float lo, float hi, int n, int& from, int& until) {
+        if (std::fabs(per) < 1e-6f) {
+            if (at < lo || at > hi) until = from - 1;
+            return;
+        }
+        float a = (lo - at) / per;
+        float b = (hi - at) / per;
+        if (a > b) std::swap(a, b);
+        from = std::max(from, static_cast<int>(std::floor(a)) - 1);
+        until = std::min(until, std::min(n - 1, static_cast<int>(std::ceil(b)) + 1));
+    };
+    for (int y = 0; y < t.boxH; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
+                                                static_cast<ptrdiff_t>(y) * to.pitch);
+        const float dy = static_cast<float>(y) + 0.5f - hh;
+        const float u0 = t.c * (0.5f - hw) + t.s * dy + 0.5f * static_cast<float>(outW);
+        const float v0 = -t.s * (0.5f - hw) + t.c * dy + 0.5f * static_cast<float>(outH);
+        int from = 0;
+        int last = t.boxW - 1;
+        run(u0, t.c, -1.0f, static_cast<float>(rect.w) + 2.0f, t.boxW, from, last);
+        run(v0, -t.s, -1.0f, static_cast<float>(rect.h) + 2.0f, t.boxW, from, last);
+        std::fill(row, row + t.boxW, 0u);
+        for (int x = from; x <= last; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - hw;
+            row[x] = view.Sample(t.c * dx + t.s * dy + 0.5f * static_cast<float>(outW),
+                                 -t.s * dx + t.c * dy + 0.5f * static_cast<float>(outH));
+        }
+    }
+}
+
 }  // namespace
+
+Renderer::Placement Renderer::Place(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey) {
+    Placement p;
+    p.w = Length(ex);
+    p.h = Length(ey);
+    p.mirrored = ex.x * ey.y - ex.y * ey.x < 0;
+    p.centre = o + (ex + ey) * 0.5f;
+    Vec2 across = p.mirrored ? Vec2{-ex.x, -ex.y} : ex;
+    p.angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
+    p.turned = !(std::fabs(p.angle) < 0.01 || std::fabs(std::fabs(p.angle) - 180.0) < 0.01);
+    // A round picture looks the same however it is turned or mirrored; on the software renderer
+    // drawing it unturned saves turning a copy of it.
+    if (p.turned && _softwareTarget && Round(texture, src)) {
+        p.angle = 0;
+        p.mirrored = false;
+        p.turned = false;
+    }
+    SDL_RenderGetScale(_sdl, &p.sx, &p.sy);
+    // Unturned quads snap their edges to the target's whole pixels, so neighbours (the cells of one
+    // island) meet without a hairline gap: at a letterbox's scale SDL would scale a rectangle's place
+    // and its size each on its own.
+    const SDL_FRect dst{p.centre.x - p.w / 2, p.centre.y - p.h / 2, p.w, p.h};
+    const int left = static_cast<int>(std::lround(dst.x * p.sx));
+    const int top = static_cast<int>(std::lround(dst.y * p.sy));
+    p.snapped = {left, top, static_cast<int>(std::lround((dst.x + dst.w) * p.sx)) - left,
+                 static_cast<int>(std::lround((dst.y + dst.h) * p.sy)) - top};
+    const bool flipX = p.mirrored != (std::fabs(p.angle) > 90.0);
+    const bool flipY = std::fabs(p.angle) > 90.0;
+    p.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    return p;
+}
 
 // Draws `texture`'s `src` onto the screen parallelogram with corner `o` and edges `ex` (along the
 // texture's rows) and `ey` (down its columns), as the nearest rotated, possibly mirrored, rectangle.
@@ -561,40 +684,23 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
                         float green, float blue, float alpha, int blend) {
     SDL_Renderer* r = _sdl;
     const auto mode = static_cast<SDL_BlendMode>(blend);
-    float w = Length(ex);
-    float h = Length(ey);
-    if (w < 1e-3f || h < 1e-3f || alpha <= 0) return;
+    if (Length(ex) < 1e-3f || Length(ey) < 1e-3f || alpha <= 0) return;
     if (!Touches(r, o, ex, ey)) return;
-    bool mirrored = ex.x * ey.y - ex.y * ey.x < 0;
-    Vec2 centre = o + (ex + ey) * 0.5f;
-    Vec2 across = mirrored ? Vec2{-ex.x, -ex.y} : ex;
-    double angle = std::atan2(across.y, across.x) * 180.0 / k_Pi;
-    bool turned = !(std::fabs(angle) < 0.01 || std::fabs(std::fabs(angle) - 180.0) < 0.01);
-    // A round picture looks the same however it is turned or mirrored; on the software renderer
-    // drawing it unturned saves turning a copy of it.
-    if (turned && _softwareTarget && Round(texture, src)) {
-        angle = 0;
-        mirrored = false;
-        turned = false;
-    }
-    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    float sx = 1;
-    float sy = 1;
-    SDL_RenderGetScale(r, &sx, &sy);
+    const Placement p = Place(texture, src, o, ex, ey);
+    const bool turned = p.turned;
+    const bool mirrored = p.mirrored;
+    const double angle = p.angle;
+    const Vec2 centre = p.centre;
+    const float w = p.w;
+    const float h = p.h;
+    const float sx = p.sx;
+    const float sy = p.sy;
+    const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     const bool letterboxed = sx != 1 || sy != 1;
     if (!turned) {
-        // Unturned quads snap their edges to the target's whole pixels, so neighbours (the cells of one
-        // island) meet without a hairline gap: at a letterbox's scale SDL would scale a rectangle's place
-        // and its size each on its own.
-        int left = static_cast<int>(std::lround(dst.x * sx));
-        int top = static_cast<int>(std::lround(dst.y * sy));
-        SDL_Rect snapped{left, top, static_cast<int>(std::lround((dst.x + dst.w) * sx)) - left,
-                         static_cast<int>(std::lround((dst.y + dst.h) * sy)) - top};
+        const SDL_Rect& snapped = p.snapped;
         if (letterboxed) SDL_RenderSetScale(r, 1, 1);
-        bool flipX = mirrored != (std::fabs(angle) > 90.0);
-        bool flipY = std::fabs(angle) > 90.0;
-        SDL_RendererFlip flip = static_cast<SDL_RendererFlip>((flipX ? SDL_FLIP_HORIZONTAL : 0) |
-                                                              (flipY ? SDL_FLIP_VERTICAL : 0));
+        const auto flip = static_cast<SDL_RendererFlip>(p.flip);
         if (_softwareTarget && _transient && flip == SDL_FLIP_NONE &&
             CopyStretched(texture, src, snapped, To8(red), To8(green), To8(blue), To8(alpha), mode)) {
         } else if (const ScaledTexture* scaled =
@@ -627,6 +733,16 @@ void Renderer::DrawQuad(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 
             return;
         }
     }
+    if (_softwareTarget && _transient && !mirrored) {
+        // A turned particle changes size and angle every frame: turned the same way as a kept copy,
+        // into a scratch, rather than by SDL's fresh stretched and turned copy with its allocations.
+        if (letterboxed) SDL_RenderSetScale(r, 1, 1);
+        const bool done = CopyTurned(
+            texture, src, static_cast<int>(std::lround(w * sx)), static_cast<int>(std::lround(h * sy)), angle,
+            {centre.x * sx, centre.y * sy}, To8(red), To8(green), To8(blue), To8(alpha), mode);
+        if (letterboxed) SDL_RenderSetScale(r, sx, sy);
+        if (done) return;
+    }
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, To8(red), To8(green), To8(blue));
     SDL_SetTextureAlphaMod(texture, To8(alpha));
@@ -651,30 +767,97 @@ bool Renderer::CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SD
     Uint32 format = 0;
     int tw = 0;
     int th = 0;
-    if (!Streaming32(texture, format, tw, th) || format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 ||
-        src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
-        return false;
-    if (!_scratch || _scratchW < dst.w || _scratchH < dst.h) {
-        if (_scratch) SDL_DestroyTexture(_scratch);
-        _scratchW = std::max(_scratchW, dst.w);
-        _scratchH = std::max(_scratchH, dst.h);
-        _scratch = SDL_CreateTexture(_sdl, format, SDL_TEXTUREACCESS_STREAMING, _scratchW, _scratchH);
-        if (!_scratch) {
-            _scratchW = _scratchH = 0;
-            return false;
-        }
-    }
+    if (!ReadableArgb(texture, src, format, tw, th)) return false;
+    SDL_Texture* scratch = Scratch(0, dst.w, dst.h);
+    if (!scratch) return false;
     // The lock waits for the copy still queued from the scratch, so each picture is drawn before the
     // next one is stretched over it.
-    if (!WithPixels(texture, _scratch, [&](const Locked& in, const Locked& out) {
+    if (!WithPixels(texture, scratch, [&](const Locked& in, const Locked& out) {
             return StretchLinear(in, tw, th, src, out, dst.w, dst.h, format);
         }))
         return false;
     const SDL_Rect part{0, 0, dst.w, dst.h};
-    SDL_SetTextureBlendMode(_scratch, static_cast<SDL_BlendMode>(mode));
-    SDL_SetTextureColorMod(_scratch, red, green, blue);
-    SDL_SetTextureAlphaMod(_scratch, alpha);
-    SDL_RenderCopy(_sdl, _scratch, &part, &dst);
+    SDL_SetTextureBlendMode(scratch, static_cast<SDL_BlendMode>(mode));
+    SDL_SetTextureColorMod(scratch, red, green, blue);
+    SDL_SetTextureAlphaMod(scratch, alpha);
+    CopyUncovered(scratch, part, dst);
+    return true;
+}
+
+SDL_Texture* Renderer::Scratch(int slot, int w, int h) {
+    Scratchpad& pad = _scratch[slot];
+    if (!pad.texture || pad.w < w || pad.h < h) {
+        if (pad.texture) SDL_DestroyTexture(pad.texture);
+        pad.w = std::max(pad.w, w);
+        pad.h = std::max(pad.h, h);
+        pad.texture =
+            SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pad.w, pad.h);
+        if (!pad.texture) pad.w = pad.h = 0;
+    }
+    return pad.texture;
+}
+
+bool Renderer::CopyTurned(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH, double angle,
+                          Vec2 centre, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, int mode) {
+    if (outW < 1 || outH < 1) return true;
+    Uint32 format = 0;
+    int tw = 0;
+    int th = 0;
+    if (!ReadableArgb(texture, src, format, tw, th)) return false;
+    const Turn t = TurnOf(outW, outH, angle);
+    const double k = static_cast<double>(outW) / src.w;
+    if (outW > src.w && std::fabs(k * src.h - outH) < 1.0) {
+        // Enlarged evenly (a puff of smoke, grown): turned at the picture's own size, far fewer pixels
+        // to sample, and that box stretched to the target's by SDL's linear stretch.
+        Turn small = t;
+        small.boxW = static_cast<int>(std::ceil(std::fabs(src.w * t.c) + std::fabs(src.h * t.s))) + 2;
+        small.boxH = static_cast<int>(std::ceil(std::fabs(src.w * t.s) + std::fabs(src.h * t.c))) + 2;
+        const int bigW = static_cast<int>(std::lround(small.boxW * k));
+        const int bigH = static_cast<int>(std::lround(small.boxH * k));
+        SDL_Texture* turned = Scratch(1, small.boxW, small.boxH);
+        SDL_Texture* big = Scratch(0, bigW, bigH);
+        if (!turned || !big) return false;
+        const Scratchpad& pad = _scratch[1];
+        if (!WithPixels(texture, turned,
+                        [&](const Locked& in, const Locked& out) {
+                            TurnPixels(in, src, AlphaMask(format), small, src.w, src.h, out);
+                            return true;
+                        }) ||
+            !WithPixels(turned, big, [&](const Locked& in, const Locked& out) {
+                return StretchLinear(in, pad.w, pad.h, {0, 0, small.boxW, small.boxH}, out, bigW, bigH,
+                                     format);
+            }))
+            return false;
+        const SDL_Rect part{0, 0, bigW, bigH};
+        const SDL_Rect at{static_cast<int>(std::lround(centre.x - 0.5 * bigW)),
+                          static_cast<int>(std::lround(centre.y - 0.5 * bigH)), bigW, bigH};
+        SDL_SetTextureBlendMode(big, static_cast<SDL_BlendMode>(mode));
+        SDL_SetTextureColorMod(big, red, green, blue);
+        SDL_SetTextureAlphaMod(big, alpha);
+        CopyUncovered(big, part, at);
+        return true;
+    }
+    SDL_Texture* flat = Scratch(0, outW, outH);
+    SDL_Texture* box = Scratch(1, t.boxW, t.boxH);
+    if (!flat || !box) return false;
+    // Stretched as a kept turned copy is, then turned into the second scratch; each lock waits for
+    // the copy still queued from its scratch.
+    if (!WithPixels(texture, flat,
+                    [&](const Locked& in, const Locked& out) {
+                        return StretchLinear(in, tw, th, src, out, outW, outH, format);
+                    }) ||
+        !WithPixels(flat, box, [&](const Locked& in, const Locked& out) {
+            TurnPixels(in, {0, 0, outW, outH}, AlphaMask(format), t, outW, outH, out);
+            return true;
+        }))
+        return false;
+    const SDL_Rect part{0, 0, t.boxW, t.boxH};
+    const SDL_Rect at{static_cast<int>(std::lround(centre.x - 0.5 * t.boxW)),
+                      static_cast<int>(std::lround(centre.y - 0.5 * t.boxH)), t.boxW, t.boxH};
+    SDL_SetTextureBlendMode(box, static_cast<SDL_BlendMode>(mode));
+    SDL_SetTextureColorMod(box, red, green, blue);
+    SDL_SetTextureAlphaMod(box, alpha);
+    CopyUncovered(box, part, at);
     return true;
 }
 
@@ -700,7 +883,145 @@ void Renderer::CopyKept(const ScaledTexture& kept, const SDL_Rect& dst, uint8_t 
     SDL_SetTextureBlendMode(copy->texture, m);
     SDL_SetTextureColorMod(copy->texture, red, green, blue);
     SDL_SetTextureAlphaMod(copy->texture, alpha);
-    SDL_RenderCopy(_sdl, copy->texture, nullptr, &dst);
+    CopyUncovered(copy->texture, SDL_Rect{0, 0, copy->boxW, copy->boxH}, dst);
+}
+
+namespace {
+
+// The parts of `r` outside `hole`, appended to `out`: the rows above and below it, then the columns
+// beside it.
+void Subtract(const SDL_Rect& r, const SDL_Rect& hole, std::vector<SDL_Rect>& out) {
+    SDL_Rect in{};
+    if (!SDL_IntersectRect(&r, &hole, &in)) {
+        out.push_back(r);
+        return;
+    }
+    if (in.y > r.y) out.push_back({r.x, r.y, r.w, in.y - r.y});
+    if (in.y + in.h < r.y + r.h) out.push_back({r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h});
+    if (in.x > r.x) out.push_back({r.x, in.y, in.x - r.x, in.h});
+    if (in.x + in.w < r.x + r.w) out.push_back({in.x + in.w, in.y, r.x + r.w - in.x - in.w, in.h});
+}
+
+long AreaIn(const SDL_Rect& r, const SDL_Rect& view) {
+    SDL_Rect in{};
+    return SDL_IntersectRect(&r, &view, &in) ? static_cast<long>(in.w) * in.h : 0;
+}
+
+// The largest rectangle of pixels with whole alpha among the w × h 32-bit pixels at `pixels`: row by
+// row, the height of the whole-alpha column above each pixel, and the largest rectangle under those
+// heights.
+SDL_Rect LargestSolid(const uint8_t* pixels, int pitch, int w, int h, uint32_t alphaMask) {
+    SDL_Rect best{0, 0, 0, 0};
+    long bestArea = 0;
+    std::vector<int> height(static_cast<size_t>(w), 0);
+    std::vector<int> stack;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + static_cast<ptrdiff_t>(x) * 4, 4);
+            height[static_cast<size_t>(x)] =
+                (v & alphaMask) == alphaMask ? height[static_cast<size_t>(x)] + 1 : 0;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            const int here = x < w ? height[static_cast<size_t>(x)] : 0;
+            while (!stack.empty() && height[static_cast<size_t>(stack.back())] >= here) {
+                const int tall = height[static_cast<size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (static_cast<long>(tall) * (x - left) > bestArea) {
+                    bestArea = static_cast<long>(tall) * (x - left);
+                    best = {left, y - tall + 1, x - left, tall};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void Renderer::CopyUncovered(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst) {
+    // Only covers of later commands: a picture's pixels under a whole-alpha pixel drawn after it
+    // never show, whatever lies between.
+    auto later = std::upper_bound(_covers.begin(), _covers.end(), _current,
+                                  [](size_t i, const Cover& c) { return i < c.command; });
+    if (later == _covers.end()) {
+        SDL_RenderCopy(_sdl, texture, &src, &dst);
+        return;
+    }
+    // Past this many pieces the rest is drawn as it is: the same pixels, a little more work.
+    constexpr size_t k_maxPieces = 32;
+    _pieces.assign(1, dst);
+    std::vector<SDL_Rect> next;
+    for (; later != _covers.end() && !_pieces.empty() && _pieces.size() <= k_maxPieces; ++later) {
+        if (!SDL_HasIntersection(&dst, &later->rect)) continue;
+        next.clear();
+        for (const SDL_Rect& p : _pieces) Subtract(p, later->rect, next);
+        _pieces.swap(next);
+    }
+    float sx = 1;
+    float sy = 1;
+    SDL_RenderGetScale(_sdl, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(_sdl, &view);
+    view = {0, 0, static_cast<int>(std::lround(static_cast<float>(view.w) * sx)),
+            static_cast<int>(std::lround(static_cast<float>(view.h) * sy))};
+    long left = 0;
+    for (const SDL_Rect& p : _pieces) {
+        const SDL_Rect from{src.x + p.x - dst.x, src.y + p.y - dst.y, p.w, p.h};
+        SDL_RenderCopy(_sdl, texture, &from, &p);
+        left += AreaIn(p, view);
+    }
+    _skipped += AreaIn(dst, view) - left;
+}
+
+void Renderer::FindCovers(const std::vector<char>* drawn) {
+    _covers.clear();
+    if (!_softwareTarget || !_skipCovered) return;
+    for (size_t i = 0; i < _commands.size(); ++i) {
+        SDL_Rect r{};
+        if ((!drawn || (*drawn)[i]) && CoverOf(_commands[i], r)) _covers.push_back({i, r});
+    }
+}
+
+bool Renderer::CoverOf(const DrawCommand& c, SDL_Rect& out) {
+    // Smaller covers hide too little to pay for the pieces they cut.
+    constexpr int k_least = 24;
+    if (c.Type == DrawCommand::Kind::Text || !c.Tex || c.Transient || To8(c.Color.a) != 255) return false;
+    DeviceTexture* device = Device(c.Tex);
+    if (!device || !device->normal) return false;
+    const SDL_Rect src{c.Source.X, c.Source.Y, c.Source.W, c.Source.H};
+    const Vec2 o = c.ToScreen.Apply({c.Rect.X, c.Rect.Y});
+    const Vec2 ex = c.ToScreen.ApplyVector({c.Rect.W, 0});
+    const Vec2 ey = c.ToScreen.ApplyVector({0, c.Rect.H});
+    if (Length(ex) < 1e-3f || Length(ey) < 1e-3f || !Touches(_sdl, o, ex, ey)) return false;
+    const Placement p = Place(device->normal, src, o, ex, ey);
+    if (p.turned || p.snapped.w < k_least || p.snapped.h < k_least) return false;
+    // As DrawQuad draws it: a kept stretched copy, copied 1:1 (a tint multiplied in keeps its alpha).
+    const ScaledTexture* scaled = Scaled(device->normal, src, p.snapped.w, p.snapped.h, p.flip);
+    if (!scaled || !scaled->key) return false;
+    ScaledTexture& kept = _scaled.find(*scaled->key)->second;
+    // A copy made for this render alone (a zoom makes new ones every frame) is not worth the search.
+    if (!kept.solidKnown && kept.made == _renders) return false;
+    if (!kept.solidKnown) {
+        kept.solidKnown = true;
+        Uint32 format = 0;
+        int w = 0;
+        int h = 0;
+        void* pixels = nullptr;
+        int pitch = 0;
+        const uint32_t alphaMask = Streaming32(kept.texture, format, w, h) ? AlphaMask(format) : 0;
+        if (alphaMask && SDL_LockTexture(kept.texture, nullptr, &pixels, &pitch) == 0) {
+            kept.solid = LargestSolid(static_cast<const uint8_t*>(pixels), pitch, w, h, alphaMask);
+            SDL_UnlockTexture(kept.texture);
+        }
+    }
+    if (kept.solid.w < k_least || kept.solid.h < k_least) return false;
+    out = {p.snapped.x + kept.solid.x, p.snapped.y + kept.solid.y, kept.solid.w, kept.solid.h};
+    return true;
 }
 
 const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint32_t tint) {
@@ -713,17 +1034,21 @@ const Renderer::ScaledTexture* Renderer::Tinted(const ScaledTexture& kept, uint3
     int h = 0;
     if (!Streaming32(kept.texture, format, w, h) || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     SDL_Texture* out = NewFilled(_sdl, kept.texture, format, w, h, [&](const Locked& from, const Locked& to) {
-        // SDL's own modulation: each channel times its factor, over 255.
-        const uint32_t f[4] = {tint & 0xff, (tint >> 8) & 0xff, (tint >> 16) & 0xff, tint >> 24};
+        // SDL's own modulation: each channel times its factor, over 255, looked up by channel.
+        uint32_t table[4][256];
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint32_t f = (tint >> (8 * k)) & 0xff;
+            for (uint32_t v = 0; v < 256; ++v) table[k][v] = (v * f / 255) << (8 * k);
+        }
         for (int y = 0; y < h; ++y) {
             const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) +
                                                                static_cast<ptrdiff_t>(y) * from.pitch);
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
                                                     static_cast<ptrdiff_t>(y) * to.pitch);
             for (int x = 0; x < w; ++x) {
-                uint32_t q = 0;
-                for (int k = 0; k < 4; ++k) q |= (((in[x] >> (8 * k)) & 0xff) * f[k] / 255) << (8 * k);
-                row[x] = q;
+                const uint32_t v = in[x];
+                row[x] = table[0][v & 0xff] | table[1][(v >> 8) & 0xff] | table[2][(v >> 16) & 0xff] |
+                         table[3][v >> 24];
             }
         }
         return true;
@@ -878,6 +1203,7 @@ const Renderer::ScaledTexture& Renderer::Keep(const ScaledKey& key, SDL_Texture*
     ScaledTexture& kept = _scaled[key];
     kept.texture = texture;
     kept.lastUsed = _renders;
+    kept.made = _renders;
     kept.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     kept.opaque = opaque;
     kept.boxW = w;
@@ -890,11 +1216,8 @@ const Renderer::ScaledTexture& Renderer::Keep(const ScaledKey& key, SDL_Texture*
 const Renderer::ScaledTexture* Renderer::Turned(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH,
                                                 double angle, int flip) {
     if (outW < 1 || outH < 1) return nullptr;
-    // The step of angle that moves the corners half a pixel: finer turns would not show.
-    const double radius = 0.5 * std::hypot(static_cast<double>(outW), static_cast<double>(outH));
-    const double step = std::max(0.05, 0.5 / radius * 180.0 / k_Pi);
-    const int turn = static_cast<int>(std::lround(std::remainder(angle, 360.0) / step));
-    const ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip, 1, turn};
+    const Turn t = TurnOf(outW, outH, angle);
+    const ScaledKey key{texture, src.x, src.y, src.w, src.h, outW, outH, flip, 1, t.steps};
     if (const ScaledTexture* kept = FindKept(key)) return kept;
     // Stretched (and mirrored) by the stretch of unturned copies first, then turned by bilinear
     // sampling into a box that holds the turned rectangle.
@@ -911,31 +1234,12 @@ const Renderer::ScaledTexture* Renderer::Turned(SDL_Texture* texture, const SDL_
     int th = 0;
     const uint32_t alphaMask = Streaming32(flat, format, tw, th) ? AlphaMask(format) : 0;
     if (!alphaMask) return nullptr;
-    const double rad = static_cast<double>(turn) * step * k_Pi / 180.0;
-    const auto c = static_cast<float>(std::cos(rad));
-    const auto s = static_cast<float>(std::sin(rad));
-    const int boxW = static_cast<int>(std::ceil(std::fabs(outW * c) + std::fabs(outH * s))) + 2;
-    const int boxH = static_cast<int>(std::ceil(std::fabs(outW * s) + std::fabs(outH * c))) + 2;
-    SDL_Texture* out = NewFilled(_sdl, flat, format, boxW, boxH, [&](const Locked& in, const Locked& to) {
-        PixelView view{
-            static_cast<const uint8_t*>(in.pixels), in.pitch, rect.x, rect.y, rect.w, rect.h, alphaMask};
-        // Each box pixel's centre turned back onto the rectangle (clockwise on screen, y down).
-        const float hw = 0.5f * static_cast<float>(boxW);
-        const float hh = 0.5f * static_cast<float>(boxH);
-        for (int y = 0; y < boxH; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) +
-                                                    static_cast<ptrdiff_t>(y) * to.pitch);
-            const float dy = static_cast<float>(y) + 0.5f - hh;
-            for (int x = 0; x < boxW; ++x) {
-                const float dx = static_cast<float>(x) + 0.5f - hw;
-                row[x] = view.Sample(c * dx + s * dy + 0.5f * static_cast<float>(outW),
-                                     -s * dx + c * dy + 0.5f * static_cast<float>(outH));
-            }
-        }
+    SDL_Texture* out = NewFilled(_sdl, flat, format, t.boxW, t.boxH, [&](const Locked& in, const Locked& to) {
+        TurnPixels(in, rect, alphaMask, t, outW, outH, to);
         return true;
     });
     if (!out) return nullptr;
-    return &Keep(key, out, boxW, boxH, false);
+    return &Keep(key, out, t.boxW, t.boxH, false);
 }
 
 bool Renderer::Round(SDL_Texture* texture, const SDL_Rect& src) {

@@ -1,6 +1,8 @@
 // Draws the scenes through an SDL renderer: the world's sprites through the main camera, then its passes.
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,7 +16,6 @@
 #include "engine/render/DrawCommand.h"
 #include "engine/render/DrawPass.h"
 
-struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -71,6 +72,12 @@ public:
     long PartialRedraws() const { return _partialRedraws; }
     // Commands drawn by the last render (one drawn in two clipped places counts twice).
     int CommandsDrawn() const { return _drawn; }
+    // True (the default): on the software renderer, the parts of a picture that a later one covers
+    // with whole-alpha pixels are left out (the picture is the same, pixel for pixel). False draws
+    // every picture whole, to compare against.
+    void SetCoveredSkipped(bool on) { _skipCovered = on; }
+    // Target pixels the last render left out because later pictures covered them.
+    long PixelsSkipped() const { return _skipped; }
     // Writes a PNG of the frame that the next draw phase renders (several files may wait).
     void CaptureNextFrame(std::filesystem::path file) { _captures.push_back(std::move(file)); }
     bool HasCaptureWaiting() const { return !_captures.empty(); }
@@ -117,10 +124,31 @@ private:
     struct ScaledTexture {
         SDL_Texture* texture = nullptr;
         long lastUsed = 0;
+        long made = 0;  // the render that made it
         size_t bytes = 0;
         bool opaque = false;  // every pixel's alpha is whole: blending it is copying it
         int boxW = 0, boxH = 0;
         const ScaledKey* key = nullptr;  // its own key in the map
+        // The largest rectangle of whole-alpha pixels (empty when there is none), once asked for.
+        bool solidKnown = false;
+        SDL_Rect solid{0, 0, 0, 0};
+    };
+    // Where a quad lands: turned or not (a round picture counts as unturned), and unturned, the
+    // target pixels it is snapped to and its flip (SDL_RendererFlip).
+    struct Placement {
+        bool turned = false;
+        bool mirrored = false;
+        double angle = 0;
+        Vec2 centre;
+        float w = 0, h = 0;
+        float sx = 1, sy = 1;
+        SDL_Rect snapped{0, 0, 0, 0};
+        int flip = 0;
+    };
+    // A command's whole-alpha rectangle in target pixels, which nothing drawn before it shows through.
+    struct Cover {
+        size_t command;
+        SDL_Rect rect;
     };
     // A texture's rectangle, for the question whether it looks the same turned.
     using RectKey = std::tuple<SDL_Texture*, int, int, int, int>;
@@ -139,6 +167,15 @@ private:
     void PaintIntoFrame(bool wholeTarget);
     void Draw(const DrawCommand& c);
     void DrawText(const DrawCommand& c);
+    Placement Place(SDL_Texture* texture, const SDL_Rect& src, Vec2 o, Vec2 ex, Vec2 ey);
+    // Finds the covers of the commands `drawn` says are drawn (all with null), for SkipCovered.
+    void FindCovers(const std::vector<char>* drawn);
+    // The target rectangle command `c` fills with whole-alpha pixels, as Draw would draw it; false
+    // when it has none worth using (turned, translucent, fleeting, or small).
+    bool CoverOf(const DrawCommand& c, SDL_Rect& out);
+    // Copies `src` of `texture` 1:1 to `dst` (the same size), leaving out what the covers of later
+    // commands than `_current` hide.
+    void CopyUncovered(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst);
     // The text's picture at the target's scale, and in `drawn` where it goes in the command's own
     // units; null when the text has no picture.
     const TextTexture* PlaceText(const DrawCommand& c, LocalRect& drawn);
@@ -172,6 +209,13 @@ private:
     // a picture whose size changes every frame; false when the pixels cannot be read.
     bool CopyStretched(SDL_Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, uint8_t red,
                        uint8_t green, uint8_t blue, uint8_t alpha, int mode);
+    // `src` of `texture` stretched to outW × outH target pixels and turned by `angle` degrees (as
+    // Turned does) in the scratches, copied around `centre` (target pixels); false when the pixels
+    // cannot be read.
+    bool CopyTurned(SDL_Texture* texture, const SDL_Rect& src, int outW, int outH, double angle, Vec2 centre,
+                    uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, int mode);
+    // Scratch texture `slot` (0 or 1), at least w × h, in ARGB; null when it cannot be made.
+    SDL_Texture* Scratch(int slot, int w, int h);
     SDL_Texture* Upload(SDL_Surface* s);
     // Destroys `texture` and its stretched copies.
     void Forget(SDL_Texture* texture);
@@ -214,8 +258,16 @@ private:
     size_t _scaledBytes = 0;
     std::map<RectKey, bool> _round;
     bool _transient = false;  // the command being drawn is DrawCommand::Transient
-    SDL_Texture* _scratch = nullptr;
-    int _scratchW = 0, _scratchH = 0;
+    bool _skipCovered = true;
+    long _skipped = 0;
+    std::vector<Cover> _covers;     // by command, in order
+    size_t _current = 0;            // the command being drawn
+    std::vector<SDL_Rect> _pieces;  // scratch of CopyUncovered
+    struct Scratchpad {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    Scratchpad _scratch[2];         // ARGB streaming textures reused for fleeting pictures
     std::shared_ptr<Fonts> _fonts;  // the engine's cached font asset
     bool _fontMissing = false;
 };

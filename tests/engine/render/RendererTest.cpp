@@ -146,6 +146,56 @@ TEST_F(RendererTest, TurnedPicturesLandWhereTheirCommandPutsThem) {
     }
 }
 
+TEST_F(RendererTest, AFleetingTurnedPictureLooksAsAKeptOneDoes) {
+    // A particle's command (fleeting: a new size and angle every frame) turned, enlarged or shrunk,
+    // against the same command kept: each half's colour where the command maps it, and nearly the
+    // same pixels.
+    struct Case {
+        float degrees;
+        float size;  // the picture's side on screen, pixels
+    };
+    for (Case c : {Case{30, 190}, Case{-75, 120}, Case{140, 20}}) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " at " + std::to_string(c.size));
+        std::vector<Rgba8> pictures[2];
+        DrawCommand cmd;
+        for (bool fleeting : {false, true}) {
+            Fresh();
+            MakeCamera();
+            auto sprite = Split(48, 48, k_Red, k_Blue);
+            const float rad = c.degrees * k_DegToRad;
+            const Vec2 ex{std::cos(rad) * c.size, std::sin(rad) * c.size};
+            const Vec2 ey{-ex.y, ex.x};
+            cmd = DrawCommand{};
+            cmd.Tex = sprite->GetTexture();
+            cmd.Source = sprite->Rect();
+            cmd.Rect = {0, 0, 1, 1};
+            cmd.ToScreen = {Vec2{270, 480} - (ex + ey) * 0.5f, ex, ey};
+            cmd.Transient = fleeting;
+            Renderer own(E(), _target->Sdl(), {[&](std::vector<DrawCommand>& out) { out.push_back(cmd); }});
+            own.Render();
+            for (int y = 330; y < 630; ++y)
+                for (int x = 120; x < 420; ++x) pictures[fleeting ? 1 : 0].push_back(Pixel(x, y));
+            if (c.size < 40) continue;
+            for (auto [u, colour] : {std::pair{0.2f, k_Red}, std::pair{0.8f, k_Blue}}) {
+                Vec2 p = cmd.ToScreen.Apply({u, 0.5f});
+                EXPECT_TRUE(Near(Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), colour, 8))
+                    << (fleeting ? "fleeting" : "kept") << " at " << p.x << ", " << p.y;
+            }
+        }
+        int inked = 0;
+        int apart = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            inked += !Near(pictures[0][i], k_Black, 0);
+            apart += !Near(pictures[0][i], pictures[1][i], 48);
+        }
+        EXPECT_GT(inked, static_cast<int>(c.size * c.size / 2));
+        // Only along the edges may the two samplings part by much: an enlarged fleeting picture is
+        // turned before it is stretched, so its edges soften over the enlargement's pixels.
+        const float enlarged = std::max(1.0f, c.size / 48);
+        EXPECT_LT(apart, static_cast<int>(5 * c.size * enlarged));
+    }
+}
+
 TEST_F(RendererTest, ARoundPictureTurnedIsDrawnAsItIsAndASquareOneTurns) {
     // A soft dot looks the same at any angle, so it is drawn unturned, pixel for pixel; a square is not.
     constexpr int k_side = 32;
