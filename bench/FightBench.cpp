@@ -24,23 +24,23 @@ namespace {
 using namespace skerry;
 
 // Rows of 11 and 10 troops in turn, half a column apart, so no two troops touch at the start.
-constexpr int k_wideRow = 11;
-constexpr float k_column = 0.5f;
-constexpr float k_row = 0.22f;
+constexpr int k_WideRow = 11;
+constexpr float k_Column = 0.5f;
+constexpr float k_Row = 0.22f;
 // The front rows of the two sides, 3.1 apart across the middle of the map (the boss stands at z 2.5).
-constexpr float k_playerFront = -0.2f;
-constexpr float k_enemyFront = 2.9f;
+constexpr float k_PlayerFront = -0.2f;
+constexpr float k_EnemyFront = 2.9f;
 
 // Where the i-th troop of a side stands: front rows first, each row from its middle outwards.
 engine::Vec3 Place(int i, bool isPlayer) {
     int row = 0;
     for (;;) {
-        const int width = row % 2 == 0 ? k_wideRow : k_wideRow - 1;
+        const int width = row % 2 == 0 ? k_WideRow : k_WideRow - 1;
         if (i < width) {
             const int fromMiddle = (i + 1) / 2 * (i % 2 == 0 ? 1 : -1);
-            const float x = static_cast<float>(fromMiddle) * k_column + (row % 2 == 0 ? 0.0f : 0.25f);
-            const float z = isPlayer ? k_playerFront - k_row * static_cast<float>(row)
-                                     : k_enemyFront + k_row * static_cast<float>(row);
+            const float x = static_cast<float>(fromMiddle) * k_Column + (row % 2 == 0 ? 0.0f : 0.25f);
+            const float z = isPlayer ? k_PlayerFront - k_Row * static_cast<float>(row)
+                                     : k_EnemyFront + k_Row * static_cast<float>(row);
             return {x, 0, z};
         }
         i -= width;

@@ -15,16 +15,16 @@ using engine::NavMesh;
 using engine::Vec2i;
 using engine::Vec3;
 
-constexpr int k_columns = 6;
-constexpr int k_rows = 9;
-constexpr float k_dt = 1.0f / 30.0f;
-const engine::NavMeshSettings k_mapLattice{{-2.5f, 0, -2.8f}, 64};
+constexpr int k_Columns = 6;
+constexpr int k_Rows = 9;
+constexpr float k_Dt = 1.0f / 30.0f;
+const engine::NavMeshSettings k_MapLattice{{-2.5f, 0, -2.8f}, 64};
 
-std::vector<Vec3> MapSquares(const NavMesh& mesh, int skipFrom = k_columns * k_rows) {
+std::vector<Vec3> MapSquares(const NavMesh& mesh, int skipFrom = k_Columns * k_Rows) {
     std::vector<Vec3> squares;
-    for (int y = 0; y < k_rows; ++y) {
-        for (int x = 0; x < k_columns; ++x) {
-            if (y * k_columns + x < skipFrom) squares.push_back(mesh.CellCentre({x, y}));
+    for (int y = 0; y < k_Rows; ++y) {
+        for (int x = 0; x < k_Columns; ++x) {
+            if (y * k_Columns + x < skipFrom) squares.push_back(mesh.CellCentre({x, y}));
         }
     }
     return squares;
@@ -32,12 +32,12 @@ std::vector<Vec3> MapSquares(const NavMesh& mesh, int skipFrom = k_columns * k_r
 
 // Spreads destinations over the map so that agents cross each other's paths.
 Vec3 Destination(const NavMesh& mesh, int agent, int round) {
-    return mesh.CellCentre({(agent * 7 + round * 5) % k_columns, (agent * 5 + round * 3) % k_rows});
+    return mesh.CellCentre({(agent * 7 + round * 5) % k_Columns, (agent * 5 + round * 3) % k_Rows});
 }
 
 // A crowd set up the way the game sets its navigation up.
 struct Battlefield {
-    NavMesh Mesh{k_mapLattice};
+    NavMesh Mesh{k_MapLattice};
     NavCrowd Crowd{Mesh};
     std::vector<NavAgentId> Agents;
     std::vector<int> Rounds;
@@ -49,8 +49,8 @@ struct Battlefield {
         NavAgentParams params;
         params.StoppingDistance = 0.1f;
         for (int i = 0; i < agents; ++i) {
-            const Vec3 start = Mesh.CellCentre({i % k_columns, i / k_columns % k_rows}) +
-                               Vec3(0.25f * (i / (k_columns * k_rows)), 0, 0);
+            const Vec3 start = Mesh.CellCentre({i % k_Columns, i / k_Columns % k_Rows}) +
+                               Vec3(0.25f * (i / (k_Columns * k_Rows)), 0, 0);
             Agents.push_back(Crowd.AddAgent(start, params));
             Rounds.push_back(0);
             Crowd.SetDestination(Agents.back(), Destination(Mesh, i, 0));
@@ -67,13 +67,13 @@ struct Battlefield {
     }
     void Step() {
         Retarget();
-        Crowd.Update(k_dt);
+        Crowd.Update(k_Dt);
     }
 };
 
 // The whole map made walkable from nothing.
 void BM_BuildWholeMap(benchmark::State& state) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     const std::vector<Vec3> squares = MapSquares(mesh);
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,12 +88,12 @@ BENCHMARK(BM_BuildWholeMap)->Unit(benchmark::kMicrosecond);
 // A three-square piece lands on the map while a crowd walks (every agent is re-aimed).
 void BM_RebuildPieceLandsUnderCrowd(benchmark::State& state) {
     Battlefield field(static_cast<int>(state.range(0)));
-    const std::vector<Vec3> before = MapSquares(field.Mesh, k_columns * k_rows - 3);
+    const std::vector<Vec3> before = MapSquares(field.Mesh, k_Columns * k_Rows - 3);
     const std::vector<Vec3> after = MapSquares(field.Mesh);
     for (auto _ : state) {
         state.PauseTiming();
         field.Mesh.Rebuild(before);
-        field.Crowd.Update(k_dt);
+        field.Crowd.Update(k_Dt);
         state.ResumeTiming();
         field.Mesh.Rebuild(after);
     }
@@ -102,7 +102,7 @@ BENCHMARK(BM_RebuildPieceLandsUnderCrowd)->Arg(0)->Arg(30)->Unit(benchmark::kMic
 
 // The same squares again: every tile of a piece asks for its own rebuild.
 void BM_RebuildUnchanged(benchmark::State& state) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     const std::vector<Vec3> squares = MapSquares(mesh);
     mesh.Rebuild(squares);
     for (auto _ : state) mesh.Rebuild(squares);
@@ -116,7 +116,7 @@ void BM_CrowdUpdate(benchmark::State& state) {
         state.PauseTiming();
         field.Retarget();
         state.ResumeTiming();
-        field.Crowd.Update(k_dt);
+        field.Crowd.Update(k_Dt);
     }
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond);
@@ -133,7 +133,7 @@ void BM_CrowdChaseFrame(benchmark::State& state) {
             const NavAgentId target = field.Agents[(i + shift) % count];
             field.Crowd.SetDestination(field.Agents[i], field.Crowd.Position(target));
         }
-        field.Crowd.Update(k_dt);
+        field.Crowd.Update(k_Dt);
         ++frame;
     }
 }

@@ -16,28 +16,28 @@ namespace {
 using engine::NavMesh;
 using engine::Vec3;
 
-constexpr int k_columns = 6;
-constexpr int k_rows = 9;
-const engine::NavMeshSettings k_mapLattice{{-2.5f, 0, -2.8f}, 64};
+constexpr int k_Columns = 6;
+constexpr int k_Rows = 9;
+const engine::NavMeshSettings k_MapLattice{{-2.5f, 0, -2.8f}, 64};
 
 // The land squares: the whole map, or its first `count` squares row by row.
 std::vector<Vec3> Squares(const NavMesh& mesh, int count) {
     std::vector<Vec3> out;
-    for (int i = 0; i < count; ++i) out.push_back(mesh.CellCentre({i % k_columns, i / k_columns}));
+    for (int i = 0; i < count; ++i) out.push_back(mesh.CellCentre({i % k_Columns, i / k_Columns}));
     return out;
 }
 
 // From nothing each time, as Recast's build below: a mesh given the squares it already has finds
 // nothing changed and returns at once, which would time nothing.
 void BM_OursRebuild(benchmark::State& state) {
-    std::vector<Vec3> squares = Squares(NavMesh(k_mapLattice), static_cast<int>(state.range(0)));
+    std::vector<Vec3> squares = Squares(NavMesh(k_MapLattice), static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        NavMesh mesh(k_mapLattice);
+        NavMesh mesh(k_MapLattice);
         benchmark::DoNotOptimize(mesh.Rebuild(squares));
     }
     state.counters["squares"] = static_cast<double>(squares.size());
 }
-BENCHMARK(BM_OursRebuild)->Arg(12)->Arg(k_columns* k_rows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OursRebuild)->Arg(12)->Arg(k_Columns* k_Rows)->Unit(benchmark::kMicrosecond);
 
 struct DetourMeshFree {
     void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
@@ -128,7 +128,7 @@ std::unique_ptr<dtNavMesh, DetourMeshFree> BuildWithRecast(rcContext& ctx, const
 
 // cell size in hundredths of a square: 10 (the coarsest that keeps one-square corridors), 5
 void BM_RecastVoxelBuild(benchmark::State& state) {
-    NavMesh lattice(k_mapLattice);
+    NavMesh lattice(k_MapLattice);
     std::vector<Vec3> squares = Squares(lattice, static_cast<int>(state.range(0)));
     std::vector<float> verts;
     std::vector<int> tris;
@@ -157,8 +157,8 @@ void BM_RecastVoxelBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_RecastVoxelBuild)
     ->Args({12, 10})
-    ->Args({k_columns * k_rows, 10})
-    ->Args({k_columns * k_rows, 5})
+    ->Args({k_Columns * k_Rows, 10})
+    ->Args({k_Columns * k_Rows, 5})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace {
 
 using namespace skerry;
 
-constexpr int k_troops = 30;
-constexpr int k_landRows = 4;  // rows 0..3 are made land for the troops to walk on
+constexpr int k_Troops = 30;
+constexpr int k_LandRows = 4;  // rows 0..3 are made land for the troops to walk on
 
 // The real game scene on the first map, once the ship has docked and the shop is open.
 std::unique_ptr<engine::Engine> StartExplore() {
@@ -52,18 +52,18 @@ engine::Vec3 TileCentre(int x, int y) {
 std::unique_ptr<engine::Engine> StartWithTroops() {
     auto e = StartExplore();
     Map& map = TheMap();
-    for (int y = 0; y < k_landRows; ++y)
+    for (int y = 0; y < k_LandRows; ++y)
         for (int x = 0; x < Map::k_mapSizeX; ++x)
             map.TileAt({x, y})->Setup(x, y, TileType::land, TileContents::empty);
     map.NavSurface->BuildNavMesh();
     AgentManager& m = *AgentManager::s_Instance;
     const AgentData& melee = *AgentData::Find(AgentType::PlayerMelee1);
-    for (int i = 0; i < k_troops; ++i) {
-        Agent* a = m.Spawn(melee, true, TileCentre(i % Map::k_mapSizeX, i / Map::k_mapSizeX % k_landRows),
+    for (int i = 0; i < k_Troops; ++i) {
+        Agent* a = m.Spawn(melee, true, TileCentre(i % Map::k_mapSizeX, i / Map::k_mapSizeX % k_LandRows),
                            true, true, false);
         // Each to a tile of the band far from where it starts, so their paths cross.
         if (a)
-            a->SetDestination(TileCentre((i * 5 + 3) % Map::k_mapSizeX, (i * 3 + 2) % k_landRows), false,
+            a->SetDestination(TileCentre((i * 5 + 3) % Map::k_mapSizeX, (i * 3 + 2) % k_LandRows), false,
                               true);
     }
     for (int i = 0; i < 10; ++i) e->Frame();  // past the scale-in, and well under way
@@ -104,7 +104,7 @@ int RevealEvents(engine::Engine& e) {
 }
 
 // The L of the centre, the cell below it and the corner right of that one.
-const char* const k_lPiece = "CornerDownRight";
+const char* const k_LPiece = "CornerDownRight";
 
 // A scene with walking troops and an L piece in hand over a spot where it fits.
 struct Drop {
@@ -115,7 +115,7 @@ struct Drop {
     bool Prepare() {
         E.reset();  // the previous engine goes first: only one is current at a time
         E = StartWithTroops();
-        Held = &MakePiece(*E, k_lPiece);
+        Held = &MakePiece(*E, k_LPiece);
         std::optional<engine::Vec2i> at = PickPlacement(TheMap(), *Held);
         if (!at || Held->Cells().size() != 3) return false;
         At = *at;

@@ -40,9 +40,9 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr float k_step = 1.0f / 30;
-constexpr int32_t k_stepMs = 33;
-constexpr float k_seconds = 1.5f;
+constexpr float k_Step = 1.0f / 30;
+constexpr int32_t k_StepMs = 33;
+constexpr float k_Seconds = 1.5f;
 
 std::unique_ptr<engine::Engine> MakeEngine() {
     engine::Engine::Options o;
@@ -63,11 +63,11 @@ void BM_OursFloats(benchmark::State& state) {
     std::vector<float> values(n, 0.0f);
     long before = s_allocations.load();
     for (size_t i = 0; i < n; ++i)
-        tweens.To(nullptr, &values[i], 1.0f, k_seconds).SetLoops(-1, engine::LoopType::Yoyo);
+        tweens.To(nullptr, &values[i], 1.0f, k_Seconds).SetLoops(-1, engine::LoopType::Yoyo);
     state.counters["allocs/tween"] =
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
-        tweens.Update(k_step, k_step);
+        tweens.Update(k_Step, k_Step);
         benchmark::DoNotOptimize(values.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
@@ -86,13 +86,13 @@ void BM_OursFloatsThroughFunctions(benchmark::State& state) {
         float* v = &values[i];
         tweens
             .To(
-                nullptr, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, k_seconds)
+                nullptr, [v] { return *v; }, [v](float x) { *v = x; }, 1.0f, k_Seconds)
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
     state.counters["allocs/tween"] =
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
-        tweens.Update(k_step, k_step);
+        tweens.Update(k_Step, k_Step);
         benchmark::DoNotOptimize(values.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
@@ -109,14 +109,14 @@ void BM_TweenyFloats(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i)
         tweens.push_back(tweeny::from(0.0f)
                              .to(1.0f)
-                             .during(static_cast<int>(k_seconds * 1000))
+                             .during(static_cast<int>(k_Seconds * 1000))
                              .via(tweeny::easing::quadraticOut));
     state.counters["allocs/tween"] =
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) {
             tweeny::tween<float>& t = tweens[i];
-            values[i] = t.step(k_stepMs);
+            values[i] = t.step(k_StepMs);
             if (t.progress() >= 1.0f)
                 t.backward();
             else if (t.progress() <= 0.0f)
@@ -138,10 +138,10 @@ void BM_OursObjectMoves(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i) objects.push_back(&e->CreateObject("o"));
     long before = s_allocations.load();
     for (engine::SceneObject* o : objects)
-        tweens.LocalMove(*o, {1, 0, 1}, k_seconds).SetLoops(-1, engine::LoopType::Yoyo);
+        tweens.LocalMove(*o, {1, 0, 1}, k_Seconds).SetLoops(-1, engine::LoopType::Yoyo);
     state.counters["allocs/tween"] =
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
-    for (auto _ : state) tweens.Update(k_step, k_step);
+    for (auto _ : state) tweens.Update(k_Step, k_Step);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_OursObjectMoves)->Arg(1 << 10)->Arg(1 << 16)->Unit(benchmark::kMicrosecond);
@@ -158,14 +158,14 @@ void BM_TweenyObjectMoves(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i)
         tweens.push_back(tweeny::from(0.0f, 0.0f, 0.0f)
                              .to(1.0f, 0.0f, 1.0f)
-                             .during(static_cast<int>(k_seconds * 1000))
+                             .during(static_cast<int>(k_Seconds * 1000))
                              .via(tweeny::easing::quadraticOut));
     state.counters["allocs/tween"] =
         static_cast<double>(s_allocations.load() - before) / static_cast<double>(n);
     for (auto _ : state) {
         for (size_t i = 0; i < n; ++i) {
             auto& t = tweens[i];
-            auto [x, y, z] = t.step(k_stepMs);
+            auto [x, y, z] = t.step(k_StepMs);
             objects[i]->SetLocalPosition({x, y, z});
             if (t.progress() >= 1.0f)
                 t.backward();

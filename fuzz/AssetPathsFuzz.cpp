@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The names the tree is made of, so that links and asked-for names meet often.
-const char* const k_names[] = {"a", "b", "Map", "x.json", "y.png", "z"};
-const char* const k_folders[] = {"", "a", "a/b"};
-constexpr size_t k_maxEntries = 24;
-constexpr size_t k_maxQueries = 8;
+const char* const k_Names[] = {"a", "b", "Map", "x.json", "y.png", "z"};
+const char* const k_Folders[] = {"", "a", "a/b"};
+constexpr size_t k_MaxEntries = 24;
+constexpr size_t k_MaxQueries = 8;
 
 bool IsInside(const fs::path& file, const fs::path& root) {
     std::error_code ec;
@@ -51,12 +51,12 @@ int FuzzAssetPaths(const uint8_t* data, size_t size) {
 
     // Entries of three bytes: what, where, and what it points at. A zero byte ends the tree.
     size_t at = 0;
-    for (size_t n = 0; n < k_maxEntries && at + 3 <= size && data[at] != 0; ++n, at += 3) {
+    for (size_t n = 0; n < k_MaxEntries && at + 3 <= size && data[at] != 0; ++n, at += 3) {
         const uint8_t what = data[at];
         const fs::path where =
-            root / k_folders[data[at + 1] % std::size(k_folders)] / k_names[(data[at + 1] / 3) % std::size(k_names)];
+            root / k_Folders[data[at + 1] % std::size(k_Folders)] / k_Names[(data[at + 1] / 3) % std::size(k_Names)];
         const uint8_t to = data[at + 2];
-        const fs::path target = fs::path(k_folders[to % std::size(k_folders)]) / k_names[(to / 3) % std::size(k_names)];
+        const fs::path target = fs::path(k_Folders[to % std::size(k_Folders)]) / k_Names[(to / 3) % std::size(k_Names)];
         fs::create_directories(where.parent_path(), ec);
         // Only new names: writing through an earlier FIFO (or a link to one) would block the harness.
         struct stat seen {};
@@ -65,7 +65,7 @@ int FuzzAssetPaths(const uint8_t* data, size_t size) {
             case 0: fs::create_directory(where, ec); break;
             case 1: std::ofstream(where) << "{\"n\": " << int{to} << "}"; break;
             case 2: fs::create_symlink(root / target, where, ec); break;          // within the root
-            case 3: fs::create_symlink(k_names[to % std::size(k_names)], where, ec); break;  // beside itself
+            case 3: fs::create_symlink(k_Names[to % std::size(k_Names)], where, ec); break;  // beside itself
             case 4: fs::create_symlink(where.filename(), where, ec); break;       // to itself: a loop
             case 5: fs::create_symlink(s_base / "outside.json", where, ec); break;  // out of the root
             case 6: ::mkfifo(where.c_str(), 0600); break;
@@ -79,7 +79,7 @@ int FuzzAssetPaths(const uint8_t* data, size_t size) {
     const fs::path realRoot = fs::canonical(root, ec);
     const std::string tail(reinterpret_cast<const char*>(data) + std::min(at, size), size - std::min(at, size));
     size_t start = 0;
-    for (size_t q = 0; q < k_maxQueries && start <= tail.size(); ++q) {
+    for (size_t q = 0; q < k_MaxQueries && start <= tail.size(); ++q) {
         size_t end = tail.find('\n', start);
         if (end == std::string::npos) end = tail.size();
         const std::string name = tail.substr(start, end - start);

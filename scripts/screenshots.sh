@@ -32,7 +32,7 @@ def test_script(name):
 def places(script, n):
     return [a for a in script["actions"] if "place" in a][:n]
 
-win, lose = test_script("k_win"), test_script("k_lose")
+win, lose = test_script("k_Win"), test_script("k_Lose")
 fight_b = {"at": 4.6, "place": {"slot": "B", "tile": [4, 1]}}
 pause = [fight_b, {"at": 10.6, "key": "Escape"}]
 

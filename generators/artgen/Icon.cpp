@@ -34,13 +34,13 @@ void Stamp(cairo_t* cr, const SpriteImage& sprite, double cx, double cy, double 
 }  // namespace
 
 void WriteIcon(const std::vector<SpriteAtlas>& atlases, const std::filesystem::path& file) {
-    constexpr int k_size = 256;
-    Surface icon = NewImage(k_size, k_size);
+    constexpr int k_Size = 256;
+    Surface icon = NewImage(k_Size, k_Size);
     {
         Context ctx = NewContext(icon);
         cairo_t* cr = ctx.get();
         // The sea, as the game's background colour, on a rounded tile that reads at 32 pixels.
-        RoundedRect(cr, 10, 10, k_size - 20, k_size - 20, 48);
+        RoundedRect(cr, 10, 10, k_Size - 20, k_Size - 20, 48);
         FillInk(cr, Color::Hex(0x55dbff), 8, 0.2, -0.2);
         Stamp(cr, Find(atlases, "Islands", "1x1_00"), 128, 148, 1.35);
         Stamp(cr, Find(atlases, "Troops", "PlayerMelee1_idle_0"), 128, 104, 1.15);

@@ -12,8 +12,8 @@ namespace skerry_author {
 
 namespace {
 
-constexpr int k_w = 6;
-constexpr int k_h = 9;
+constexpr int k_W = 6;
+constexpr int k_H = 9;
 
 std::string Percent(int n, int of) {
     char buf[32];
@@ -62,13 +62,13 @@ void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& island
                const nlohmann::json& report, BalanceTally& tally) {
     tally.Reached.resize(islands.size());
     tally.LostAt.resize(islands.size());
-    std::array<int, k_w * k_h> islandAt;
+    std::array<int, k_W * k_H> islandAt;
     islandAt.fill(-1);
     for (size_t i = 0; i < islands.size(); ++i)
-        for (engine::Vec2i c : islands[i].Cells) islandAt[c.Y * k_w + c.X] = static_cast<int>(i);
+        for (engine::Vec2i c : islands[i].Cells) islandAt[c.Y * k_W + c.X] = static_cast<int>(i);
     auto islandOf = [&](const nlohmann::json& e) {
         int x = e.value("x", -1), y = e.value("y", -1);
-        return x >= 0 && y >= 0 && x < k_w && y < k_h ? islandAt[y * k_w + x] : -1;
+        return x >= 0 && y >= 0 && x < k_W && y < k_H ? islandAt[y * k_W + x] : -1;
     };
 
     ++tally.Games;
@@ -89,9 +89,9 @@ void TallyGame(const skerry::MapTemplate& map, const std::vector<Island>& island
     for (size_t i = 0; i < reached.size(); ++i) tally.Reached[i] += reached[i] ? 1 : 0;
     for (const auto& t : report["final"].value("tiles", nlohmann::json::array())) {
         int x = t.value("x", -1), y = t.value("y", -1);
-        if (x < 0 || y < 0 || x >= k_w || y >= k_h) continue;
+        if (x < 0 || y < 0 || x >= k_W || y >= k_H) continue;
         if (t.value("type", "") == "land" && map.At(x, y).Type == skerry::TileType::empty)
-            ++tally.PlacedOn[static_cast<size_t>(y * k_w + x)];
+            ++tally.PlacedOn[static_cast<size_t>(y * k_W + x)];
     }
     if (!win) {
         ++tally.Stuck;

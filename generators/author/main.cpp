@@ -109,12 +109,12 @@ bool Draw(engine::Engine& e, engine::Vec3 centre, float size, const fs::path& ou
 
 // The map view both pictures share: the camera's centre and size, and where a world point lands in
 // the picture (pixels from the top-left corner).
-constexpr engine::Vec3 k_mapCentre{0, 0, 0.6f};
-constexpr float k_mapSize = 6.2f;
+constexpr engine::Vec3 k_MapCentre{0, 0, 0.6f};
+constexpr float k_MapSize = 6.2f;
 engine::Vec2 PicturePoint(engine::Vec3 world) {
-    float ppu = engine::Screen::k_DefaultHeight / (2 * k_mapSize);
-    return {engine::Screen::k_DefaultWidth / 2.0f + (world.x - k_mapCentre.x) * ppu,
-            engine::Screen::k_DefaultHeight / 2.0f - (world.z - k_mapCentre.z) * ppu};
+    float ppu = engine::Screen::k_DefaultHeight / (2 * k_MapSize);
+    return {engine::Screen::k_DefaultWidth / 2.0f + (world.x - k_MapCentre.x) * ppu,
+            engine::Screen::k_DefaultHeight / 2.0f - (world.z - k_MapCentre.z) * ppu};
 }
 
 engine::SceneObject& Canvas(engine::Engine& e) {
@@ -157,7 +157,7 @@ int UpdateVisuals(engine::Engine& e, const std::string& mapPath, const fs::path&
     if (!map) return 1;
     BuildMarkedMap(e, *map, true);
     std::string error;
-    if (!Draw(e, k_mapCentre, k_mapSize, out, error)) {
+    if (!Draw(e, k_MapCentre, k_MapSize, out, error)) {
         std::fprintf(stderr, "skerry_author: %s\n", error.c_str());
         return 1;
     }
@@ -307,7 +307,7 @@ bool DrawBalance(engine::Engine& e, const std::string& map, const skerry::MapTem
     Caption(e, {270, 900}, "blue: share of games a piece covered the cell", 14, {1, 1, 1, 1}, {520, 24});
     Caption(e, {270, 924}, "red: games lost in the island's fight; dead ends: " + std::to_string(deadEnds),
             14, {1, 1, 1, 1}, {520, 24});
-    return Draw(e, k_mapCentre, k_mapSize, out, error);
+    return Draw(e, k_MapCentre, k_MapSize, out, error);
 }
 
 int Balance(engine::Engine& e, const std::string& mapArg, const BalanceOptions& o) {

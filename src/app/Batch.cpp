@@ -165,10 +165,10 @@ std::string MakeGameFolder(std::string& error) {
 }
 
 void ShowProgress(int done, int total) {
-    constexpr int k_width = 30;
-    int filled = total > 0 ? done * k_width / total : k_width;
+    constexpr int k_Width = 30;
+    int filled = total > 0 ? done * k_Width / total : k_Width;
     std::string bar(static_cast<size_t>(filled), '#');
-    bar.resize(k_width, '.');
+    bar.resize(k_Width, '.');
     std::fprintf(stderr, "\r[%s] %d/%d games", bar.c_str(), done, total);
     std::fflush(stderr);
 }
@@ -232,11 +232,11 @@ bool WriteBatchJson(const std::vector<GameResult>& sorted, const nlohmann::json&
                     const engine::ByteSink& sink, std::string& error) {
     // A day of games is a million of them: printed a piece at a time, never as one tree of them all.
     auto games = [&sorted](const engine::ByteSink& out, std::string& why) {
-        constexpr size_t k_piece = 1 << 16;
+        constexpr size_t k_Piece = 1 << 16;
         std::string text;
         for (size_t i = 0; i < sorted.size(); ++i) {
             engine::AppendTopLevelElement(text, ResultJson(sorted[i]), i == 0);
-            if (text.size() < k_piece && i + 1 < sorted.size()) continue;
+            if (text.size() < k_Piece && i + 1 < sorted.size()) continue;
             if (!out(text)) {
                 why = "it could not be written";
                 return false;

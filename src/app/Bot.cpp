@@ -26,27 +26,27 @@ namespace {
 // squad is strong enough (a heavy penalty when it is not), the troops its piece brings, a chest (more
 // while the boss is still to come) and, above all, a likely exit. One that brings no new draw and no
 // exit closes the shop for good, so it comes last.
-constexpr double k_perRevealedTile = 1;
-constexpr double k_perTroopGained = 1;
-constexpr double k_perEnemyBeaten = 2;
-constexpr double k_fightLost = 60;
-constexpr double k_perTroopLevelled = 2;
-constexpr double k_chestBeforeBoss = 10;
-constexpr double k_exit = 100;
-constexpr double k_deadEnd = -1000;
+constexpr double k_PerRevealedTile = 1;
+constexpr double k_PerTroopGained = 1;
+constexpr double k_PerEnemyBeaten = 2;
+constexpr double k_FightLost = 60;
+constexpr double k_PerTroopLevelled = 2;
+constexpr double k_ChestBeforeBoss = 10;
+constexpr double k_Exit = 100;
+constexpr double k_DeadEnd = -1000;
 // The squad takes a fight when its power is at least this many times the enemies'.
-constexpr double k_safeRatio = 1.5;
+constexpr double k_SafeRatio = 1.5;
 // Scores are compared in millionths, so sums that differ only by rounding count as a tie.
-constexpr double k_scoreUnit = 1e-6;
+constexpr double k_ScoreUnit = 1e-6;
 
 // The shop is slid in at this z; the bot waits until it is there, as a player waits for it to settle.
-constexpr float k_shopOpenZ = -5.5f;
+constexpr float k_ShopOpenZ = -5.5f;
 
 // What the skulls of an enemies island turn into, by skull number; a boss island holds the boss and
 // two guards, three melee to two ranged on average.
-const AgentType k_skullEnemies[] = {AgentType::EnemyMelee1, AgentType::EnemyMelee1, AgentType::EnemyMelee1,
+const AgentType k_SkullEnemies[] = {AgentType::EnemyMelee1, AgentType::EnemyMelee1, AgentType::EnemyMelee1,
                                     AgentType::EnemyRange1, AgentType::EnemyRange1};
-const AgentType k_bossParty[] = {AgentType::EnemyBoss, AgentType::EnemyMelee1, AgentType::EnemyRange1};
+const AgentType k_BossParty[] = {AgentType::EnemyBoss, AgentType::EnemyMelee1, AgentType::EnemyRange1};
 
 // A group's fighting power: its total health times its total damage per second (both sides of a fight
 // wear each other down at once, so the two multiply).
@@ -76,7 +76,7 @@ int LevelUp(std::vector<AgentType>& squad) {
     return levelled;
 }
 
-using Types = std::array<std::array<TileType, BotView::k_rows>, BotView::k_columns>;
+using Types = std::array<std::array<TileType, BotView::k_Rows>, BotView::k_Columns>;
 
 // The map's own flood, on what the player sees: from (x, y), left, below, above, right; a hidden
 // neighbour turns to land and the flood goes on from it before the next; once the tile below has been
@@ -116,9 +116,9 @@ bool Adjacent(engine::Vec2i a, engine::Vec2i b) {
 // The hidden tiles of the islands that show no marker at all: where the exit is likely to be.
 std::vector<engine::Vec2i> LikelyExits(const BotView& view) {
     std::vector<engine::Vec2i> out;
-    std::array<std::array<bool, BotView::k_rows>, BotView::k_columns> seen{};
-    for (int x = 0; x < BotView::k_columns; ++x)
-        for (int y = 0; y < BotView::k_rows; ++y) {
+    std::array<std::array<bool, BotView::k_Rows>, BotView::k_Columns> seen{};
+    for (int x = 0; x < BotView::k_Columns; ++x)
+        for (int y = 0; y < BotView::k_Rows; ++y) {
             if (seen[x][y] || view.Cells[x][y].Type != TileType::hidden) continue;
             std::vector<engine::Vec2i> island{{x, y}};
             seen[x][y] = true;
@@ -151,8 +151,8 @@ BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i 
         if (i == 0 || d < choice.ExitDistance) choice.ExitDistance = d;
     }
     Types types;
-    for (int x = 0; x < BotView::k_columns; ++x)
-        for (int y = 0; y < BotView::k_rows; ++y) types[x][y] = view.Cells[x][y].Type;
+    for (int x = 0; x < BotView::k_Columns; ++x)
+        for (int y = 0; y < BotView::k_Rows; ++y) types[x][y] = view.Cells[x][y].Type;
     for (engine::Vec2i c : offer.Cells) {
         engine::Vec2i m{at.X + c.X, at.Y + c.Y};
         types[m.X][m.Y] = TileType::land;
@@ -171,9 +171,9 @@ BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i 
     bool bossMet = false;
     for (engine::Vec2i r : choice.Reveals) {
         const BotView::Cell& cell = view.At(r);
-        for (int i = 0; i < cell.Skulls && i < 5; ++i, ++newEnemies) enemies.push_back(k_skullEnemies[i]);
+        for (int i = 0; i < cell.Skulls && i < 5; ++i, ++newEnemies) enemies.push_back(k_SkullEnemies[i]);
         if (cell.Boss) {
-            enemies.insert(enemies.end(), std::begin(k_bossParty), std::end(k_bossParty));
+            enemies.insert(enemies.end(), std::begin(k_BossParty), std::end(k_BossParty));
             newEnemies += 3;
             bossMet = true;
         }
@@ -200,27 +200,27 @@ BotChoice Score(const BotView& view, const BotView::Offer& offer, engine::Vec2i 
     }
 
     bool bossStillHidden = false;
-    for (int x = 0; x < BotView::k_columns; ++x)
-        for (int y = 0; y < BotView::k_rows; ++y)
+    for (int x = 0; x < BotView::k_Columns; ++x)
+        for (int y = 0; y < BotView::k_Rows; ++y)
             bossStillHidden =
                 bossStillHidden || (view.Cells[x][y].Boss && view.Cells[x][y].Type == TileType::hidden);
 
     BotChoice::Parts& parts = choice.ScoreParts;
-    parts.Land = k_perRevealedTile * static_cast<double>(choice.Reveals.size());
-    parts.Troops = k_perTroopGained * static_cast<double>(squad.size() - view.Squad.size());
+    parts.Land = k_PerRevealedTile * static_cast<double>(choice.Reveals.size());
+    parts.Troops = k_PerTroopGained * static_cast<double>(squad.size() - view.Squad.size());
     if (chest)
         parts.Chest =
-            k_perTroopLevelled * LevelUp(squad) + (bossStillHidden && !bossMet ? k_chestBeforeBoss : 0);
+            k_PerTroopLevelled * LevelUp(squad) + (bossStillHidden && !bossMet ? k_ChestBeforeBoss : 0);
     bool ready = true;
     if (!enemies.empty()) {
         double enemyPower = Power(enemies);
-        double ratio = enemyPower > 0 ? Power(squad) / enemyPower : k_safeRatio;
-        ready = ratio >= k_safeRatio;
-        parts.Fight = ready ? k_perEnemyBeaten * newEnemies : -k_fightLost * (1 - ratio / k_safeRatio);
+        double ratio = enemyPower > 0 ? Power(squad) / enemyPower : k_SafeRatio;
+        ready = ratio >= k_SafeRatio;
+        parts.Fight = ready ? k_PerEnemyBeaten * newEnemies : -k_FightLost * (1 - ratio / k_SafeRatio);
     }
-    if (exit) parts.Exit = ready ? k_exit : k_exit / 2;
+    if (exit) parts.Exit = ready ? k_Exit : k_Exit / 2;
     choice.DeadEnd = newEnemies == 0 && !chest && !exit;
-    if (choice.DeadEnd) parts.DeadEnd = k_deadEnd;
+    if (choice.DeadEnd) parts.DeadEnd = k_DeadEnd;
     choice.Enemies = newEnemies;
     choice.Score = parts.Sum();
     return choice;
@@ -242,8 +242,8 @@ std::vector<BotChoice> ScorePlacements(const BotView& view) {
     const std::vector<engine::Vec2i> exits = LikelyExits(view);
     for (const BotView::Offer& offer : view.Offers) {
         if (view.Coins < offer.Price) continue;
-        for (int y = 0; y < BotView::k_rows; ++y)
-            for (int x = 0; x < BotView::k_columns; ++x)
+        for (int y = 0; y < BotView::k_Rows; ++y)
+            for (int x = 0; x < BotView::k_Columns; ++x)
                 if (Fits(view, offer, {x, y})) out.push_back(Score(view, offer, {x, y}, exits));
     }
     return out;
@@ -252,12 +252,12 @@ std::vector<BotChoice> ScorePlacements(const BotView& view) {
 namespace {
 
 long long ScoreKey(const BotChoice& c) {
-    return std::llround(c.Score / k_scoreUnit);
+    return std::llround(c.Score / k_ScoreUnit);
 }
 
 // The criteria of RankPlacements after the score, each a number where less is better, in turn.
 std::array<int, 5> TieBreakKey(const BotChoice& c) {
-    return {c.Enemies, c.ExitDistance, c.StartDistance, c.Tile.Y * BotView::k_columns + c.Tile.X,
+    return {c.Enemies, c.ExitDistance, c.StartDistance, c.Tile.Y * BotView::k_Columns + c.Tile.X,
             c.Slot == "A" ? 0 : 1};
 }
 
@@ -282,12 +282,12 @@ std::optional<BotDecision> Decide(const std::vector<BotChoice>& choices) {
     } else if (ScoreKey(ranked[1]) != ScoreKey(d.Best)) {
         d.DecidedBy = "score";
     } else {
-        static const char* const k_names[] = {"enemies", "exit", "start", "index", "slot"};
+        static const char* const k_Names[] = {"enemies", "exit", "start", "index", "slot"};
         std::array<int, 5> best = TieBreakKey(d.Best);
         std::array<int, 5> next = TieBreakKey(ranked[1]);
         size_t i = 0;
         while (i + 1 < best.size() && best[i] == next[i]) ++i;
-        d.DecidedBy = k_names[i];
+        d.DecidedBy = k_Names[i];
     }
     for (size_t i = 1; i < ranked.size() && d.RunnersUp.size() < BotDecision::k_RunnersUp; ++i)
         d.RunnersUp.push_back(ranked[i]);
@@ -307,8 +307,8 @@ std::optional<BotView> Bot::Look() {
     skerry::Map* map = gm ? gm->Map.Get() : nullptr;
     if (!map) return std::nullopt;
     BotView view;
-    for (int x = 0; x < BotView::k_columns; ++x)
-        for (int y = 0; y < BotView::k_rows; ++y) {
+    for (int x = 0; x < BotView::k_Columns; ++x)
+        for (int y = 0; y < BotView::k_Rows; ++y) {
             skerry::Tile* t = map->TileAt({x, y});
             if (!t) continue;
             BotView::Cell& cell = view.Cells[x][y];
@@ -389,7 +389,7 @@ std::vector<BotChoice> Bot::Placements() {
     skerry::GameManager* gm = skerry::GameManager::s_Instance.Get();
     if (!gm || !gm->ShopOpen() || skerry::GameManager::s_GameState == skerry::GameState::GameOver) return {};
     engine::SceneObject* shop = gm->ShopTransform.Get();
-    if (!shop || std::fabs(shop->Position().z - k_shopOpenZ) > 1e-3f) return {};
+    if (!shop || std::fabs(shop->Position().z - k_ShopOpenZ) > 1e-3f) return {};
 
     // A drop the map refused leaves the same piece in its slot: never try that placement again.
     if (_lastPieceId >= 0) {
@@ -410,7 +410,7 @@ std::vector<BotChoice> Bot::Placements() {
     engine::Vec2 point;
     std::string why;
     for (engine::Vec2i corner :
-         {engine::Vec2i{0, 0}, engine::Vec2i{BotView::k_columns - 1, BotView::k_rows - 1}})
+         {engine::Vec2i{0, 0}, engine::Vec2i{BotView::k_Columns - 1, BotView::k_Rows - 1}})
         if (!TilePoint(corner, point, why) || !OnScreen(point)) return {};
 
     std::optional<BotView> view = Look();

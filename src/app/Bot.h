@@ -23,8 +23,8 @@ namespace skerry_app {
 // What a player can see of the board: sea, land and the islands not yet reached with their markers,
 // the squad, the enemies on the map and the shop's offers. Never a tile's hidden contents.
 struct BotView {
-    static constexpr int k_columns = 6;
-    static constexpr int k_rows = 9;
+    static constexpr int k_Columns = 6;
+    static constexpr int k_Rows = 9;
     struct Cell {
         skerry::TileType Type = skerry::TileType::empty;
         int Skulls = 0;      // skull markers shown
@@ -36,7 +36,7 @@ struct BotView {
         int Price = 0;
         std::vector<engine::Vec2i> Cells;  // offsets from the centre cell
     };
-    std::array<std::array<Cell, k_rows>, k_columns> Cells;  // [x][y]
+    std::array<std::array<Cell, k_Rows>, k_Columns> Cells;  // [x][y]
     std::vector<skerry::AgentType> Squad;
     std::vector<skerry::AgentType> Enemies;
     engine::Vec2i Start;  // the tile where the squad gathers when the game starts
@@ -47,7 +47,7 @@ struct BotView {
     const Cell& At(engine::Vec2i c) const {
         return Cells[static_cast<size_t>(c.X)][static_cast<size_t>(c.Y)];
     }
-    static bool Inside(engine::Vec2i c) { return c.X >= 0 && c.X < k_columns && c.Y >= 0 && c.Y < k_rows; }
+    static bool Inside(engine::Vec2i c) { return c.X >= 0 && c.X < k_Columns && c.Y >= 0 && c.Y < k_Rows; }
 };
 
 // One placement the bot considered, with its score and what it expects from it.

@@ -20,8 +20,8 @@ namespace skerry_app {
 
 namespace {
 // The bot's pace in a window, unless the command line says.
-constexpr double k_windowThinkSeconds = 1.0;
-constexpr int k_windowDragFrames = 30;
+constexpr double k_WindowThinkSeconds = 1.0;
+constexpr int k_WindowDragFrames = 30;
 
 // One grammar for every number on the line: a whole number is decimal digits and nothing else (no sign,
 // no spaces, no hex, no exponent); seconds are the same digits with an optional fraction (2, 0.25).
@@ -114,8 +114,8 @@ bool OutputsApart(const CommandLine& out, std::string& error) {
 
 BotPace BotPaceOf(const CommandLine& options) {
     BotPace pace;
-    pace.ThinkSeconds = options.Think.value_or(options.Headless ? 0 : k_windowThinkSeconds);
-    pace.DragFrames = options.DragFrames.value_or(options.Headless ? k_PlaceFrames : k_windowDragFrames);
+    pace.ThinkSeconds = options.Think.value_or(options.Headless ? 0 : k_WindowThinkSeconds);
+    pace.DragFrames = options.DragFrames.value_or(options.Headless ? k_PlaceFrames : k_WindowDragFrames);
     return pace;
 }
 

@@ -8,8 +8,8 @@
 namespace skerry_app {
 
 namespace {
-constexpr const char* k_phaseNames[] = {"down", "move", "up", "cancel"};
-constexpr engine::Input::Phase k_phases[] = {engine::Input::Phase::Down, engine::Input::Phase::Move,
+constexpr const char* k_PhaseNames[] = {"down", "move", "up", "cancel"};
+constexpr engine::Input::Phase k_Phases[] = {engine::Input::Phase::Down, engine::Input::Phase::Move,
                                              engine::Input::Phase::Up, engine::Input::Phase::Cancel};
 
 // "Shift+Alt+Tab": the chord a "key" action names, or "" when the key's name would not read back as it.
@@ -26,14 +26,14 @@ std::string ChordName(engine::Input::Key key, int modifiers) {
 }  // namespace
 
 const char* PointerPhaseName(engine::Input::Phase phase) {
-    for (size_t i = 0; i < std::size(k_phases); ++i)
-        if (k_phases[i] == phase) return k_phaseNames[i];
+    for (size_t i = 0; i < std::size(k_Phases); ++i)
+        if (k_Phases[i] == phase) return k_PhaseNames[i];
     return "move";
 }
 
 std::optional<engine::Input::Phase> PointerPhaseFromName(const std::string& name) {
-    for (size_t i = 0; i < std::size(k_phases); ++i)
-        if (name == k_phaseNames[i]) return k_phases[i];
+    for (size_t i = 0; i < std::size(k_Phases); ++i)
+        if (name == k_PhaseNames[i]) return k_Phases[i];
     return std::nullopt;
 }
 

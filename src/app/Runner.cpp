@@ -40,20 +40,20 @@ namespace fs = std::filesystem;
 namespace {
 // Real time is whole steps divided by the frame rate, so a round time like 4.6 s is only as near as the
 // division gets; an action "at" it must not slip a frame.
-constexpr double k_epsilon = 1e-6;
+constexpr double k_Epsilon = 1e-6;
 // The window loop catches up at most this many steps per displayed frame, so a stall never snowballs.
-constexpr int k_maxStepsPerFrame = 5;
-constexpr int k_windowWidth = engine::Screen::k_DefaultWidth;
-constexpr int k_windowHeight = engine::Screen::k_DefaultHeight;
+constexpr int k_MaxStepsPerFrame = 5;
+constexpr int k_WindowWidth = engine::Screen::k_DefaultWidth;
+constexpr int k_WindowHeight = engine::Screen::k_DefaultHeight;
 
 // Checks a point of the view: [x, y] in logical pixels inside the 540 × 960 view.
 std::string CheckPoint(const nlohmann::json& p) {
-    std::string why = "must be [x, y] in pixels inside the " + std::to_string(k_windowWidth) + " x " +
-                      std::to_string(k_windowHeight) + " view";
+    std::string why = "must be [x, y] in pixels inside the " + std::to_string(k_WindowWidth) + " x " +
+                      std::to_string(k_WindowHeight) + " view";
     if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return why;
     double x = p[0].get<double>();
     double y = p[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > k_windowWidth || y > k_windowHeight)
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > k_WindowWidth || y > k_WindowHeight)
         return why;
     return "";
 }
@@ -116,7 +116,7 @@ std::string CheckKey(const nlohmann::json& p) {
 
 // A window's pointer reports points of the view and, over the letterbox's bars or while a press is held
 // outside the window, beyond them; a raw pointer event may lie this far out.
-constexpr double k_maxPointerReach = 100000;
+constexpr double k_MaxPointerReach = 100000;
 
 // {"phase": "down", "point": [x, y], "touch": true}: one pointer event as a window gives it.
 std::string CheckPointerEvent(const nlohmann::json& p) {
@@ -132,7 +132,7 @@ std::string CheckPointerEvent(const nlohmann::json& p) {
     const auto& at = p.contains("point") ? p["point"] : nlohmann::json();
     bool ok = at.is_array() && at.size() == 2 && at[0].is_number() && at[1].is_number();
     for (size_t i = 0; ok && i < 2; ++i)
-        ok = std::isfinite(at[i].get<double>()) && std::fabs(at[i].get<double>()) <= k_maxPointerReach;
+        ok = std::isfinite(at[i].get<double>()) && std::fabs(at[i].get<double>()) <= k_MaxPointerReach;
     if (!ok) return "point: must be [x, y] in view pixels, each from -100000 to 100000";
     if (p.contains("touch") && !p["touch"].is_boolean())
         return "touch: must be true (a finger) or false (the mouse)";
@@ -318,7 +318,7 @@ int Runner::Setup() {
         skerry::AssetProblem p = skerry::SplitAssetMessage(message);
         _engine->GetReport().LogEvent("asset", {{"file", p.File}, {"reason", p.Reason}});
     });
-    engine::Screen::SetSize(k_windowWidth, k_windowHeight);
+    engine::Screen::SetSize(k_WindowWidth, k_WindowHeight);
     _input = std::make_unique<engine::Input>(*_engine);
     if (_recorder)
         _input->SetTakenListener(
@@ -442,8 +442,8 @@ int Runner::Run() {
 bool Runner::Finished() const {
     double now = _engine->GetTime().RealTime();
     if (_stopAtGameOver)
-        return _watch.Ended || now - std::max(0.0, _watch.Start) + k_epsilon >= k_StuckSeconds;
-    return _engine->QuitRequested() || (_seconds >= 0 && now + k_epsilon >= _seconds);
+        return _watch.Ended || now - std::max(0.0, _watch.Start) + k_Epsilon >= k_StuckSeconds;
+    return _engine->QuitRequested() || (_seconds >= 0 && now + k_Epsilon >= _seconds);
 }
 
 int Runner::StepsPerFrame() {
@@ -543,7 +543,7 @@ GameResult Runner::PlayOneGame() {
 
 void Runner::PerformDueActions() {
     double now = _engine->GetTime().RealTime();
-    while (_nextAction < _script.Actions.size() && _script.Actions[_nextAction].At <= now + k_epsilon) {
+    while (_nextAction < _script.Actions.size() && _script.Actions[_nextAction].At <= now + k_Epsilon) {
         const ScriptAction& a = _script.Actions[_nextAction++];
         _kinds[a.Kind].Perform(a);
     }
@@ -571,7 +571,7 @@ void Runner::BeforeFrame() {
     if (!_renderer) return;
     // The coming frame runs at this real time; a picture asked for at or before it is taken there.
     double next = _engine->GetTime().RealTime() + _engine->GetTime().Step();
-    while (_nextScreenshot < _screenshots.size() && _screenshots[_nextScreenshot].At <= next + k_epsilon)
+    while (_nextScreenshot < _screenshots.size() && _screenshots[_nextScreenshot].At <= next + k_Epsilon)
         _renderer->CaptureNextFrame(_screenshots[_nextScreenshot++].File);
 }
 
@@ -623,7 +623,7 @@ int Runner::RunHeadless() {
     // Drawing costs only when a picture is wanted; otherwise nothing is drawn at all.
     if (!_screenshots.empty()) {
         std::string error;
-        _offscreen = engine::OffscreenTarget::Create(k_windowWidth, k_windowHeight, error);
+        _offscreen = engine::OffscreenTarget::Create(k_WindowWidth, k_WindowHeight, error);
         if (!_offscreen) {
             std::fprintf(stderr, "skerry: --screenshot: %s\n", error.c_str());
             return 1;
@@ -672,10 +672,10 @@ bool Runner::OpenWindow(int& status) {
     }
     std::string error;
     engine::WindowPlacement placement =
-        engine::WindowPlacement::Load(_engine->GetSettings(), k_windowWidth, k_windowHeight);
+        engine::WindowPlacement::Load(_engine->GetSettings(), k_WindowWidth, k_WindowHeight);
     if (_options.Fullscreen) placement.Fullscreen = *_options.Fullscreen;
     fs::path icon = _engine->GetAssets().Root() / "Atlas" / "Icon.png";
-    _window = engine::Window::Open("Skerry", k_windowWidth, k_windowHeight, placement, icon, error);
+    _window = engine::Window::Open("Skerry", k_WindowWidth, k_WindowHeight, placement, icon, error);
     if (!_window) {
         std::fprintf(stderr, "skerry: %s; run \"skerry --headless\" to play without one\n", error.c_str());
         status = 1;
@@ -696,7 +696,7 @@ bool Runner::OpenWindow(int& status) {
 #ifndef __EMSCRIPTEN__
 namespace {
 // While nobody can see the window the loop sleeps this long between looks at its events.
-constexpr int k_hiddenWaitMs = 250;
+constexpr int k_HiddenWaitMs = 250;
 }  // namespace
 #endif
 
@@ -708,7 +708,7 @@ bool Runner::WindowPass() {
 #ifdef __EMSCRIPTEN__
         if (!engine::PumpEvents(*_window, _input.get())) _quit = true;
 #else
-        if (!engine::WaitEvents(*_window, _input.get(), k_hiddenWaitMs)) _quit = true;
+        if (!engine::WaitEvents(*_window, _input.get(), k_HiddenWaitMs)) _quit = true;
 #endif
         _last = SDL_GetPerformanceCounter();
         _accumulator = 0;
@@ -727,12 +727,12 @@ bool Runner::WindowPass() {
     _last = now;
     double step = _engine->GetTime().Step();
     int steps = 0;
-    while (_accumulator >= step && steps < k_maxStepsPerFrame && !Finished()) {
+    while (_accumulator >= step && steps < k_MaxStepsPerFrame && !Finished()) {
         _picturesOk = ShownFrame(false) && _picturesOk;
         _accumulator -= step;
         ++steps;
     }
-    if (steps == k_maxStepsPerFrame) _accumulator = 0;
+    if (steps == k_MaxStepsPerFrame) _accumulator = 0;
     bool drawn = _renderer->TakeRendered();
     if (!drawn && _window->NeedsRedraw()) {
         _renderer->Render();

@@ -85,8 +85,8 @@ bool TilePoint(engine::Vec2i tile, engine::Vec2& out, std::string& why) {
     // [n - k_padding, n + 1 - k_padding) from its position (row and column 0 only [0, 1 - k_padding)),
     // so the tile's own position lies on the edge for row and column 0. Aim at the middle of the area
     // the drop reads as this tile, a quarter tile up and right of its middle.
-    constexpr float k_toReadMiddle = 0.5f - skerry::Map::k_padding;
-    return ToScreen(t->Object().Position() + engine::Vec3{k_toReadMiddle, 0, k_toReadMiddle}, out, why);
+    constexpr float k_ToReadMiddle = 0.5f - skerry::Map::k_padding;
+    return ToScreen(t->Object().Position() + engine::Vec3{k_ToReadMiddle, 0, k_ToReadMiddle}, out, why);
 }
 
 bool ButtonPoint(engine::Engine& engine, const std::string& caption, engine::Vec2& out, std::string& why) {

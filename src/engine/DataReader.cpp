@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-constexpr const char* k_repeatedKey = ": repeated key \"";
+constexpr const char* k_RepeatedKey = ": repeated key \"";
 }  // namespace
 
 nlohmann::json ParseJsonText(const std::string& text, std::string& why) {
@@ -24,7 +24,7 @@ nlohmann::json ParseJsonText(const std::string& text, std::string& why) {
         if (event == Event::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
             repeated.empty())
             repeated =
-                k_repeatedKey + parsed.get<std::string>() + "\" in one object (only one would be read)";
+                k_RepeatedKey + parsed.get<std::string>() + "\" in one object (only one would be read)";
         return true;
     };
     try {

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 // Fixed steps of 1/30 s do not add up exactly; a call due "now" must not slip a frame.
-constexpr double k_epsilon = 1e-6;
+constexpr double k_Epsilon = 1e-6;
 }  // namespace
 
 uint64_t DelayedCalls::Schedule(const Tracked* owner, float seconds, std::function<void()> fn) {
@@ -30,7 +30,7 @@ void DelayedCalls::Run() {
     uint64_t lastId = _nextId - 1;
     std::vector<uint64_t> due;
     for (const Call& c : _calls)
-        if (c.id <= lastId && c.due <= _now + k_epsilon) due.push_back(c.id);
+        if (c.id <= lastId && c.due <= _now + k_Epsilon) due.push_back(c.id);
     for (uint64_t id : due) {
         auto it = std::find_if(_calls.begin(), _calls.end(), [id](const Call& c) { return c.id == id; });
         if (it == _calls.end()) continue;  // cancelled by an earlier call

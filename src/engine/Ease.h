@@ -12,7 +12,7 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InQuart, OutQuart, InBack,
 // Progress at normalised time t in [0, 1]; 0 at 0 and 1 at 1 for every curve (Back overshoots between).
 // Inline: every tween step eases, and the switch folds into the step.
 inline float Evaluate(Ease ease, float t) {
-    constexpr float k_back = 1.70158f;
+    constexpr float k_Back = 1.70158f;
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {
@@ -31,10 +31,10 @@ inline float Evaluate(Ease ease, float t) {
             return 1 - u * u * u * u;
         }
         case Ease::InBack:
-            return t * t * ((k_back + 1) * t - k_back);
+            return t * t * ((k_Back + 1) * t - k_Back);
         case Ease::OutBack: {
             float u = t - 1;
-            return u * u * ((k_back + 1) * u + k_back) + 1;
+            return u * u * ((k_Back + 1) * u + k_Back) + 1;
         }
         case Ease::InOutSine:
             return -0.5f * (std::cos(k_Pi * t) - 1);

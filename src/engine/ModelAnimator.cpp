@@ -17,9 +17,9 @@ namespace {
 
 // Frame boundaries fall exactly on sums of the fixed step (three 1/30 s steps make one 10 fps frame);
 // float rounding must not push such a sum just below the boundary.
-constexpr double k_frameSlack = 1e-4;
+constexpr double k_FrameSlack = 1e-4;
 
-constexpr float k_maxFrameRate = 120;
+constexpr float k_MaxFrameRate = 120;
 
 // A clip of "clips": {NAME: {"frames": [...], "fps": N, "loop": B, "atlas": A}}; `doc` is the whole file,
 // where a fault of the default atlas is reported.
@@ -30,7 +30,7 @@ bool ReadClip(Assets& assets, const DataField& doc, const DataField& j, const st
     std::string atlasName = defaultAtlas;
     if (j["atlas"].Exists() && !j["atlas"].ReadName(atlasName)) return false;
     const std::string fpsWhy = "must be a number above 0 and at most 120";
-    if (!j["fps"].Read(clip.FrameRate, 0.0f, k_maxFrameRate, fpsWhy)) return false;
+    if (!j["fps"].Read(clip.FrameRate, 0.0f, k_MaxFrameRate, fpsWhy)) return false;
     if (clip.FrameRate <= 0) return j["fps"].Fail(fpsWhy);
     if (!j["loop"].ReadOptional(clip.Loop)) return false;
     const DataField frames = j["frames"];
@@ -59,7 +59,7 @@ bool ReadClip(Assets& assets, const DataField& doc, const DataField& j, const st
 int AnimationClip::FrameAt(double seconds) const {
     const int count = static_cast<int>(Frames.size());
     if (count == 0) return 0;
-    int frame = static_cast<int>(std::floor(std::max(0.0, seconds) * FrameRate + k_frameSlack));
+    int frame = static_cast<int>(std::floor(std::max(0.0, seconds) * FrameRate + k_FrameSlack));
     return Loop ? frame % count : std::min(frame, count - 1);
 }
 
@@ -178,7 +178,7 @@ void ModelAnimator::Advance(float seconds) {
     }
     if (!_clip) return;
     _time += seconds;
-    const bool ended = _time * _clip->FrameRate + k_frameSlack >= static_cast<double>(_clip->Frames.size());
+    const bool ended = _time * _clip->FrameRate + k_FrameSlack >= static_cast<double>(_clip->Frames.size());
     if (_oneShot && !_final && ended) {
         _oneShot = false;
         EnterLooping();

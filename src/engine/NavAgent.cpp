@@ -7,7 +7,7 @@
 namespace engine {
 
 namespace {
-constexpr float k_moved = 1e-5f;
+constexpr float k_Moved = 1e-5f;
 }
 
 NavAgent::NavAgent() = default;
@@ -89,7 +89,7 @@ bool NavAgent::SetDestination(Vec3 target) {
 bool NavAgent::FollowDestination(Vec3 target) {
     if (!IsActiveAndEnabled()) return false;
     if (!Bound()) Bind();
-    return Bound() && Crowd()->FollowDestination(_id, target, k_replanDistance);
+    return Bound() && Crowd()->FollowDestination(_id, target, k_ReplanDistance);
 }
 
 Vec3 NavAgent::Destination() const {
@@ -117,7 +117,7 @@ void NavAgent::ResetPath() {
 void NavAgent::SyncFromObject() {
     if (!IsActiveAndEnabled() || !Bound() || !Crowd()->IsEnabled(_id)) return;
     Vec3 p = Object().Position();
-    if (_haveWritten && (p - _lastWritten).SqrMagnitude() > k_moved * k_moved) Crowd()->Warp(_id, p);
+    if (_haveWritten && (p - _lastWritten).SqrMagnitude() > k_Moved * k_Moved) Crowd()->Warp(_id, p);
 }
 
 void NavAgent::FollowAgent() {

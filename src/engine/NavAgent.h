@@ -34,10 +34,10 @@ public:
     // False (and nothing changes) when the agent is off the ground or switched off.
     bool SetDestination(Vec3 target);
     // SetDestination for a target that moves (a chase): the path is planned again only once the target
-    // has moved more than k_replanDistance from where it was planned to, or the path no longer holds; in
+    // has moved more than k_ReplanDistance from where it was planned to, or the path no longer holds; in
     // between its end slides after the target (see NavCrowd::FollowDestination).
     bool FollowDestination(Vec3 target);
-    static constexpr float k_replanDistance = 0.5f;
+    static constexpr float k_ReplanDistance = 0.5f;
     Vec3 Destination() const;
     // Length left along the path; while a path is being planned, the straight distance.
     float RemainingDistance() const;

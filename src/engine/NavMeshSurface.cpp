@@ -12,8 +12,8 @@
 namespace engine {
 
 Ref<NavMeshSurface> NavMeshSurface::s_active;
-int NavMeshSurface::s_pathIterations = NavCrowd::k_defaultPathIterationsPerFrame;
-float NavMeshSurface::s_predictionTime = NavCrowd::k_defaultAvoidancePredictionTime;
+int NavMeshSurface::s_pathIterations = NavCrowd::k_DefaultPathIterationsPerFrame;
+float NavMeshSurface::s_predictionTime = NavCrowd::k_DefaultAvoidancePredictionTime;
 
 NavMeshSurface::NavMeshSurface() = default;
 NavMeshSurface::~NavMeshSurface() = default;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Symlink chains longer than this are refused, as the system itself refuses loops.
-constexpr int k_maxLinks = 40;
+constexpr int k_MaxLinks = 40;
 
 bool WriteAll(int fd, std::string_view bytes, int& err) {
     const char* p = bytes.data();
@@ -38,9 +38,9 @@ std::string Failed(const fs::path& file, const std::string& why) {
     return file.string() + ": cannot be written (" + why + ")";
 }
 
-// The file a chain of symlinks ends at (the name itself when it is no link); false past k_maxLinks.
+// The file a chain of symlinks ends at (the name itself when it is no link); false past k_MaxLinks.
 bool FollowLinks(fs::path file, fs::path& out, std::string& why) {
-    for (int i = 0; i <= k_maxLinks; ++i) {
+    for (int i = 0; i <= k_MaxLinks; ++i) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             out = file;

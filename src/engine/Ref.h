@@ -47,7 +47,7 @@ public:
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const {
-        if (_slot == k_none) return nullptr;
+        if (_slot == k_None) return nullptr;
         return static_cast<T*>(registry::Lookup(_slot, _generation));
     }
     T* operator->() const { return Get(); }
@@ -56,15 +56,15 @@ public:
     bool operator==(const Ref& o) const { return _slot == o._slot && _generation == o._generation; }
     bool operator==(const T* p) const { return Get() == p; }
     void Reset() {
-        _slot = k_none;
+        _slot = k_None;
         _generation = 0;
     }
     // True when this reference was never set (as opposed to set and then destroyed).
-    bool IsUnset() const { return _slot == k_none; }
+    bool IsUnset() const { return _slot == k_None; }
 
 private:
-    static constexpr uint32_t k_none = 0xffffffffu;
-    uint32_t _slot = k_none;
+    static constexpr uint32_t k_None = 0xffffffffu;
+    uint32_t _slot = k_None;
     uint32_t _generation = 0;
 };
 

@@ -20,10 +20,10 @@ namespace {
 
 // The events array's elements are two levels in: every line of one is indented by two spaces more
 // than when it is printed alone.
-constexpr std::string_view k_elementIndent = "  ";
-constexpr size_t k_readPiece = 1 << 16;
+constexpr std::string_view k_ElementIndent = "  ";
+constexpr size_t k_ReadPiece = 1 << 16;
 // Spooled text waits in memory up to this much before it goes to the file, as a stdio buffer would.
-constexpr size_t k_spoolPiece = 1 << 13;
+constexpr size_t k_SpoolPiece = 1 << 13;
 
 // As `dump(1)`, but bytes that are not UTF-8 (a folder's name from the command line, say) print as
 // U+FFFD instead of throwing: the report is still written, and says where the bad bytes were.
@@ -105,17 +105,17 @@ void AppendTopLevelElement(std::string& out, const nlohmann::json& element, bool
     std::string alone = Print(element);
     out.reserve(out.size() + alone.size() + alone.size() / 8 + 4);
     out += first ? "\n" : ",\n";
-    out += k_elementIndent;
+    out += k_ElementIndent;
     for (char c : alone) {
         out += c;
-        if (c == '\n') out += k_elementIndent;
+        if (c == '\n') out += k_ElementIndent;
     }
 }
 
 void Report::Spool(const nlohmann::json& event) {
     AppendTopLevelElement(_spoolText, event, _spooled == 0);
     ++_spooled;
-    if (!_spoolInMemory && _spoolText.size() >= k_spoolPiece) FlushSpool();
+    if (!_spoolInMemory && _spoolText.size() >= k_SpoolPiece) FlushSpool();
 }
 
 void Report::FlushSpool() {
@@ -172,9 +172,9 @@ bool Report::Write(nlohmann::json document, const ByteSink& sink, std::string& e
         return false;
     }
     auto spooled = [this](const ByteSink& out, std::string& why) {
-        std::vector<char> piece(k_readPiece);
+        std::vector<char> piece(k_ReadPiece);
         for (off_t at = 0; at < _spoolFileBytes;) {
-            const size_t want = static_cast<size_t>(std::min<long long>(k_readPiece, _spoolFileBytes - at));
+            const size_t want = static_cast<size_t>(std::min<long long>(k_ReadPiece, _spoolFileBytes - at));
             ssize_t n = ::pread(_spoolFd, piece.data(), want, at);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {

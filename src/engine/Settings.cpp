@@ -30,14 +30,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Temporaries are NAME.tmp.XXXXXX, each writer's own; NAME.tmp is what earlier builds used.
-const char* const k_tmpSuffix = ".tmp";
-constexpr size_t k_uniqueLength = 6;
+const char* const k_TmpSuffix = ".tmp";
+constexpr size_t k_UniqueLength = 6;
 
 bool IsTemporaryOf(const std::string& name, const std::string& base) {
-    const std::string tmp = base + k_tmpSuffix;
+    const std::string tmp = base + k_TmpSuffix;
     if (name.compare(0, tmp.size(), tmp) != 0) return false;
     return name.size() == tmp.size() ||
-           (name.size() == tmp.size() + 1 + k_uniqueLength && name[tmp.size()] == '.');
+           (name.size() == tmp.size() + 1 + k_UniqueLength && name[tmp.size()] == '.');
 }
 
 // Holds an flock on NAME.lock beside the settings file for as long as it lives. The lock file stays:
@@ -92,7 +92,7 @@ void ClearStaleTemporaries(const fs::path& file) {
 }
 
 // Damaged files kept aside are NAME.bad, NAME.bad.1, NAME.bad.2 and so on; past this many, none is.
-constexpr int k_mostBadFiles = 1000;
+constexpr int k_MostBadFiles = 1000;
 
 fs::path BadName(const fs::path& file, int n) {
     return file.string() + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
@@ -101,9 +101,9 @@ fs::path BadName(const fs::path& file, int n) {
 // The first name a damaged `file` would be kept under (for the message; the move looks again).
 fs::path FreeBadName(const fs::path& file) {
     struct stat st {};
-    for (int n = 0; n < k_mostBadFiles; ++n)
+    for (int n = 0; n < k_MostBadFiles; ++n)
         if (::lstat(BadName(file, n).c_str(), &st) != 0) return BadName(file, n);
-    return BadName(file, k_mostBadFiles);
+    return BadName(file, k_MostBadFiles);
 }
 
 // A rename that fails with EEXIST rather than replace `to`; EINVAL or ENOSYS where it cannot.
@@ -121,7 +121,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
 
 // Moves `file` to the first free name of BadName, never over an earlier one.
 bool MoveAside(const fs::path& file, std::string& why) {
-    for (int n = 0; n < k_mostBadFiles; ++n) {
+    for (int n = 0; n < k_MostBadFiles; ++n) {
         const fs::path bad = BadName(file, n);
         if (RenameNoReplace(file, bad) == 0) return true;
         if (errno == EEXIST) continue;
@@ -134,7 +134,7 @@ bool MoveAside(const fs::path& file, std::string& why) {
         why = "the damaged file cannot be kept aside: " + std::string(std::strerror(errno));
         return false;
     }
-    why = "the damaged file cannot be kept aside: " + std::to_string(k_mostBadFiles) + " are kept already";
+    why = "the damaged file cannot be kept aside: " + std::to_string(k_MostBadFiles) + " are kept already";
     return false;
 }
 
@@ -189,7 +189,7 @@ bool WriteAll(int fd, const std::string& text) {
 // Writes `text` to a temporary of this writer's own beside `file`, makes it durable, and renames it
 // over `file`, keeping the mode `file` had. The caller holds the lock.
 bool ReplaceWhole(const fs::path& file, const std::string& text, std::string& why) {
-    std::string tmp = file.string() + k_tmpSuffix + "." + std::string(k_uniqueLength, 'X');
+    std::string tmp = file.string() + k_TmpSuffix + "." + std::string(k_UniqueLength, 'X');
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);

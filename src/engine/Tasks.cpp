@@ -10,7 +10,7 @@
 namespace engine {
 
 namespace {
-constexpr double k_epsilon = 1e-6;
+constexpr double k_Epsilon = 1e-6;
 TaskScheduler* s_current = nullptr;
 }  // namespace
 
@@ -159,10 +159,10 @@ void TaskScheduler::Run() {
                 ready = true;
                 break;
             case TaskWait::Kind::GameSeconds:
-                ready = _gameTime + k_epsilon >= w.until;
+                ready = _gameTime + k_Epsilon >= w.until;
                 break;
             case TaskWait::Kind::RealSeconds:
-                ready = _realTime + k_epsilon >= w.until;
+                ready = _realTime + k_Epsilon >= w.until;
                 break;
             case TaskWait::Kind::Condition:
                 ready = !w.condition || w.condition();

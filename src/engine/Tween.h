@@ -173,12 +173,12 @@ inline constexpr float k_TweenTimeEpsilon = 1e-4f;
 
 inline bool Tween::State::InLastLoop(float t, float& time) const {
     // Relative room around a loop's bounds, against the rounding of a product and a quotient of floats.
-    constexpr float k_loopMargin = 1e-5f;
+    constexpr float k_LoopMargin = 1e-5f;
     float d = duration;
     float tt = t + k_TweenTimeEpsilon;
     if (!(d > 0 && (loops < 0 || tt < d * static_cast<float>(loops)))) return false;
     float lo = static_cast<float>(lastLoop) * d;
-    if (!(tt > lo * (1 + k_loopMargin) && tt < (lo + d) * (1 - k_loopMargin))) return false;
+    if (!(tt > lo * (1 + k_LoopMargin) && tt < (lo + d) * (1 - k_LoopMargin))) return false;
     float local = std::max(0.0f, t - lo);
     time = yoyo && (lastLoop % 2 == 1) ? d - local : local;
     return true;

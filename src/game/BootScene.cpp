@@ -62,8 +62,8 @@ engine::Image& BootImage(SceneObject& o, const char* sprite) {
 }
 
 // Pixel sizes of the boot art (generators/artgen/Boot.cpp): the bar's frame and the window it fills.
-constexpr engine::Vec2 k_barSize{440, 64};
-constexpr float k_barInset = 12;
+constexpr engine::Vec2 k_BarSize{440, 64};
+constexpr float k_BarInset = 12;
 
 void BuildBootScene(engine::Engine& e) {
     SceneObject& camObj = e.CreateObject("Main Camera");
@@ -89,12 +89,12 @@ void BuildBootScene(engine::Engine& e) {
     BootImage(logo, "logo");
 
     SceneObject& barObj = canvasObj.CreateChild("LoadingBar");
-    engine::AddFixedRect(barObj, {0.5f, 0.75f}, k_barSize, {0, 0});
+    engine::AddFixedRect(barObj, {0.5f, 0.75f}, k_BarSize, {0, 0});
     SceneObject& back = barObj.CreateChild("Back");
     Stretch(back);
     BootImage(back, "loading_bar_back");
     SceneObject& fillArea = barObj.CreateChild("FillArea");
-    Stretch(fillArea, {k_barInset, k_barInset});
+    Stretch(fillArea, {k_BarInset, k_BarInset});
     SceneObject& fill = fillArea.CreateChild("Fill");
     auto& fillRect = fill.AddComponent<engine::UiRect>();
     fillRect.AnchorMin = {0, 0};

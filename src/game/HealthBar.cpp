@@ -13,7 +13,7 @@ namespace skerry {
 
 namespace {
 // The fill's left end inside the case, in the bar's units (the case is 100 px wide at 128 px a unit).
-constexpr float k_fillLeft = -45.0f / 128;
+constexpr float k_FillLeft = -45.0f / 128;
 }  // namespace
 
 bool HealthBar::Wanted(const Agent& troop) {
@@ -73,7 +73,7 @@ HealthBar& HealthBar::Build(engine::SceneObject& o, Agent& troop) {
     back.SetSprite(Atlas::GetSprite("Game", "health_bar_back"));
     back.SortOrder = k_SortOrder;
     engine::SceneObject& fillObject = root.CreateChild("Fill");
-    fillObject.SetLocalPosition({k_fillLeft, 0, 0});
+    fillObject.SetLocalPosition({k_FillLeft, 0, 0});
     auto& fill = fillObject.AddComponent<engine::SpriteRenderer>();
     fill.SetSprite(Atlas::GetSprite("Game", "health_bar_fill"));
     fill.SortOrder = k_SortOrder + 1;

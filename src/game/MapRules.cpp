@@ -12,12 +12,12 @@ namespace skerry {
 
 namespace {
 
-constexpr int k_w = 6;
-constexpr int k_h = 9;
-constexpr std::array<engine::Vec2i, 4> k_sides = {engine::Vec2i{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int k_W = 6;
+constexpr int k_H = 9;
+constexpr std::array<engine::Vec2i, 4> k_Sides = {engine::Vec2i{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 bool Inside(engine::Vec2i c) {
-    return c.X >= 0 && c.Y >= 0 && c.X < k_w && c.Y < k_h;
+    return c.X >= 0 && c.Y >= 0 && c.X < k_W && c.Y < k_H;
 }
 bool IsExit(TileContents c) {
     return c == TileContents::exit_l || c == TileContents::exit_r;
@@ -43,26 +43,26 @@ std::optional<engine::Vec2i> DrawnOrigin(const MapTemplate::TileEntry& t) {
 }
 
 // Hidden tiles side by side, grouped as a reveal floods them: island number per cell, -1 for none.
-std::array<int, k_w * k_h> Islands(const MapTemplate& map, std::vector<std::vector<engine::Vec2i>>& cells) {
-    std::array<int, k_w * k_h> id;
+std::array<int, k_W * k_H> Islands(const MapTemplate& map, std::vector<std::vector<engine::Vec2i>>& cells) {
+    std::array<int, k_W * k_H> id;
     id.fill(-1);
-    for (int y = 0; y < k_h; ++y)
-        for (int x = 0; x < k_w; ++x) {
-            if (map.At(x, y).Type != TileType::hidden || id[y * k_w + x] >= 0) continue;
+    for (int y = 0; y < k_H; ++y)
+        for (int x = 0; x < k_W; ++x) {
+            if (map.At(x, y).Type != TileType::hidden || id[y * k_W + x] >= 0) continue;
             int n = static_cast<int>(cells.size());
             cells.emplace_back();
             std::vector<engine::Vec2i> todo = {{x, y}};
-            id[y * k_w + x] = n;
+            id[y * k_W + x] = n;
             // Each cell joins once, so the walk ends within the 54 cells.
             while (!todo.empty()) {
                 engine::Vec2i c = todo.back();
                 todo.pop_back();
                 cells[static_cast<size_t>(n)].push_back(c);
-                for (engine::Vec2i d : k_sides) {
+                for (engine::Vec2i d : k_Sides) {
                     engine::Vec2i o = c + d;
-                    if (!Inside(o) || map.At(o.X, o.Y).Type != TileType::hidden || id[o.Y * k_w + o.X] >= 0)
+                    if (!Inside(o) || map.At(o.X, o.Y).Type != TileType::hidden || id[o.Y * k_W + o.X] >= 0)
                         continue;
-                    id[o.Y * k_w + o.X] = n;
+                    id[o.Y * k_W + o.X] = n;
                     todo.push_back(o);
                 }
             }
@@ -110,12 +110,12 @@ void CheckTouchingIslands(const MapTemplate& map, std::vector<MapProblem>& out) 
 // Sea that a piece could ever cover grows from land (the start, covered sea and revealed islands; an
 // exit island ends the game, so nothing is placed from it); an island is revealed once coverable sea
 // touches it.
-void CheckReach(const MapTemplate& map, const std::array<int, k_w * k_h>& island,
+void CheckReach(const MapTemplate& map, const std::array<int, k_W * k_H>& island,
                 const std::vector<std::vector<engine::Vec2i>>& cells, std::vector<MapProblem>& out) {
-    std::array<bool, k_w * k_h> land{};
+    std::array<bool, k_W * k_H> land{};
     std::vector<bool> revealed(cells.size(), false);
     for (const MapTemplate::TileEntry& t : map.Tiles)
-        land[t.Coordinates.Y * k_w + t.Coordinates.X] = t.Type == TileType::land;
+        land[t.Coordinates.Y * k_W + t.Coordinates.X] = t.Type == TileType::land;
     auto exitIsland = [&](size_t n) {
         for (engine::Vec2i c : cells[n])
             if (IsExit(map.At(c.X, c.Y).Contents)) return true;
@@ -124,24 +124,24 @@ void CheckReach(const MapTemplate& map, const std::array<int, k_w * k_h>& island
     // Each pass covers at least one more cell or stops: at most 54 passes.
     for (bool grew = true; grew;) {
         grew = false;
-        for (int i = 0; i < k_w * k_h; ++i) {
-            engine::Vec2i c{i % k_w, i / k_w};
+        for (int i = 0; i < k_W * k_H; ++i) {
+            engine::Vec2i c{i % k_W, i / k_W};
             if (land[i] || map.At(c.X, c.Y).Type != TileType::empty) continue;
-            for (engine::Vec2i d : k_sides) {
+            for (engine::Vec2i d : k_Sides) {
                 engine::Vec2i o = c + d;
-                if (Inside(o) && land[o.Y * k_w + o.X]) {
+                if (Inside(o) && land[o.Y * k_W + o.X]) {
                     land[i] = grew = true;
                     break;
                 }
             }
             if (!land[i]) continue;
-            for (engine::Vec2i d : k_sides) {
+            for (engine::Vec2i d : k_Sides) {
                 engine::Vec2i o = c + d;
-                int n = Inside(o) ? island[o.Y * k_w + o.X] : -1;
+                int n = Inside(o) ? island[o.Y * k_W + o.X] : -1;
                 if (n < 0 || revealed[static_cast<size_t>(n)]) continue;
                 revealed[static_cast<size_t>(n)] = true;
                 if (exitIsland(static_cast<size_t>(n))) continue;
-                for (engine::Vec2i t : cells[static_cast<size_t>(n)]) land[t.Y * k_w + t.X] = true;
+                for (engine::Vec2i t : cells[static_cast<size_t>(n)]) land[t.Y * k_W + t.X] = true;
             }
         }
     }
@@ -171,7 +171,7 @@ std::string MapProblem::Where() const {
 std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
     std::vector<MapProblem> out;
     std::vector<std::vector<engine::Vec2i>> cells;
-    std::array<int, k_w* k_h> island = Islands(map, cells);
+    std::array<int, k_W* k_H> island = Islands(map, cells);
 
     bool start = false;
     for (const MapTemplate::TileEntry& t : map.Tiles) start = start || t.Type == TileType::land;
@@ -183,7 +183,7 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
     std::optional<engine::Vec2i> boss;
     for (const MapTemplate::TileEntry& t : map.Tiles) {
         if (IsExit(t.Contents)) {
-            int n = island[t.Coordinates.Y * k_w + t.Coordinates.X];
+            int n = island[t.Coordinates.Y * k_W + t.Coordinates.X];
             if (n < 0)
                 out.push_back(
                     {t.Coordinates, "an exit on land or sea is never revealed: an exit is a hidden island"});
@@ -209,8 +209,8 @@ std::vector<MapProblem> FindMapProblems(const MapTemplate& map) {
     engine::Vec2i stands{static_cast<int>(std::lround(map.BossPosition.x + 2.5f)),
                          static_cast<int>(std::lround(map.BossPosition.z + 2.8f))};
     if (boss) {
-        int n = island[boss->Y * k_w + boss->X];
-        if (!Inside(stands) || n < 0 || island[stands.Y * k_w + stands.X] != n)
+        int n = island[boss->Y * k_W + boss->X];
+        if (!Inside(stands) || n < 0 || island[stands.Y * k_W + stands.X] != n)
             out.push_back(
                 {*boss, "the boss would stand off its island: bossPosition lies at " + CellName(stands)});
     }

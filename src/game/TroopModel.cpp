@@ -26,9 +26,9 @@ bool ReadPlacement(const engine::DataField& j, std::initializer_list<const char*
             std::none_of(also.begin(), also.end(), [&](const char* k) { return f.Key() == k; }))
             return f.Fail("unknown field");
     float p[3];
-    constexpr float k_offset = TroopModel::k_MaxOffset;
+    constexpr float k_Offset = TroopModel::k_MaxOffset;
     if (j["position"].Exists()) {
-        if (!j["position"].ReadList(std::span<float>(p), -k_offset, k_offset, "must be [x, y, z]",
+        if (!j["position"].ReadList(std::span<float>(p), -k_Offset, k_Offset, "must be [x, y, z]",
                                     "must be [x, y, z], each from -100 to 100"))
             return false;
         out.Position = {p[0], p[1], p[2]};

@@ -17,7 +17,7 @@ namespace {
 
 // Between two troops waiting in line off the ship: a little more than a troop's width (its navigation
 // radius is 0.14), so that none presses on the one ahead and the line stands still.
-constexpr float k_shoreSpacing = 0.35f;
+constexpr float k_ShoreSpacing = 0.35f;
 
 // The place of the `index`-th troop off the ship: the first at the map's start point, each later one a
 // step behind the one before, back towards `landing`, where they come ashore.
@@ -27,7 +27,7 @@ engine::Vec3 ShorePlace(engine::Vec3 landing, size_t index) {
     engine::Vec3 back{landing.x - start.x, 0, landing.z - start.z};
     float length = back.Magnitude();
     if (length < 1e-4f) return start;
-    return start + back * (k_shoreSpacing * static_cast<float>(index) / length);
+    return start + back * (k_ShoreSpacing * static_cast<float>(index) / length);
 }
 
 void EraseFirst(std::vector<engine::Ref<Agent>>& list, const engine::Ref<Agent>& troop) {

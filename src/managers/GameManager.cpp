@@ -220,23 +220,23 @@ bool GameManager::Waiting() const {
     const engine::Camera* cam = s_MainCamera.Get();
     if (!cam) return false;
     const engine::Vec3 d = cam->Object().Position() - k_WholeMapPosition;
-    constexpr float k_rest = 1e-3f;
-    return std::abs(cam->OrthographicSize - k_WholeMapOrtho) > k_rest || std::abs(d.x) > k_rest ||
-           std::abs(d.y) > k_rest || std::abs(d.z) > k_rest;
+    constexpr float k_Rest = 1e-3f;
+    return std::abs(cam->OrthographicSize - k_WholeMapOrtho) > k_Rest || std::abs(d.x) > k_Rest ||
+           std::abs(d.y) > k_Rest || std::abs(d.z) > k_Rest;
 }
 
 void GameManager::SetAspectRatio() {
     engine::Camera* cam = s_MainCamera.Get();
     if (!cam) return;
     float a = static_cast<float>(cam->PixelWidth()) / static_cast<float>(cam->PixelHeight());
-    constexpr float k_bananaAspect = 0.3611738f;
-    constexpr float k_tabletAspect = 0.8f;
-    if (a >= k_tabletAspect)
+    constexpr float k_BananaAspect = 0.3611738f;
+    constexpr float k_TabletAspect = 0.8f;
+    if (a >= k_TabletAspect)
         cam->OrthographicSize = k_tabletOrtho;
-    else if (a > k_bananaAspect)
-        cam->OrthographicSize = k_BananaOrtho - (k_BananaOrtho - k_tabletOrtho) * (a - k_bananaAspect) /
-                                                    (k_tabletAspect - k_bananaAspect);
-    else if (a <= k_bananaAspect)
+    else if (a > k_BananaAspect)
+        cam->OrthographicSize = k_BananaOrtho - (k_BananaOrtho - k_tabletOrtho) * (a - k_BananaAspect) /
+                                                    (k_TabletAspect - k_BananaAspect);
+    else if (a <= k_BananaAspect)
         cam->OrthographicSize = k_BananaOrtho;
     // A zero-sized screen gives NaN and leaves the size as it is.
     cam->Object().SetPosition({0, 10, 0});
@@ -316,7 +316,7 @@ void GameManager::Draw() {
 void GameManager::CentreInSlot(Piece& piece) {
     // A piece's cells fill only part of its 3 x 3 frame; centred on the frame, an L or a pair would
     // hang over the slot's edge. A little above the middle: the price sits under it.
-    constexpr float k_lift = 0.28f;
+    constexpr float k_Lift = 0.28f;
     float lo[2] = {1, 1};
     float hi[2] = {-1, -1};
     for (Tile* t : piece.Cells()) {
@@ -330,7 +330,7 @@ void GameManager::CentreInSlot(Piece& piece) {
     engine::SceneObject& o = piece.Object();
     const float scale = o.LocalScale().x;
     engine::Vec3 p = o.LocalPosition();
-    o.SetLocalPosition({p.x - scale * (lo[0] + hi[0]) / 2, p.y, p.z - scale * (lo[1] + hi[1]) / 2 + k_lift});
+    o.SetLocalPosition({p.x - scale * (lo[0] + hi[0]) / 2, p.y, p.z - scale * (lo[1] + hi[1]) / 2 + k_Lift});
 }
 
 Piece* GameManager::OfferedPiece(bool slotA) const {

@@ -21,7 +21,7 @@ namespace skerry {
 
 namespace {
 // At most this many effects sound at once; more in one moment are dropped.
-constexpr int k_sfxSources = 8;
+constexpr int k_SfxSources = 8;
 
 // `assets` are those of the engine the template is made for, which outlives every clone of it.
 engine::PrefabRef EffectTemplate(engine::Assets& assets, const std::string& name) {
@@ -37,16 +37,16 @@ engine::PrefabRef EffectTemplate(engine::Assets& assets, const std::string& name
 }
 
 // Reward icons fly over every other interface.
-constexpr int k_rewardCanvasOrder = 100;
+constexpr int k_RewardCanvasOrder = 100;
 // Pixels of a reward icon at scale 1; the coin reward shows it at half that.
-constexpr float k_rewardIconSize = 100;
+constexpr float k_RewardIconSize = 100;
 
 engine::PrefabRef RewardIconTemplate() {
     auto p = std::make_shared<engine::Prefab>();
     p->Name = "RewardIcon";
     p->Build = [](engine::SceneObject& o) {
         auto& rect = o.AddComponent<engine::UiRect>();
-        rect.SizeDelta = {k_rewardIconSize, k_rewardIconSize};
+        rect.SizeDelta = {k_RewardIconSize, k_RewardIconSize};
         // A flying coin must not swallow a press meant for the piece or button beneath it.
         o.AddComponent<engine::Image>().RaycastTarget = false;
     };
@@ -65,7 +65,7 @@ engine::PrefabRef MakePersistentObjectTemplate(engine::Engine& engine) {
         music.SetLoop(true);
         auto& sm = sound.AddComponent<SoundManager>();
         sm.MusicSource = &music;
-        for (int i = 0; i < k_sfxSources; ++i)
+        for (int i = 0; i < k_SfxSources; ++i)
             sm.SfxSources.emplace_back(
                 &sound.CreateChild("Sfx" + std::to_string(i)).AddComponent<engine::AudioSource>());
 
@@ -83,7 +83,7 @@ engine::PrefabRef MakePersistentObjectTemplate(engine::Engine& engine) {
         engine::SceneObject& rewards = root.CreateChild("ResourcesManager");
         auto& rewardCanvas = rewards.AddComponent<engine::Canvas>();
         rewardCanvas.RenderMode = engine::Canvas::Mode::ScreenCamera;
-        rewardCanvas.SortOrder = k_rewardCanvasOrder;
+        rewardCanvas.SortOrder = k_RewardCanvasOrder;
         auto& rm = rewards.AddComponent<ResourcesManager>();
         rm.Canvas = &rewardCanvas;
         rm.RewardTemplate = RewardIconTemplate();

@@ -13,11 +13,11 @@ namespace skerry {
 namespace {
 
 // How far an icon bursts out, in world units, and the share of the icon's scale it keeps on arrival.
-constexpr float k_burstDistance = 0.6f;
-constexpr float k_arrivalScale = 0.3f;
-constexpr float k_flightDuration = 0.3f;
-constexpr float k_fadeDelay = 0.15f;
-constexpr float k_fadeDuration = 0.15f;
+constexpr float k_BurstDistance = 0.6f;
+constexpr float k_ArrivalScale = 0.3f;
+constexpr float k_FlightDuration = 0.3f;
+constexpr float k_FadeDelay = 0.15f;
+constexpr float k_FadeDuration = 0.15f;
 
 // The local position under `icon`'s parent that shows at `screen`; z is kept.
 engine::Vec3 LocalAt(const engine::SceneObject& icon, engine::Vec2 screen) {
@@ -118,7 +118,7 @@ void ResourcesManager::AnimateReward(engine::Image& rewardImage, const engine::C
     float length = direction.Magnitude();
     direction = length > 1e-5f ? direction / length : engine::Vec3{};
     // The burst is a world offset, seen on screen through the camera (its height component is unseen).
-    engine::Vec2 burst = camera.WorldToScreen(direction * k_burstDistance) - camera.WorldToScreen({});
+    engine::Vec2 burst = camera.WorldToScreen(direction * k_BurstDistance) - camera.WorldToScreen({});
     engine::Vec3 start = icon.LocalPosition();
     engine::Vec2 startScreen = engine::FrameOf(*icon.Parent()).ToScreen.Apply({start.x, start.y});
 
@@ -162,13 +162,13 @@ void ResourcesManager::AnimateReward(engine::Image& rewardImage, const engine::C
                               if (!path->lost)
                                   o->SetLocalPosition(engine::Vec3::Lerp(path->from, path->to, k));
                           },
-                          k_flightDuration)
+                          k_FlightDuration)
                       .SetEase(engine::Ease::OutQuad));
-    float small = scale * k_arrivalScale;
-    flight.Insert(k_explosionDuration + k_fadeDelay,
-                  tweens.Scale(icon, {small, small, small}, k_fadeDuration).SetEase(engine::Ease::OutQuad));
-    flight.Insert(k_explosionDuration + k_fadeDelay,
-                  engine::TweenAlpha(tweens, rewardImage, 0, k_fadeDuration).SetEase(engine::Ease::OutQuad));
+    float small = scale * k_ArrivalScale;
+    flight.Insert(k_explosionDuration + k_FadeDelay,
+                  tweens.Scale(icon, {small, small, small}, k_FadeDuration).SetEase(engine::Ease::OutQuad));
+    flight.Insert(k_explosionDuration + k_FadeDelay,
+                  engine::TweenAlpha(tweens, rewardImage, 0, k_FadeDuration).SetEase(engine::Ease::OutQuad));
     flight.OnComplete([o, onComplete] {
         if (onComplete) onComplete();
         o->SetActive(false);

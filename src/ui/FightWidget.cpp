@@ -15,12 +15,12 @@ namespace skerry {
 
 namespace {
 
-constexpr float k_startDelay = 0.5f;
-constexpr float k_startTilt = 7;
-constexpr float k_endTilt = -3;
+constexpr float k_StartDelay = 0.5f;
+constexpr float k_StartTilt = 7;
+constexpr float k_EndTilt = -3;
 // The entrance lasts as long as its shake; the hold follows it.
-constexpr float k_enterSeconds = 0.5f;
-constexpr float k_leaveSeconds = 0.3f;
+constexpr float k_EnterSeconds = 0.5f;
+constexpr float k_LeaveSeconds = 0.3f;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void FightWidget::ResetPose() {
         engine::SceneObject& o = image->Object();
         o.SetLocalScale({0, 0, 0});
         if (auto* rect = o.GetComponent<engine::UiRect>()) rect->SetAnchoredPosition({0, 0});
-        o.SetLocalRotation(engine::Quat::Euler({0, 0, k_startTilt}));
+        o.SetLocalRotation(engine::Quat::Euler({0, 0, k_StartTilt}));
     }
     if (fightImageMaterial) fightImageMaterial->SetFloat(engine::k_Brightness, 0);
 }
@@ -53,9 +53,9 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
     engine::TweenService& tweens = GetEngine().Tweens();
     engine::Sequence& seq = tweens.NewSequence();
     seq.SetOwner(this);
-    seq.SetDelay(k_startDelay);
+    seq.SetDelay(k_StartDelay);
     sequence = &seq;
-    const float leave = k_enterSeconds + std::max(0.0f, wait);
+    const float leave = k_EnterSeconds + std::max(0.0f, wait);
 
     seq.InsertCallback(0, [this] {
         // Logged as it comes in, so a play replaced before it showed (two fights starting in one
@@ -67,7 +67,7 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
         engine::SceneObject& o = image->Object();
         seq.Insert(0, engine::TweenColor(tweens, *image, engine::Rgba::White(), 0.3f));
         seq.Insert(0, tweens.Scale(o, 1, 0.4f).SetEase(engine::Ease::OutBack));
-        seq.Insert(0, tweens.ShakePosition(o, k_enterSeconds, {30, 30, 0}, 50, 90, false, true));
+        seq.Insert(0, tweens.ShakePosition(o, k_EnterSeconds, {30, 30, 0}, 50, 90, false, true));
 
         if (std::shared_ptr<engine::Material> material = fightImageMaterial) {
             seq.Insert(leave,
@@ -76,12 +76,12 @@ void FightWidget::Animate(float wait, std::function<void()> onComplete) {
                            [material](float v) { material->SetFloat(engine::k_Brightness, v); }, 1.0f, 0.1f));
         }
         seq.Insert(leave, tweens.ScaleAxis(o, 1, 0, 0.2f));
-        seq.Insert(leave, tweens.ScaleAxis(o, 0, 5, k_leaveSeconds));
-        seq.Insert(leave, tweens.Rotate(o, {0, 0, k_endTilt}, 0.2f, true));
-        seq.Insert(leave, engine::TweenAlpha(tweens, *image, 0, k_leaveSeconds));
+        seq.Insert(leave, tweens.ScaleAxis(o, 0, 5, k_LeaveSeconds));
+        seq.Insert(leave, tweens.Rotate(o, {0, 0, k_EndTilt}, 0.2f, true));
+        seq.Insert(leave, engine::TweenAlpha(tweens, *image, 0, k_LeaveSeconds));
     }
     engine::Ref<engine::Sequence> self = &seq;
-    seq.InsertCallback(leave + k_leaveSeconds, [this, self, done = std::move(onComplete)] {
+    seq.InsertCallback(leave + k_LeaveSeconds, [this, self, done = std::move(onComplete)] {
         if (done) done();
         // A callback that started a new banner keeps it on screen.
         if (sequence == self) Object().SetActive(false);

@@ -20,7 +20,7 @@ namespace skerry {
 
 namespace {
 
-constexpr float k_openSeconds = 0.3f;
+constexpr float k_OpenSeconds = 0.3f;
 
 void PlaySound(const char* name, float volume) {
     if (SoundManager* sound = SoundManager::s_Instance.Get()) sound->Play(name, volume, 1);
@@ -38,17 +38,17 @@ void GameOverPanel::Open(bool win, const char* reason) {
     // Unscaled, so the panel appears even when the game has been stopped with time scale 0.
     if (engine::CanvasGroup* group = CanvasGroup.Get()) {
         group->Alpha = 0;
-        engine::TweenAlpha(tweens, *group, 1, k_openSeconds).SetUnscaled(true);
+        engine::TweenAlpha(tweens, *group, 1, k_OpenSeconds).SetUnscaled(true);
     }
     engine::SceneObject* button = HomeButton ? &HomeButton->Object() : nullptr;
     if (button) button->SetLocalScale({0, 0, 0});
     if (engine::SceneObject* top = Top.Get()) {
         top->SetLocalScale({0, 0, 0});
-        tweens.Scale(*top, 1, k_openSeconds).SetUnscaled(true);
+        tweens.Scale(*top, 1, k_OpenSeconds).SetUnscaled(true);
     }
     if (engine::UiRect* victory = Victory.Get()) victory->Object().SetActive(win);
     if (engine::UiRect* defeat = Defeat.Get()) defeat->Object().SetActive(!win);
-    if (button) tweens.Scale(*button, 1, k_openSeconds).SetUnscaled(true);
+    if (button) tweens.Scale(*button, 1, k_OpenSeconds).SetUnscaled(true);
     if (engine::Label* caption = HomeText.Get()) caption->Text = win ? "Continue" : "Retry";
     _win = win;
     if (engine::Label* line = CoinsClearText.Get())

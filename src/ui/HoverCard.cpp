@@ -28,7 +28,7 @@ namespace skerry {
 namespace {
 
 // The card's middle sits this far above the pointer, so a finger does not hide it.
-constexpr float k_aboveThePointer = 84;
+constexpr float k_AboveThePointer = 84;
 
 // The screen box of the troop's drawn body, its side margins (empty in the art) left out; false when it
 // shows nothing.
@@ -172,9 +172,9 @@ std::optional<HoverCard::Content> HoverCard::Find(engine::Vec2 screen) {
 engine::Vec2 HoverCard::CardCentre(engine::Vec2 pointer, engine::Vec2 screen) {
     const engine::Vec2 half = k_CardSize * 0.5f;
     float x = std::clamp(pointer.x, half.x, std::max(half.x, screen.x - half.x));
-    float y = pointer.y - k_aboveThePointer;
+    float y = pointer.y - k_AboveThePointer;
     // Near the top the card goes below the pointer instead.
-    if (y < half.y) y = pointer.y + k_aboveThePointer;
+    if (y < half.y) y = pointer.y + k_AboveThePointer;
     return {x, std::clamp(y, half.y, std::max(half.y, screen.y - half.y))};
 }
 

@@ -267,23 +267,23 @@ engine::UiRect& Stretch(SceneObject& o) {
 // Four ink bars round `button`'s picture (its plate lies inside the rectangle: 8 px in at the sides,
 // 4 px at the top and 8 px at the bottom, with its lip), hidden until the button has the focus.
 void BuildFocusRing(SceneObject& button) {
-    constexpr float k_width = 3;
+    constexpr float k_Width = 3;
     // How far outside the rectangle each bar's inner edge lies (negative: inside it).
-    constexpr float k_side = -5;
-    constexpr float k_top = -1;
-    constexpr float k_bottom = -4;
+    constexpr float k_Side = -5;
+    constexpr float k_Top = -1;
+    constexpr float k_Bottom = -4;
     SceneObject& ring = button.CreateChild(PauseMenu::k_FocusRingName);
     Stretch(ring);
     struct Bar {
         engine::Vec2 anchorMin, anchorMax, pivot, size, at;
     };
-    const float across = 2 * (k_side + k_width);
-    const float down = k_top + k_bottom;
+    const float across = 2 * (k_Side + k_Width);
+    const float down = k_Top + k_Bottom;
     const Bar bars[] = {
-        {{0, 0}, {1, 0}, {0.5f, 1}, {across, k_width}, {0, -k_top}},
-        {{0, 1}, {1, 1}, {0.5f, 0}, {across, k_width}, {0, k_bottom}},
-        {{0, 0}, {0, 1}, {1, 0.5f}, {k_width, down}, {-k_side, (k_bottom - k_top) / 2}},
-        {{1, 0}, {1, 1}, {0, 0.5f}, {k_width, down}, {k_side, (k_bottom - k_top) / 2}},
+        {{0, 0}, {1, 0}, {0.5f, 1}, {across, k_Width}, {0, -k_Top}},
+        {{0, 1}, {1, 1}, {0.5f, 0}, {across, k_Width}, {0, k_Bottom}},
+        {{0, 0}, {0, 1}, {1, 0.5f}, {k_Width, down}, {-k_Side, (k_Bottom - k_Top) / 2}},
+        {{1, 0}, {1, 1}, {0, 0.5f}, {k_Width, down}, {k_Side, (k_Bottom - k_Top) / 2}},
     };
     for (const Bar& b : bars) {
         SceneObject& o = ring.CreateChild("Bar");
@@ -315,40 +315,40 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     menu.CanvasGroup = &panel.AddComponent<engine::CanvasGroup>();
     menu.Panel = &panel;
 
-    constexpr float k_buttonHeight = 70;
-    constexpr float k_sliderHeight = 40;
-    constexpr float k_gap = 12;
+    constexpr float k_ButtonHeight = 70;
+    constexpr float k_SliderHeight = 40;
+    constexpr float k_Gap = 12;
 #ifdef __EMSCRIPTEN__
     // A page cannot close itself: no Quit.
-    constexpr int k_buttons = 5;
+    constexpr int k_Buttons = 5;
 #else
-    constexpr int k_buttons = 6;
+    constexpr int k_Buttons = 6;
 #endif
-    constexpr int k_sliders = 2;
+    constexpr int k_Sliders = 2;
     // The rows' centres from the first button's to the last one's.
-    constexpr float k_span =
-        (k_buttons - 1) * (k_buttonHeight + k_gap) + k_sliders * (k_sliderHeight + k_gap);
-    constexpr float k_top = -k_span / 2 + 19;
+    constexpr float k_Span =
+        (k_Buttons - 1) * (k_ButtonHeight + k_Gap) + k_Sliders * (k_SliderHeight + k_Gap);
+    constexpr float k_Top = -k_Span / 2 + 19;
     SceneObject& plate = panel.CreateChild("Plate");
     engine::AddFixedRect(plate, {0.5f, 0.5f}, {440, 800}, {0, 0});
     auto& plateImage = plate.AddComponent<engine::Image>();
     plateImage.SetSprite(Atlas::GetSprite("UI", "panel"));
     plateImage.RaycastTarget = false;
     SceneObject& heading = plate.CreateChild("Heading");
-    engine::AddFixedRect(heading, {0.5f, 0.5f}, {400, 70}, {0, k_top - 78});
+    engine::AddFixedRect(heading, {0.5f, 0.5f}, {400, 70}, {0, k_Top - 78});
     auto& title = heading.AddComponent<engine::Label>();
     title.Text = "Paused";
     title.FontSize = 48;
     title.Color = {0.24f, 0.2f, 0.34f, 1};
 
     // The top of the next row.
-    float next = k_top - k_buttonHeight / 2;
+    float next = k_Top - k_ButtonHeight / 2;
     auto button = [&](const char* name, const char* caption, const char* sprite,
                       engine::Ref<engine::Button>& b, engine::Ref<engine::Label>* text) -> SceneObject& {
         SceneObject& o = plate.CreateChild(name);
-        float y = next + k_buttonHeight / 2;
-        next += k_buttonHeight + k_gap;
-        engine::AddFixedRect(o, {0.5f, 0.5f}, {300, k_buttonHeight}, {0, y});
+        float y = next + k_ButtonHeight / 2;
+        next += k_ButtonHeight + k_Gap;
+        engine::AddFixedRect(o, {0.5f, 0.5f}, {300, k_ButtonHeight}, {0, y});
         o.AddComponent<engine::Image>().SetSprite(Atlas::GetSprite("UI", sprite));
         b = &o.AddComponent<engine::Button>();
         // The mouse lights a button by taking the focus (OnFrame), so only one is ever lit.
@@ -370,9 +370,9 @@ PauseMenu& BuildPauseMenu(SceneObject& canvas) {
     // Wide switches say "on" or "off" in words; off, they are greyed like the small ones.
     // Each switch has its volume right under it.
     auto slider = [&](const char* name, engine::Ref<VolumeSlider>& s) {
-        s = &BuildVolumeSlider(plate, name, {300, k_sliderHeight},
-                               {0, next - k_gap / 2 + k_sliderHeight / 2});
-        next += k_sliderHeight + k_gap;
+        s = &BuildVolumeSlider(plate, name, {300, k_SliderHeight},
+                               {0, next - k_Gap / 2 + k_SliderHeight / 2});
+        next += k_SliderHeight + k_Gap;
     };
     button("MenuMusic", "Music: on", PauseMenu::k_ButtonSprite, menu.MusicButton, &menu.MusicText);
     slider("MusicVolume", menu.MusicSlider);

@@ -97,8 +97,8 @@ bool Tutorial::ScreenPoints(const Piece& piece, engine::Vec2i target, engine::Ve
     from = cam->WorldToScreen(held->Object().Position());
     // A drop reads the tile under the finger with a bias of k_padding (see Map::WorldToTileCoords): the
     // middle of what reads as this tile is a quarter tile up and right of the tile's middle.
-    constexpr float k_toReadMiddle = 0.5f - Map::k_padding;
-    to = cam->WorldToScreen(tile->Object().Position() + engine::Vec3{k_toReadMiddle, 0, k_toReadMiddle});
+    constexpr float k_ToReadMiddle = 0.5f - Map::k_padding;
+    to = cam->WorldToScreen(tile->Object().Position() + engine::Vec3{k_ToReadMiddle, 0, k_ToReadMiddle});
     return true;
 }
 

@@ -69,11 +69,11 @@ VolumeSlider& BuildVolumeSlider(engine::SceneObject& parent, const std::string& 
     row.AddComponent<engine::Image>().Color = {1, 1, 1, 0};
     auto& slider = row.AddComponent<VolumeSlider>();
 
-    constexpr float k_textWidth = 84;
-    const float trackWidth = size.x - k_textWidth - k_KnobWidth;
+    constexpr float k_TextWidth = 84;
+    const float trackWidth = size.x - k_TextWidth - k_KnobWidth;
     engine::SceneObject& track = row.CreateChild("Track");
     slider.Track = &engine::AddFixedRect(track, {0.5f, 0.5f}, {trackWidth, 12},
-                                         {-(k_textWidth + k_KnobWidth) / 2 + k_KnobWidth / 2, 0});
+                                         {-(k_TextWidth + k_KnobWidth) / 2 + k_KnobWidth / 2, 0});
     auto& trackImage = track.AddComponent<engine::Image>();
     trackImage.Color = k_TrackColor;
     trackImage.RaycastTarget = false;
@@ -97,7 +97,7 @@ VolumeSlider& BuildVolumeSlider(engine::SceneObject& parent, const std::string& 
     knobImage.RaycastTarget = false;
 
     engine::SceneObject& text = row.CreateChild("Value");
-    engine::AddFixedRect(text, {0.5f, 0.5f}, {k_textWidth, size.y}, {size.x / 2 - k_textWidth / 2, -2});
+    engine::AddFixedRect(text, {0.5f, 0.5f}, {k_TextWidth, size.y}, {size.x / 2 - k_TextWidth / 2, -2});
     auto& label = text.AddComponent<engine::Label>();
     label.FontSize = 24;
     // Against the row's end, clear of the knob at 100 %.

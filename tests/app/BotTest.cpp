@@ -41,11 +41,11 @@ namespace {
 // the shop offers a one-cell spawn piece (A) and a two-cell clone piece (B), 5 coins each.
 BotView Board(const std::vector<std::string>& rows, int coins = 30) {
     BotView v;
-    for (int r = 0; r < BotView::k_rows; ++r)
-        for (int x = 0; x < BotView::k_columns; ++x) {
+    for (int r = 0; r < BotView::k_Rows; ++r)
+        for (int x = 0; x < BotView::k_Columns; ++x) {
             char c = rows[static_cast<size_t>(r)][static_cast<size_t>(x)];
             BotView::Cell& cell =
-                v.Cells[static_cast<size_t>(x)][static_cast<size_t>(BotView::k_rows - 1 - r)];
+                v.Cells[static_cast<size_t>(x)][static_cast<size_t>(BotView::k_Rows - 1 - r)];
             cell.Type = c == '.' ? TileType::empty : c == '#' ? TileType::land : TileType::hidden;
             if (c >= '1' && c <= '5') cell.Skulls = c - '0';
             cell.Chest = c == 'c';

@@ -43,13 +43,13 @@ void WriteToggleScript(const fs::path& script) {
     std::ofstream(script) << R"({"seconds": 4, "actions": [{"at": 3, "press": "Music"}]})";
 }
 
-const char* k_musicOff = R"([{"Key": "MUSIC_ON", "Value": 0}])";
+const char* k_MusicOff = R"([{"Key": "MUSIC_ON", "Value": 0}])";
 
 TEST(SettingsRunTest, AHeadlessRunIgnoresThePlayersSettingsAndWritesNothing) {
     TempDir dir;
     const fs::path config = dir.Path() / "config";
     fs::create_directories(config / "skerry");
-    std::ofstream(config / "skerry" / "settings.json") << k_musicOff;
+    std::ofstream(config / "skerry" / "settings.json") << k_MusicOff;
     const auto before = FilesUnder(config);
     const fs::path script = dir.Path() / "s.json";
     const fs::path out = dir.Path() / "r.json";
@@ -100,7 +100,7 @@ TEST(SettingsRunTest, TheSettingsFlagReadsAndWritesThatFile) {
     ASSERT_EQ(first.status, 0) << first.output;
     auto stored = nlohmann::json::parse(ReadAll(file), nullptr, false);
     ASSERT_TRUE(stored.is_array()) << ReadAll(file);
-    EXPECT_EQ(stored, nlohmann::json::parse(k_musicOff)) << "the press muted the music and stored it";
+    EXPECT_EQ(stored, nlohmann::json::parse(k_MusicOff)) << "the press muted the music and stored it";
     EXPECT_GE(MusicEvents(nlohmann::json::parse(ReadAll(out))), 1) << "a missing file reads as music on";
 
     // The next run reads the file: the music starts muted, and the press switches it back on.
@@ -121,7 +121,7 @@ TEST(SettingsRunTest, TheSettingsFlagReadsAndWritesThatFile) {
     ASSERT_EQ(third.status, 0) << third.output;
     EXPECT_NE(third.output.find(file.string()), std::string::npos) << third.output;
     EXPECT_EQ(ReadAll(fs::path(file.string() + ".bad")), "{ not json");
-    EXPECT_EQ(nlohmann::json::parse(ReadAll(file)), nlohmann::json::parse(k_musicOff));
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(file)), nlohmann::json::parse(k_MusicOff));
 }
 
 TEST(SettingsRunTest, AWrongSettingsValueIsRefusedNamingTheFlag) {
@@ -175,7 +175,7 @@ TEST(SettingsRunTest, ASettingsFileBehindALinkOrAPipeIsNeverReplaced) {
     auto linked = RunSkerry(args + " --settings " + link.string(), {}, "timeout 120");
     ASSERT_EQ(linked.status, 0) << linked.output;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(nlohmann::json::parse(ReadAll(real), nullptr, false), nlohmann::json::parse(k_musicOff));
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(real), nullptr, false), nlohmann::json::parse(k_MusicOff));
 
     const fs::path fifo = dir.Path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -36,7 +36,7 @@ std::string ReadAll(const std::filesystem::path& p) {
     return s.str();
 }
 
-const char* const k_musicOffList = R"([{"Key": "MUSIC_ON", "Value": 0}])";
+const char* const k_MusicOffList = R"([{"Key": "MUSIC_ON", "Value": 0}])";
 }  // namespace
 
 TEST(SettingsTest, MissingFileReadsEmptyAndValuesSurviveARestart) {
@@ -249,14 +249,14 @@ TEST(SettingsTest, AStaleTemporaryFromACutOffWriteIsClearedAtStart) {
 TEST(SettingsTest, ConcurrentWritersLeaveOneWritersWholeState) {
     TempDir dir;
     const auto file = dir.Path() / "settings.json";
-    constexpr int k_writers = 8;
-    constexpr int k_rounds = 40;
-    std::vector<std::string> errors(k_writers);
+    constexpr int k_Writers = 8;
+    constexpr int k_Rounds = 40;
+    std::vector<std::string> errors(k_Writers);
     std::vector<std::thread> writers;
-    for (int w = 0; w < k_writers; ++w) {
+    for (int w = 0; w < k_Writers; ++w) {
         writers.emplace_back([&, w] {
             Settings s = Settings::AtFile(file);
-            for (int round = 0; round < k_rounds; ++round) {
+            for (int round = 0; round < k_Rounds; ++round) {
                 s.SetInt("WRITER", w);
                 s.SetInt("ROUND", round);
                 s.SetInt("CHECK", w * 1000 + round);
@@ -266,16 +266,16 @@ TEST(SettingsTest, ConcurrentWritersLeaveOneWritersWholeState) {
         });
     }
     for (auto& t : writers) t.join();
-    for (int w = 0; w < k_writers; ++w) EXPECT_EQ(errors[w], "") << "writer " << w;
+    for (int w = 0; w < k_Writers; ++w) EXPECT_EQ(errors[w], "") << "writer " << w;
 
     Settings after = Settings::AtFile(file);
     EXPECT_TRUE(after.LastError().empty()) << after.LastError();
     EXPECT_EQ(after.Keys(), (std::vector<std::string>{"CHECK", "ROUND", "WRITER"})) << ReadAll(file);
     const int w = after.GetInt("WRITER", -1);
     EXPECT_GE(w, 0);
-    EXPECT_LT(w, k_writers);
-    EXPECT_EQ(after.GetInt("ROUND", -1), k_rounds - 1) << "the last write was not a writer's last";
-    EXPECT_EQ(after.GetInt("CHECK", -1), w * 1000 + k_rounds - 1) << "a file mixed from two writers";
+    EXPECT_LT(w, k_Writers);
+    EXPECT_EQ(after.GetInt("ROUND", -1), k_Rounds - 1) << "the last write was not a writer's last";
+    EXPECT_EQ(after.GetInt("CHECK", -1), w * 1000 + k_Rounds - 1) << "a file mixed from two writers";
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -369,7 +369,7 @@ TEST(SettingsTest, ALinkedSettingsFileKeepsItsLinkAndUpdatesTheTarget) {
     TempDir dir;
     fs::create_directories(dir.Path() / "kept");
     const fs::path target = dir.Path() / "kept" / "real.json";
-    std::ofstream(target) << k_musicOffList;
+    std::ofstream(target) << k_MusicOffList;
     fs::create_symlink("kept/real.json", dir.Path() / "settings.json");
     fs::create_symlink(dir.Path() / "kept" / "new.json", dir.Path() / "dangling.json");
     {

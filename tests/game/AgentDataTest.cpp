@@ -24,7 +24,7 @@ struct Row {
     std::optional<Shot> shot;
     float shown;  // scale x 0.4, the size the troop is drawn at
 };
-const Row k_table[] = {
+const Row k_Table[] = {
     {AgentType::PlayerMelee1, "PlayerMelee1", 20, 10, 1.0f, 0.6f, 0, 1.0f, 1.0f, 0, {}, 0.4f},
     {AgentType::PlayerMelee2, "PlayerMelee2", 50, 18, 1.0f, 0.6f, 0, 1.0f, 1.3f, 1, {}, 0.52f},
     {AgentType::PlayerRange1, "PlayerRange1", 15, 8, 1.0f, 1.5f, 0, 1.0f, 0.8f, 0,
@@ -42,10 +42,10 @@ const Row k_table[] = {
 
 TEST(AgentDataTest, RosterIsTheBalanceTableRowByRow) {
     const auto& roster = AgentData::Agents();
-    ASSERT_EQ(roster.size(), std::size(k_table));
+    ASSERT_EQ(roster.size(), std::size(k_Table));
     for (size_t i = 0; i < roster.size(); ++i) {
         const AgentData& d = roster[i];
-        const Row& want = k_table[i];
+        const Row& want = k_Table[i];
         SCOPED_TRACE(want.name);
         EXPECT_EQ(d.Type, want.type);
         EXPECT_EQ(static_cast<size_t>(d.Type), i);  // kind order: a first level is followed by its second

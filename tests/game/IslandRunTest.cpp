@@ -10,7 +10,7 @@ using namespace skerry;
 namespace {
 
 // The run as it played before it was data: the first map, then the second, one raise more each time.
-const char* k_twoMaps = R"({"islands": [{"map": "Map/Map_Start"}, {"map": "Map/Map"}],
+const char* k_TwoMaps = R"({"islands": [{"map": "Map/Map_Start"}, {"map": "Map/Map"}],
     "repeatFrom": 2, "raisePerRepeat": 1,
     "growth": {"mostSkulls": 5, "smallIsland": 2, "smallEvery": 2, "smallMostSkulls": 3}})";
 
@@ -20,7 +20,7 @@ std::shared_ptr<IslandRun> Parse(const std::string& text, std::string& error) {
 
 TEST(IslandRunTest, FurtherIslandsRaiseEveryIslandBySkullsUpToFive) {
     std::string error;
-    auto run = Parse(k_twoMaps, error);
+    auto run = Parse(k_TwoMaps, error);
     ASSERT_TRUE(run) << error;
     struct Case {
         int difficulty;

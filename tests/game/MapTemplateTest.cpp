@@ -30,7 +30,7 @@ std::string Valid(const std::string& rows, const std::string& extra = "") {
                           "s": {"type": "hidden", "contents": "enemies", "difficulty": 1})" +
            extra + R"(}, "rows": )" + rows + "}";
 }
-const std::string k_rows =
+const std::string k_Rows =
     R"(["Ee....", "......", "....b.", "......", ".s....", "......", "......", "..##..", "..##.."])";
 
 TEST(MapTemplateTest, BothGameMapsLoadWithEveryKindOfContent) {
@@ -83,14 +83,14 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
         {Valid(
              R"(["Ee....", "......", "......", "......", ".s..q.", "......", "......", "..##..", "..##.."])"),
          "tile (4, 4): letter 'q' is not in the legend"},
-        {Valid(k_rows, R"(, "f": {"type": "forest"})"), "legend \"f\".type: unknown type \"forest\""},
-        {Valid(k_rows, R"(, "g": {"type": "hidden", "contents": "gold"})"),
+        {Valid(k_Rows, R"(, "f": {"type": "forest"})"), "legend \"f\".type: unknown type \"forest\""},
+        {Valid(k_Rows, R"(, "g": {"type": "hidden", "contents": "gold"})"),
          "legend \"g\".contents: unknown contents"},
-        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"),
+        {Valid(k_Rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 7})"),
          "-1 (none) to 5"},
-        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 6})"),
+        {Valid(k_Rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": 6})"),
          "legend \"h\".difficulty: an enemies tile shows difficulty + 1 skulls"},
-        {Valid(k_rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": -2})"),
+        {Valid(k_Rows, R"(, "h": {"type": "hidden", "contents": "enemies", "difficulty": -2})"),
          "legend \"h\".difficulty: an enemies tile shows difficulty + 1 skulls"},
         {Valid(
              R"(["Ee....", "......", "......", "......", ".s....", "......", "......", "......", "......"])"),
@@ -105,7 +105,7 @@ TEST(MapTemplateTest, BrokenFilesNameTheFileTheTileAndTheReason) {
         EXPECT_NE(error.find(c.needle), std::string::npos) << error;
     }
     std::string error;
-    auto ok = MapTemplate::FromJson("Map/Good.json", Valid(k_rows), error);
+    auto ok = MapTemplate::FromJson("Map/Good.json", Valid(k_Rows), error);
     ASSERT_TRUE(ok) << error;
     EXPECT_EQ(ok->Picture().substr(0, 7), "Ee....\n");
     EXPECT_EQ(ok->At(1, 4).Difficulty, 1);

@@ -29,9 +29,9 @@ namespace {
 
 using Coords = std::set<std::pair<int, int>>;
 
-const std::string k_centreSpawns = "[[0, 0], [0.2, 0.2], [-0.2, 0.2], [0.2, -0.2], [-0.5, -0.5]]";
+const std::string k_CentreSpawns = "[[0, 0], [0.2, 0.2], [-0.2, 0.2], [0.2, -0.2], [-0.5, -0.5]]";
 
-std::string PieceText(const std::string& cells, const std::string& spawns = k_centreSpawns,
+std::string PieceText(const std::string& cells, const std::string& spawns = k_CentreSpawns,
                       const std::string& extra = "") {
     return "{\"cells\": " + cells + ", \"spawnPositions\": " + spawns + extra + "}";
 }
@@ -130,9 +130,9 @@ TEST(PieceTemplateTest, BrokenFilesNameTheFileTheFieldAndTheReason) {
         // Beyond double range: refused, not thrown.
         {PieceText(single, "[[1e400, 0], [0, 0], [0, 0], [0, 0], [0, 0]]"), "", "not valid JSON ("},
         {"[]", "(file)", "JSON object"},
-        {PieceText(single, k_centreSpawns, R"(, "colour": "red")"), "colour", "unknown field"},
+        {PieceText(single, k_CentreSpawns, R"(, "colour": "red")"), "colour", "unknown field"},
         {R"({"spawnPositions": [], "cels": []})", "cels", "unknown field"},
-        {"{\"spawnPositions\": " + k_centreSpawns + "}", "cells", "missing"},
+        {"{\"spawnPositions\": " + k_CentreSpawns + "}", "cells", "missing"},
         {PieceText(R"(["...", ".#."])"), "cells", "3 rows"},
         {PieceText(R"("...#...")"), "cells", "3 rows"},
         {PieceText(R"(["...", ".#..", "..."])"), "cells[1]", "3 characters"},
@@ -144,11 +144,11 @@ TEST(PieceTemplateTest, BrokenFilesNameTheFileTheFieldAndTheReason) {
         {PieceText(R"([".#.", ".##", "..."])"), "cells", "an L"},
         {PieceText(R"(["#.#", ".#.", "..."])"), "cells", "an L"},
         {PieceText(R"(["##.", ".#.", "..."])"), "cells", "no island art"},
-        {PieceText(single, k_centreSpawns, R"(, "price": 5.5)"), "price", "whole number"},
-        {PieceText(single, k_centreSpawns, R"(, "price": "5")"), "price", "whole number"},
-        {PieceText(single, k_centreSpawns, R"(, "price": -1)"), "price", "0 to 999"},
-        {PieceText(single, k_centreSpawns, R"(, "price": 1000)"), "price", "0 to 999"},
-        {PieceText(single, k_centreSpawns, R"(, "price": 18446744073709551615)"), "price", "0 to 999"},
+        {PieceText(single, k_CentreSpawns, R"(, "price": 5.5)"), "price", "whole number"},
+        {PieceText(single, k_CentreSpawns, R"(, "price": "5")"), "price", "whole number"},
+        {PieceText(single, k_CentreSpawns, R"(, "price": -1)"), "price", "0 to 999"},
+        {PieceText(single, k_CentreSpawns, R"(, "price": 1000)"), "price", "0 to 999"},
+        {PieceText(single, k_CentreSpawns, R"(, "price": 18446744073709551615)"), "price", "0 to 999"},
         {R"({"cells": ["...", ".#.", "..."]})", "spawnPositions", "missing"},
         {PieceText(single, R"({"x": 0})"), "spawnPositions", "list"},
         {PieceText(single, "[[0, 0], [0, 0], [0, 0], [0, 0]]"), "spawnPositions", "has 4 points"},
@@ -230,7 +230,7 @@ TEST(PieceTemplateTest, BrokenDrawListsNameTheFileTheEntryAndTheReason) {
     fs::path root = dir.Path() / "assets";
     CopyRealPieces(root);
     Write(root / "Pieces" / "Costly.json",
-          PieceText(R"(["...", ".#.", "..."])", k_centreSpawns, R"(, "price": 1000)"));
+          PieceText(R"(["...", ".#.", "..."])", k_CentreSpawns, R"(, "price": 1000)"));
     const std::string ok = R"({"A": "Single", "B": "PairH"})";
     struct Case {
         std::string text, field, reason;

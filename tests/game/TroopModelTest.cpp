@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float k_troopScale = 0.4f;  // a troop shows at its roster scale times this
+constexpr float k_TroopScale = 0.4f;  // a troop shows at its roster scale times this
 const Rgba8 k_Sea{40, 90, 130, 255};
 
 bool IsWhite(Rgba8 p) {
@@ -65,7 +65,7 @@ protected:
     // A troop's model at `position`, at the size the troop shows it.
     SceneObject& Place(const TroopModel& model, const AgentData& record, Vec3 position) {
         SceneObject& o = E().Instantiate(*model.Template, position);
-        float s = record.Scale * k_troopScale;
+        float s = record.Scale * k_TroopScale;
         o.SetLocalScale({s, s, s});
         return o;
     }

@@ -41,9 +41,9 @@ using skerry::ResourcesManager;
 
 namespace {
 
-constexpr float k_step = 1.0f / 30;
+constexpr float k_Step = 1.0f / 30;
 // Frames of a whole flight at 30 frames a second, counting the frame the icon appears in.
-constexpr int k_flightFrames = 18;
+constexpr int k_FlightFrames = 18;
 
 Vec2 ScreenPoint(const SceneObject& o) {
     return FrameOf(o).ToScreen.Apply({0, 0});
@@ -131,7 +131,7 @@ TEST_F(ResourcesManagerTest, AmountGivesOneIconPerFrameAndOneCallPerIcon) {
         EXPECT_TRUE(InFlight().empty());  // even a zero delay waits for the next frame
         std::set<Image*> before;
         int shown = 0;
-        for (int f = 0; f < c.icons + k_flightFrames + 2; ++f) {
+        for (int f = 0; f < c.icons + k_FlightFrames + 2; ++f) {
             _engine->Frame();
             std::vector<Image*> now = InFlight();
             int fresh = 0;
@@ -154,19 +154,19 @@ TEST_F(ResourcesManagerTest, TheCallComesOnArrivalAfterSixTenthsOfASecondOfFligh
     // The delay is game time: the icon appears in the first frame at least 0.5 s later.
     double appeared = _engine->GetTime().GameTime();
     EXPECT_GE(appeared - called, 0.5 - 1e-4);
-    EXPECT_LT(appeared - called, 0.5 + k_step);
+    EXPECT_LT(appeared - called, 0.5 + k_Step);
     ASSERT_EQ(InFlight().size(), 1u);
     Image* icon = InFlight().front();
     EXPECT_LT(Distance(ScreenPoint(icon->Object()), {370, 680}), 61);  // within 0.6 units of world (1, 0, -2)
 
     int arrivedFrame = -1;
-    for (int f = 2; f <= k_flightFrames + 3; ++f) {
+    for (int f = 2; f <= k_FlightFrames + 3; ++f) {
         int before = arrived;
         _engine->Frame();
         if (arrived != before) arrivedFrame = f;
     }
     EXPECT_EQ(arrived, 1);
-    EXPECT_EQ(arrivedFrame, k_flightFrames);
+    EXPECT_EQ(arrivedFrame, k_FlightFrames);
     EXPECT_FALSE(icon->Object().ActiveSelf());
 
     // What the arriving icon looks like when its call runs.
@@ -180,7 +180,7 @@ TEST_F(ResourcesManagerTest, TheCallComesOnArrivalAfterSixTenthsOfASecondOfFligh
         EXPECT_NEAR(i->Color.a, 0, 1e-5);
         EXPECT_NEAR(i->Object().LocalScale().x, 0.15f, 1e-5);
     });
-    Frames(k_flightFrames + 1);
+    Frames(k_FlightFrames + 1);
     EXPECT_EQ(second, 1);
 }
 
@@ -227,7 +227,7 @@ TEST_F(ResourcesManagerTest, AFullPoolPaysAtOnceWithoutAnIconThenLandedIconsAreR
     Frames(2);  // one a pause, each paid as it comes up
     EXPECT_EQ(extra, 3);
     EXPECT_EQ(InFlight().size(), 20u);
-    Frames(k_flightFrames + 10);
+    Frames(k_FlightFrames + 10);
     EXPECT_EQ(a, 10);
     EXPECT_EQ(b, 10);
     EXPECT_EQ(extra, 3);
@@ -242,7 +242,7 @@ TEST_F(ResourcesManagerTest, AFullPoolPaysAtOnceWithoutAnIconThenLandedIconsAreR
     EXPECT_EQ(reused->GetSprite(), nullptr);
     EXPECT_FLOAT_EQ(reused->Color.a, 1);
     EXPECT_GE(reused->Object().LocalScale().x, 0.8f - 1e-5f);
-    Frames(k_flightFrames);
+    Frames(k_FlightFrames);
     EXPECT_FALSE(reused->Object().ActiveSelf());  // no callback given: it still lands and is freed
 }
 
@@ -264,7 +264,7 @@ TEST_F(ResourcesManagerTest, MissingDestinationOrCameraShowsNothingAndPaysNothin
             EXPECT_EQ(InFlight().size(), 3u);
             counter->Object().Destroy();
         }
-        Frames(k_flightFrames + 3);
+        Frames(k_FlightFrames + 3);
         EXPECT_EQ(arrived, 0);
         EXPECT_TRUE(InFlight().empty());
         camera->SetEnabled(true);
@@ -284,7 +284,7 @@ TEST_F(ResourcesManagerTest, TheFlightHeadsForWhereTheDestinationIsWhenItStarts)
     Vec2 during = ScreenPoint(counter->Object());
     Frames(7);  // flying since frame 10
     counter->SetAnchoredPosition({150, 40});
-    Frames(k_flightFrames);
+    Frames(k_FlightFrames);
     ASSERT_EQ(arrived, 1);
     EXPECT_LT(Distance(landed, during), 0.01f);
 }
@@ -298,7 +298,7 @@ TEST_F(ResourcesManagerTest, ALaterManagerKeepsTheFirstInstanceButAddsItsIconsTo
     Show(20, {}, a);
     Show(20, {}, b);
     size_t most = 0;
-    for (int f = 0; f < 20 + k_flightFrames; ++f) {
+    for (int f = 0; f < 20 + k_FlightFrames; ++f) {
         _engine->Frame();
         most = std::max(most, InFlight().size());
     }
@@ -319,12 +319,12 @@ TEST_F(ResourcesManagerTest, SceneChangeGivesTheCanvasTheNewCameraAndDropsIconsW
     EXPECT_FALSE(old);
     EXPECT_EQ(rm->Canvas->RenderCamera.Get(), now);
     EXPECT_EQ(ResourcesManager::s_Instance.Get(), rm);
-    Frames(k_flightFrames + 2);
+    Frames(k_FlightFrames + 2);
     EXPECT_EQ(arrived, 0);
     EXPECT_TRUE(InFlight().empty());
     // The new scene's counter is paid as before.
     Show(1, {}, arrived);
-    Frames(k_flightFrames + 1);
+    Frames(k_FlightFrames + 1);
     EXPECT_EQ(arrived, 1);
 }
 
@@ -421,7 +421,7 @@ TEST_F(GameManagerAddSoftCoinTest, AKilledEnemysCoinFliesToTheCounterAndIsPaidOn
     GameManager* owner = gm;
     rewards->ShowResources(rewards->CoinSprite, 1, counter, {1.5f, 0, 2}, 0.5f, "", 0,
                            [owner] { owner->AddSoftCoin(1); });
-    for (int f = 0; f < k_flightFrames; ++f) {
+    for (int f = 0; f < k_FlightFrames; ++f) {
         EXPECT_TRUE(CoinEvents().empty());
         EXPECT_EQ(GameManager::s_Player->SoftCoins, 30);
         _engine->Frame();
@@ -449,7 +449,7 @@ TEST_F(GameManagerAddSoftCoinTest, TwentyFiveKillsInOneFramePayTwentyFiveCoins) 
     for (auto& ref : ResourcesManager::rewardPool.Get())
         if (Image* i = ref.Get(); i && i->Object().ActiveSelf()) ++flying;
     EXPECT_EQ(flying, 20);
-    for (int f = 0; f < k_flightFrames + 15; ++f) _engine->Frame();
+    for (int f = 0; f < k_FlightFrames + 15; ++f) _engine->Frame();
     EXPECT_EQ(GameManager::s_Player->SoftCoins, 30 + 25);
     EXPECT_EQ(CoinEvents().size(), 25u);
     EXPECT_EQ(gm->CoinLabel->Text, "55");

@@ -28,7 +28,7 @@ using skerry::GameManager;
 
 namespace {
 
-constexpr double k_frame = 1.0 / 30;
+constexpr double k_Frame = 1.0 / 30;
 
 void ExpectNear(Vec3 got, Vec3 want, float tolerance, const std::string& what) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
@@ -101,7 +101,7 @@ TEST_F(SquadTest, FiveTroopsRunTogetherVanishAndOneNewTroopStandsAtTheirCentre) 
     }
     auto merges = Events("merge");
     ASSERT_EQ(merges.size(), 1u);
-    EXPECT_NEAR(merges[0]["t"].get<double>() - t0, 0.5, k_frame + 1e-6);
+    EXPECT_NEAR(merges[0]["t"].get<double>() - t0, 0.5, k_Frame + 1e-6);
 
     ASSERT_EQ(Agents().AgentsPlayer.size(), playerBefore.size() + 1);
     Agent* merged = ById(merges[0]["id"].get<int>());
@@ -169,7 +169,7 @@ TEST_F(SquadTest, APlacedSpawnPiecesTroopsOutliveThePieceAndMergeWhereTheyStood)
     for (int f = 0; f < 30 && Events("merge").empty(); ++f) _h.Step();
     auto merges = Events("merge");
     ASSERT_EQ(merges.size(), 1u);
-    EXPECT_NEAR(merges[0]["t"].get<double>() - t0, 0.5, k_frame + 1e-6);
+    EXPECT_NEAR(merges[0]["t"].get<double>() - t0, 0.5, k_Frame + 1e-6);
     Agent* merged = ById(merges[0]["id"].get<int>());
     ASSERT_TRUE(merged);
     ExpectNear(merged->Object().Position(), centre, 1e-3f, "the new troop");
@@ -218,7 +218,7 @@ TEST_F(CloneTest, ThreeTroopsBecomeSixWithinFourTenthsOfASecondEachTwinWhereItsS
     _sources[1]->Object().SetPosition({0, 0, 2});
     std::vector<size_t> counts;
     for (int f = 0; f < 13; ++f) {
-        StepAndCheckTwins(k_frame);
+        StepAndCheckTwins(k_Frame);
         counts.push_back(Agents().AgentsPlayer.size());
     }
     EXPECT_EQ(counts.back(), 6u);
@@ -233,7 +233,7 @@ TEST_F(CloneTest, ThreeTroopsBecomeSixWithinFourTenthsOfASecondEachTwinWhereItsS
     for (auto& c : clones) {
         double dt = c["t"].get<double>() - t0;
         EXPECT_GE(dt, 0.2 - 1e-6) << c.dump();
-        EXPECT_LE(dt, 0.4 + k_frame + 1e-6) << c.dump();
+        EXPECT_LE(dt, 0.4 + k_Frame + 1e-6) << c.dump();
     }
     ASSERT_EQ(_twinOf.size(), 3u) << "one twin per source";
     for (Agent* s : _sources) {

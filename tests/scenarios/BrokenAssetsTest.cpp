@@ -196,7 +196,7 @@ TEST(BrokenAssetsTest, AWindowThatCannotStartWritesItsReportToo) {
 }
 
 // The scripted loss of the first map (times of the program: the game starts 1.1 s in).
-const char* const k_lose = R"({"seed": 3, "seconds": 31.1, "actions": [
+const char* const k_Lose = R"({"seed": 3, "seconds": 31.1, "actions": [
     {"at": 4.6, "place": {"slot": "A", "tile": [2, 2]}},
     {"at": 9.7, "place": {"slot": "A", "tile": [2, 4]}}
 ]})";
@@ -205,7 +205,7 @@ TEST(BrokenAssetsTest, ATroopWithNoModelFileStillFightsDiesAndTheGameIsLost) {
     TempDir dir;
     fs::path assets = OwnAssets(dir);
     fs::remove(assets / "Models" / "PlayerMelee1.json");  // the kind the ship brings
-    std::ofstream(dir.Path() / "lose.json") << k_lose;
+    std::ofstream(dir.Path() / "lose.json") << k_Lose;
     const fs::path out = dir.Path() / "report.json";
     auto run = RunSkerry("--headless --script " + (dir.Path() / "lose.json").string() + " --assets " +
                          assets.string() + " --out " + out.string());

@@ -21,9 +21,9 @@ using skerry_test::TempDir;
 
 namespace {
 
-constexpr double k_frame = 1.0 / 30;
+constexpr double k_Frame = 1.0 / 30;
 // After a fight the camera comes back to the whole map 2 s after its end, in 0.3 s.
-constexpr double k_cameraBack = 2.3;
+constexpr double k_CameraBack = 2.3;
 
 nlohmann::json RunScript(const nlohmann::json& script) {
     TempDir dir;
@@ -122,12 +122,12 @@ TEST(FastForwardTest, AFightAtThreeTimesIsTheSameFightInFewerShownFrames) {
     EXPECT_EQ(speeds[0]["speed"], 2);
     EXPECT_EQ(speeds[1]["speed"], 3);
     EXPECT_EQ(speeds[2]["speed"], 1);
-    EXPECT_NEAR(speeds[2]["t"].get<double>(), end + k_cameraBack, 2 * k_frame + 1e-6);
+    EXPECT_NEAR(speeds[2]["t"].get<double>(), end + k_CameraBack, 2 * k_Frame + 1e-6);
     // At N× a shown frame holds N steps: the second at 2× saves 30 shown frames, the rest of the
     // fight at 3× two of every three.
     double at2 = speeds[1]["t"].get<double>() - speeds[0]["t"].get<double>();
     double at3 = speeds[2]["t"].get<double>() - speeds[1]["t"].get<double>();
-    double saved = at2 / k_frame / 2 + at3 / k_frame * 2 / 3;
+    double saved = at2 / k_Frame / 2 + at3 / k_Frame * 2 / 3;
     long frames = fast["frames"].get<long>();
     long shown = fast["shownFrames"].get<long>();
     EXPECT_EQ(frames, slow["frames"].get<long>());
@@ -145,12 +145,12 @@ TEST(FastForwardTest, AFightAtThreeTimesIsTheSameFightInFewerShownFrames) {
     ASSERT_EQ(waitSpeeds.size(), 3u) << nlohmann::json(waitSpeeds).dump();
     EXPECT_LT(waitSpeeds[1]["t"].get<double>(), start);
     EXPECT_EQ(waitSpeeds[2]["speed"], 1);
-    EXPECT_NEAR(waitSpeeds[2]["t"].get<double>(), end + k_cameraBack, 2 * k_frame + 1e-6);
+    EXPECT_NEAR(waitSpeeds[2]["t"].get<double>(), end + k_CameraBack, 2 * k_Frame + 1e-6);
     // Most of the waiting before the fight and all of the fight and the camera's return at 3×.
     const double waitAt2 = waitSpeeds[1]["t"].get<double>() - waitSpeeds[0]["t"].get<double>();
     const double waitAt3 = waitSpeeds[2]["t"].get<double>() - waitSpeeds[1]["t"].get<double>();
     EXPECT_NEAR(static_cast<double>(frames - waited["shownFrames"].get<long>()),
-                waitAt2 / k_frame / 2 + waitAt3 / k_frame * 2 / 3, 3.0);
+                waitAt2 / k_Frame / 2 + waitAt3 / k_Frame * 2 / 3, 3.0);
 }
 
 TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyWhileTheGameMakesThePlayerWait) {
@@ -176,8 +176,8 @@ TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyWhileTheGameMakesThePlayerWai
     AddAction(script, start + 0.8, "snapshot", "at3again");
     // The speed holds while the camera comes back, then falls to 1×, and the key does nothing more.
     AddAction(script, end + 0.2, "snapshot", "after");
-    AddAction(script, end + k_cameraBack + 0.3, "snapshot", "back");
-    AddAction(script, end + k_cameraBack + 0.4, "key", "F");
+    AddAction(script, end + k_CameraBack + 0.3, "snapshot", "back");
+    AddAction(script, end + k_CameraBack + 0.4, "key", "F");
     nlohmann::json r = RunScript(script);
 
     auto errors = Events(r, "error");
@@ -194,7 +194,7 @@ TEST(FastForwardTest, KeyAndButtonCycleTheSpeedOnlyWhileTheGameMakesThePlayerWai
     for (const auto& e : Events(r, "speed")) {
         got.push_back(e["speed"].get<int>());
         EXPECT_GE(e["t"].get<double>(), start) << e.dump();
-        EXPECT_LE(e["t"].get<double>(), end + k_cameraBack + 2 * k_frame + 1e-6) << e.dump();
+        EXPECT_LE(e["t"].get<double>(), end + k_CameraBack + 2 * k_Frame + 1e-6) << e.dump();
     }
     EXPECT_EQ(got, (std::vector<int>{2, 3, 1, 2, 3, 1}));
     EXPECT_EQ(r["final"]["speed"], 1);

@@ -21,7 +21,7 @@ using skerry_test::TempDir;
 
 namespace {
 
-constexpr double k_frame = 1.0 / 30;
+constexpr double k_Frame = 1.0 / 30;
 
 struct Game {
     nlohmann::json report;
@@ -43,13 +43,13 @@ struct Game {
 };
 
 // The run opens on the boot screen; the game scene starts this many seconds in (33 frames).
-constexpr double k_gameStart = 1.1;
+constexpr double k_GameStart = 1.1;
 
 // Plays `script`, whose times ("at", "seconds") count from the start of the first game, not of the run.
 Game Play(const std::string& script) {
     nlohmann::json shifted = nlohmann::json::parse(script);
-    if (shifted.contains("seconds")) shifted["seconds"] = shifted["seconds"].get<double>() + k_gameStart;
-    for (auto& a : shifted["actions"]) a["at"] = a["at"].get<double>() + k_gameStart;
+    if (shifted.contains("seconds")) shifted["seconds"] = shifted["seconds"].get<double>() + k_GameStart;
+    for (auto& a : shifted["actions"]) a["at"] = a["at"].get<double>() + k_GameStart;
     TempDir dir;
     auto file = dir.Path() / "game.json";
     auto out = dir.Path() / "report.json";
@@ -62,7 +62,7 @@ Game Play(const std::string& script) {
     // The shift above is only right if the game starts when it says; and the boot screen shows once.
     auto scenes = g.All("scene");
     EXPECT_TRUE(scenes.size() >= 2 && scenes[0]["name"] == "0_Boot" && scenes[1]["name"] == "1_Game" &&
-                std::fabs(g.T(scenes[1]) - k_gameStart) < 1e-6)
+                std::fabs(g.T(scenes[1]) - k_GameStart) < 1e-6)
         << g.report["events"].dump();
     EXPECT_EQ(g.All("scene", {{"name", "0_Boot"}}).size(), 1u);
     return g;
@@ -75,12 +75,12 @@ void CheckRevealTimeline(const Game& g) {
     for (const auto& r : g.All("reveal")) {
         auto acts = g.All("act", {{"x", r["x"]}, {"y", r["y"]}});
         ASSERT_EQ(acts.size(), 1u) << r.dump();
-        EXPECT_NEAR(g.T(acts[0]) - g.T(r), 2.5, k_frame + 1e-6) << r.dump();
+        EXPECT_NEAR(g.T(acts[0]) - g.T(r), 2.5, k_Frame + 1e-6) << r.dump();
         if (r["contents"] != "enemies" && r["contents"] != "boss") continue;
         if (!over.empty() && g.T(over[0]) <= g.T(acts[0]) + 2.0 + 1e-6) continue;
         bool combat = false;
         for (const auto& s : g.All("state", {{"value", "Combat"}}))
-            combat = combat || std::fabs(g.T(s) - g.T(acts[0]) - 2.0) <= k_frame + 1e-6;
+            combat = combat || std::fabs(g.T(s) - g.T(acts[0]) - 2.0) <= k_Frame + 1e-6;
         EXPECT_TRUE(combat) << "no fight 2 s after " << acts[0].dump();
     }
 }
@@ -94,7 +94,7 @@ void CheckRevealTimeline(const Game& g) {
 // the wait count: the same game follows.
 std::string AtAPersonsPace(const std::string& script, double look = 1.5, int frames = 45) {
     nlohmann::json s = nlohmann::json::parse(script);
-    const double longer = look + (frames - 8) * k_frame;
+    const double longer = look + (frames - 8) * k_Frame;
     double shift = 0;
     for (auto& a : s["actions"]) {
         if (a.contains("place")) {
@@ -113,8 +113,8 @@ std::string AtAPersonsPace(const std::string& script, double look = 1.5, int fra
 // beside it; four Ls (clone pieces) reach the islands above it, left of the start, above the start and
 // right of the boss; the next L reaches the chest, its guard and the boss at once, and during that
 // fight an L on the upper left reaches the exit and the island beside it together.
-// scripts/screenshots.sh reads this script and k_lose from here for the README's pictures.
-const char* const k_win = R"({"seed": 12, "seconds": 94, "actions": [
+// scripts/screenshots.sh reads this script and k_Lose from here for the README's pictures.
+const char* const k_Win = R"({"seed": 12, "seconds": 94, "actions": [
     {"at": 3.1, "place": {"slot": "A", "tile": [4, 0]}},
     {"at": 12.8, "place": {"slot": "B", "tile": [4, 2]}},
     {"at": 24.3, "place": {"slot": "B", "tile": [0, 0]}},
@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGame) {
-    Game g = Play(Paced(k_win));
+    Game g = Play(Paced(k_Win));
     auto places = g.All("place");
     ASSERT_EQ(places.size(), 7u);
     for (const auto& p : places) EXPECT_TRUE(p["ok"].get<bool>()) << p.dump();
@@ -168,7 +168,7 @@ TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGam
         if (p["slot"] == "A") {
             auto merges = g.All("merge");
             bool found = false;
-            for (const auto& m : merges) found = found || std::fabs(g.T(m) - g.T(p) - 0.5) <= k_frame + 1e-6;
+            for (const auto& m : merges) found = found || std::fabs(g.T(m) - g.T(p) - 0.5) <= k_Frame + 1e-6;
             EXPECT_TRUE(found) << p.dump();
         } else {
             int twins = 0;
@@ -176,7 +176,7 @@ TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGam
                 double dt = g.T(c) - g.T(p);
                 if (dt > 0 && dt < 1) {
                     EXPECT_GE(dt, 0.2 - 1e-6) << c.dump();
-                    EXPECT_LE(dt, 0.4 + k_frame + 1e-6) << c.dump();
+                    EXPECT_LE(dt, 0.4 + k_Frame + 1e-6) << c.dump();
                     ++twins;
                 }
             }
@@ -196,7 +196,7 @@ TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGam
     auto panels = g.All("panel");
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_TRUE(panels[0]["win"].get<bool>());
-    EXPECT_NEAR(g.T(panels[0]) - g.T(exits[0]), 5.0, k_frame + 1e-6);
+    EXPECT_NEAR(g.T(panels[0]) - g.T(exits[0]), 5.0, k_Frame + 1e-6);
     EXPECT_EQ(g.report["snapshots"]["panel"]["panel"],
               nlohmann::json({{"open", true}, {"win", true}, {"line", "Island 2 awaits"}}));
     int squad = 0;
@@ -228,7 +228,7 @@ TEST_P(GameLoopPaceTest, PiecesFightsChestBossAndExitWinAndContinueStartsANewGam
 // A pair up from the start reaches the four-skull island with a squad of three, and during that fight
 // one cell above the pair wakes the boss as well, while the squad still stands: its fight starts before
 // the last troop falls.
-const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
+const char* const k_Lose = R"({"seed": 3, "seconds": 30, "actions": [
     {"at": 3.5, "place": {"slot": "A", "tile": [2, 2]}},
     {"at": 8.9, "place": {"slot": "A", "tile": [2, 4]}},
     {"at": 28, "snapshot": "panel"},
@@ -236,7 +236,7 @@ const char* const k_lose = R"({"seed": 3, "seconds": 30, "actions": [
 ]})";
 
 TEST_P(GameLoopPaceTest, AFightTooBigLosesAndRetryStartsANewGame) {
-    Game g = Play(Paced(k_lose));
+    Game g = Play(Paced(k_Lose));
     ASSERT_EQ(g.All("place", {{"ok", true}}).size(), 2u);
     CheckRevealTimeline(g);
     // The four-skull island, then the whole boss island.
@@ -249,7 +249,7 @@ TEST_P(GameLoopPaceTest, AFightTooBigLosesAndRetryStartsANewGame) {
     auto panels = g.All("panel");
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_FALSE(panels[0]["win"].get<bool>());
-    EXPECT_NEAR(g.T(panels[0]) - g.T(over[0]), 1.0, k_frame + 1e-6);
+    EXPECT_NEAR(g.T(panels[0]) - g.T(over[0]), 1.0, k_Frame + 1e-6);
     EXPECT_EQ(g.report["snapshots"]["panel"]["panel"],
               nlohmann::json({{"open", true}, {"win", false}, {"line", "No island won yet"}}));
     EXPECT_EQ(g.report["snapshots"]["panel"]["lists"]["player"], 0);
@@ -286,7 +286,7 @@ TEST(GameLoopTest, APlacementDragsForTheFramesItAsksFor) {
         ASSERT_EQ(places.size(), 1u);
         EXPECT_EQ(places[0]["ok"], true);
         EXPECT_EQ(places[0]["tile"], nlohmann::json::array({4, 0}));
-        const long pressed = std::lround((at + k_gameStart) / k_frame);
+        const long pressed = std::lround((at + k_GameStart) / k_Frame);
         EXPECT_EQ(places[0]["frame"].get<long>() - pressed, c.dragFrames + 1);
     }
 }
@@ -352,19 +352,19 @@ FirstFight ReadFirstFight(const Game& g) {
 // set off with its archer in front, and lost it.
 TEST(GameLoopTest, ALookBeforeTheFirstDropChangesNothingInTheFirstFight) {
     // Explore begins 3.07 s into the game; a drop can be made from the next frame on.
-    constexpr double k_firstDrop = 3.1;
+    constexpr double k_FirstDrop = 3.1;
     // The fight starts 4.83 s after the drop: the drag, 2.5 s to the island's waking, 2 s to the fight.
-    constexpr double k_fightAfterDrop = 4.85;
+    constexpr double k_FightAfterDrop = 4.85;
     for (int seed : {1, 2, 4}) {
         FirstFight atOnce;
         for (double look : {0.0, 0.6, 1.5, 3.0}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", a look of " + std::to_string(look) + " s");
-            double drop = k_firstDrop + look;
+            double drop = k_FirstDrop + look;
             nlohmann::json script = {{"seed", seed},
-                                     {"seconds", drop + k_fightAfterDrop + 5},
+                                     {"seconds", drop + k_FightAfterDrop + 5},
                                      {"actions",
                                       {{{"at", drop}, {"place", {{"slot", "A"}, {"tile", {4, 0}}}}},
-                                       {{"at", drop + k_fightAfterDrop}, {"snapshot", "fight"}}}}};
+                                       {{"at", drop + k_FightAfterDrop}, {"snapshot", "fight"}}}}};
             Game g = Play(script.dump());
             FirstFight f = ReadFirstFight(g);
             ASSERT_EQ(f.NearestFirst.size(), 3u) << "the two from the ship and the one from the piece";
@@ -398,7 +398,7 @@ TEST(GameLoopTest, ScriptedInputThatCannotBeCarriedOutIsAnErrorEventNotACrash) {
 // the warning shows; over (1, 1), beside the island (0, 1) too, dark; over (1, 2), away from land, red;
 // let go there it goes back. Then it is carried to (5, 0), where nothing is hidden near, and dropped:
 // the drop is allowed, reveals nothing, and 6 s later the game is lost saying so.
-const char* const k_blindDrop = R"js({"seed": 3, "seconds": 30, "actions": [
+const char* const k_BlindDrop = R"js({"seed": 3, "seconds": 30, "actions": [
     {"at": 3.5, "place": {"slot": "A", "tile": [4, 0]}},
     {"at": 15.8, "snapshot": "before"},
     {"at": 15.9, "drag": {"from": [177, 857], "to": [187, 515], "frames": 60}},
@@ -412,7 +412,7 @@ const char* const k_blindDrop = R"js({"seed": 3, "seconds": 30, "actions": [
 ]})js";
 
 TEST(GameLoopTest, AGhostThatWouldRevealNothingIsWarnedOfAndItsDropLosesSayingWhy) {
-    Game g = Play(k_blindDrop);
+    Game g = Play(k_BlindDrop);
     ASSERT_TRUE(g.All("error").empty()) << g.report["events"].dump();
     struct Look {
         const char* snapshot;
@@ -452,7 +452,7 @@ TEST(GameLoopTest, AGhostThatWouldRevealNothingIsWarnedOfAndItsDropLosesSayingWh
     auto ends = g.All("deadEnd");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0]["reason"], "No island reached");
-    EXPECT_NEAR(g.T(ends[0]) - g.T(places[2]), 6.0, 2 * k_frame);
+    EXPECT_NEAR(g.T(ends[0]) - g.T(places[2]), 6.0, 2 * k_Frame);
     EXPECT_EQ(g.report["final"]["panel"],
               nlohmann::json({{"open", true}, {"win", false}, {"line", "No island reached"}}));
 }

@@ -38,8 +38,8 @@ std::pair<long, int> Differences(const OffscreenTarget& a, const OffscreenTarget
 // islands, the troops and the interface into clipped places; at the window's own size and at a
 // letterboxed one whose scale is not a whole number.
 TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel) {
-    constexpr int k_frames = 150;
-    constexpr int k_every = 30;
+    constexpr int k_Frames = 150;
+    constexpr int k_Every = 30;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{756, 1344}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         skerry_test::TempDir dir;
@@ -51,16 +51,16 @@ TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel)
         Renderer kept(*engine, partial->Sdl(), {InterfaceDrawPass(*engine)});
         Renderer plain(*engine, whole->Sdl(), {InterfaceDrawPass(*engine)});
         kept.SetPartialRedraw(true);
-        for (int frame = 1; frame <= k_frames; ++frame) {
+        for (int frame = 1; frame <= k_Frames; ++frame) {
             engine->Frame();
             kept.Render();
             plain.Render();
-            if (frame % k_every != 0) continue;
+            if (frame % k_Every != 0) continue;
             auto [n, most] = Differences(*partial, *whole);
             ASSERT_EQ(n, 0) << "frame " << frame << ", by up to " << most;
         }
         // The sea moved all along, and only its places were drawn again.
-        EXPECT_GT(kept.PartialRedraws(), k_frames / 2);
+        EXPECT_GT(kept.PartialRedraws(), k_Frames / 2);
         EXPECT_LT(kept.FullRedraws(), 5);
         engine.reset();
     }
@@ -69,41 +69,41 @@ TEST(KeptPictureTest, FirstMapDrawnByChangedPlacesIsTheWholeRedrawPixelForPixel)
 // The islands' cells cover the sea and their own shadows: what they hide is left out, and the
 // picture is the same as with every layer drawn whole, redrawn by changed places or whole.
 TEST(KeptPictureTest, LayersLeftOutUnderCoveringPicturesChangeNoPixel) {
-    constexpr int k_frames = 90;
-    constexpr int k_every = 15;
+    constexpr int k_Frames = 90;
+    constexpr int k_Every = 15;
     // Drawn by changed places and whole, leaving out what is covered, and whole with every layer.
-    enum { k_kept, k_plain, k_layers, k_ways };
+    enum { k_Kept, k_Plain, k_Layers, k_Ways };
     for (int width : {540, 756}) {
         const int height = width * 16 / 9;
         SCOPED_TRACE(std::to_string(width) + " wide");
         skerry_test::TempDir dir;
         auto engine = skerry_test::MakeGameEngine(dir.Path(), 3);
-        std::unique_ptr<OffscreenTarget> targets[k_ways];
-        std::unique_ptr<Renderer> ways[k_ways];
-        for (int i = 0; i < k_ways; ++i) {
+        std::unique_ptr<OffscreenTarget> targets[k_Ways];
+        std::unique_ptr<Renderer> ways[k_Ways];
+        for (int i = 0; i < k_Ways; ++i) {
             std::string error;
             targets[i] = OffscreenTarget::Create(width, height, error);
             ASSERT_TRUE(targets[i]) << error;
             ways[i] = std::make_unique<Renderer>(*engine, targets[i]->Sdl(),
                                                  std::vector<DrawPass>{InterfaceDrawPass(*engine)});
         }
-        ways[k_kept]->SetPartialRedraw(true);
-        ways[k_layers]->SetCoveredSkipped(false);
+        ways[k_Kept]->SetPartialRedraw(true);
+        ways[k_Layers]->SetCoveredSkipped(false);
         long skipped = 0;
-        for (int frame = 1; frame <= k_frames; ++frame) {
+        for (int frame = 1; frame <= k_Frames; ++frame) {
             engine->Frame();
             for (auto& way : ways) way->Render();
-            skipped += ways[k_plain]->PixelsSkipped();
-            EXPECT_EQ(ways[k_layers]->PixelsSkipped(), 0);
-            if (frame % k_every != 0) continue;
-            for (int i : {k_kept, k_plain}) {
-                auto [n, most] = Differences(*targets[i], *targets[k_layers]);
-                ASSERT_EQ(n, 0) << (i == k_kept ? "changed places" : "whole") << ", frame " << frame
+            skipped += ways[k_Plain]->PixelsSkipped();
+            EXPECT_EQ(ways[k_Layers]->PixelsSkipped(), 0);
+            if (frame % k_Every != 0) continue;
+            for (int i : {k_Kept, k_Plain}) {
+                auto [n, most] = Differences(*targets[i], *targets[k_Layers]);
+                ASSERT_EQ(n, 0) << (i == k_Kept ? "changed places" : "whole") << ", frame " << frame
                                 << ", by up to " << most;
             }
         }
         // More than a tenth of the screen hidden a frame (the first frame makes the copies it asks).
-        EXPECT_GT(skipped, static_cast<long>(k_frames - 1) * width * height / 10);
+        EXPECT_GT(skipped, static_cast<long>(k_Frames - 1) * width * height / 10);
         for (auto& way : ways) way.reset();
         engine.reset();
     }

@@ -27,14 +27,14 @@ namespace {
 // Damages `text` a few times: a byte changed to one that matters to JSON, a byte dropped, a piece
 // repeated, or the end cut off. The generator's seed makes every case reproducible.
 std::string Damage(const std::string& text, engine::Random& rng) {
-    static const std::string k_bytes = "{}[],:\"0123456789-.eE truefalsn\\\n";
+    static const std::string k_Bytes = "{}[],:\"0123456789-.eE truefalsn\\\n";
     std::string s = text;
     int edits = rng.Range(1, 5);
     for (int i = 0; i < edits && !s.empty(); ++i) {
         size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(s.size())));
         switch (rng.Range(0, 4)) {
             case 0:
-                s[at] = k_bytes[static_cast<size_t>(rng.Range(0, static_cast<int>(k_bytes.size())))];
+                s[at] = k_Bytes[static_cast<size_t>(rng.Range(0, static_cast<int>(k_Bytes.size())))];
                 break;
             case 1:
                 s.erase(at, 1);

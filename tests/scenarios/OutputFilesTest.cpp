@@ -32,14 +32,14 @@ bool NoTemporaries(const fs::path& dir) {
     return true;
 }
 
-const std::string k_run = "--headless --seconds 0.5 ";
+const std::string k_Run = "--headless --seconds 0.5 ";
 
 }  // namespace
 
 TEST(OutputFilesTest, TheReportGoesToStandardOutputThroughLinksAndIntoPipes) {
     TempDir dir;
     // "-": the report is all of standard output.
-    auto run = RunSkerry(k_run + "--out -");
+    auto run = RunSkerry(k_Run + "--out -");
     ASSERT_EQ(run.status, 0) << run.output;
     nlohmann::json report = nlohmann::json::parse(run.output, nullptr, false);
     ASSERT_FALSE(report.is_discarded()) << run.output.substr(0, 300);
@@ -48,7 +48,7 @@ TEST(OutputFilesTest, TheReportGoesToStandardOutputThroughLinksAndIntoPipes) {
     // A link is written through and stays a link.
     std::ofstream(dir.Path() / "kept.json") << "old";
     fs::create_symlink("kept.json", dir.Path() / "link.json");
-    run = RunSkerry(k_run + "--out " + (dir.Path() / "link.json").string());
+    run = RunSkerry(k_Run + "--out " + (dir.Path() / "link.json").string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.json"));
     EXPECT_EQ(nlohmann::json::parse(ReadAll(dir.Path() / "kept.json"))["version"], 1);
@@ -58,7 +58,7 @@ TEST(OutputFilesTest, TheReportGoesToStandardOutputThroughLinksAndIntoPipes) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(fd, 0);
-    run = RunSkerry(k_run + "--out " + fifo.string());
+    run = RunSkerry(k_Run + "--out " + fifo.string());
     std::string got;
     char buf[4096];
     for (int i = 0; i < 1000; ++i) {  // a pipe holds at most 64 KiB
@@ -80,13 +80,13 @@ bool MakeDevice(const fs::path& path, unsigned minor) {
 }
 
 TEST(OutputFilesTest, PicturesGoToStandardOutputAndIntoDevices) {
-    auto run = RunSkerry(k_run + "--screenshot 0.2:-");
+    auto run = RunSkerry(k_Run + "--screenshot 0.2:-");
     ASSERT_EQ(run.status, 0) << run.output.substr(0, 300);
     EXPECT_EQ(run.output.rfind("\x89PNG\r\n", 0), 0u) << run.output.substr(0, 100);
     TempDir dir;
     const fs::path null = dir.Path() / "null";
     if (!MakeDevice(null, 3)) GTEST_SKIP() << "device nodes cannot be made here";
-    run = RunSkerry(k_run + "--screenshot 0.2:" + null.string() + " --out " + null.string());
+    run = RunSkerry(k_Run + "--screenshot 0.2:" + null.string() + " --out " + null.string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_character_file(null));
     EXPECT_TRUE(NoTemporaries(dir.Path()));
@@ -109,7 +109,7 @@ TEST(OutputFilesTest, AnOutputThatCannotBeWrittenFailsAndLeavesNoTemporary) {
     };
     for (const Case& c : cases) {
         if (!devices && c.names == full.string()) continue;
-        auto run = RunSkerry(k_run + c.args);
+        auto run = RunSkerry(k_Run + c.args);
         EXPECT_EQ(run.status, 1) << c.args << "\n" << run.output;
         EXPECT_NE(run.output.find(c.names + ": cannot be written"), std::string::npos) << run.output;
         EXPECT_TRUE(NoTemporaries(dir.Path())) << c.args;
@@ -162,12 +162,12 @@ TEST(OutputFilesTest, ClosedStandardDescriptorsTakeNoOutputOfTheRun) {
 TEST(OutputFilesTest, AReportIntoAClosedPipeFailsWithAMessage) {
     // The shell says the program's status after its stderr; `true` has long gone when the report comes.
     auto run =
-        RunSkerry(k_run + "--out -", {}, "timeout 60 sh -c '{ \"$@\"; echo \"status $?\" >&2; } | true' sh");
+        RunSkerry(k_Run + "--out -", {}, "timeout 60 sh -c '{ \"$@\"; echo \"status $?\" >&2; } | true' sh");
     EXPECT_NE(run.output.find("skerry: --out: standard output: cannot be written (Broken pipe)"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("status 1\n"), std::string::npos) << run.output;
-    run = RunSkerry(k_run + "--screenshot 0.2:-", {},
+    run = RunSkerry(k_Run + "--screenshot 0.2:-", {},
                     "timeout 60 sh -c '{ \"$@\"; echo \"status $?\" >&2; } | true' sh");
     EXPECT_NE(run.output.find("standard output: cannot be written (Broken pipe)"), std::string::npos)
         << run.output;

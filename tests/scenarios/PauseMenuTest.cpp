@@ -19,7 +19,7 @@ using skerry_test::TempDir;
 
 namespace {
 
-constexpr double k_frame = 1.0 / 30;
+constexpr double k_Frame = 1.0 / 30;
 
 struct Outcome {
     nlohmann::json report;
@@ -94,7 +94,7 @@ TEST(PauseMenuTest, APausedGameStandsStillAndGoesOnAsTheSameGameLater) {
         // Application time runs, so the menu works; the game's clock and everything on it stand still.
         EXPECT_GT(s["t"].get<double>(), pauseAt);
         EXPECT_EQ(s["gameTime"], snaps["paused"]["gameTime"]);
-        EXPECT_NEAR(s["gameTime"].get<double>(), pauseAt + k_frame, 1e-6);
+        EXPECT_NEAR(s["gameTime"].get<double>(), pauseAt + k_Frame, 1e-6);
         EXPECT_EQ(s["troops"], snaps["paused"]["troops"]);
         EXPECT_EQ(s["camera"], snaps["paused"]["camera"]);
         EXPECT_EQ(s["gameState"], snaps["before"]["gameState"]);
@@ -111,7 +111,7 @@ TEST(PauseMenuTest, APausedGameStandsStillAndGoesOnAsTheSameGameLater) {
     const double opened = menus[0]["t"].get<double>();
     const double shift = menus[1]["t"].get<double>() - opened;
     const long shiftFrames = menus[1]["frame"].get<long>() - menus[0]["frame"].get<long>();
-    EXPECT_NEAR(shift, resumeAt - pauseAt + k_frame, 1e-6);
+    EXPECT_NEAR(shift, resumeAt - pauseAt + k_Frame, 1e-6);
 
     // Every event of the plain game, the fight included, comes in the paused one at the same frame
     // or the pause's length later: nothing fired behind the menu and nothing was lost. (Only the menu
@@ -162,7 +162,7 @@ TEST(PauseMenuTest, TheKeyboardReachesEveryButtonAndTheFullscreenKeys) {
     for (const auto& e : Events(r.report, "fullscreen")) switched.push_back(e["fullscreen"].get<bool>());
     EXPECT_EQ(switched, (std::vector<bool>{true, false, true}));
     // Quit ends the run with the frame that takes Space, long before its 20 s; the report is written.
-    EXPECT_NEAR(r.report["final"]["t"].get<double>(), 5.1 + k_frame, 1e-6);
+    EXPECT_NEAR(r.report["final"]["t"].get<double>(), 5.1 + k_Frame, 1e-6);
     EXPECT_EQ(r.report["final"]["fullscreen"], true);
     EXPECT_EQ(Events(r.report, "menu").size(), 1u);
 
@@ -197,7 +197,7 @@ TEST(PauseMenuTest, KeysTypedFasterThanTheFramesAllCountInTheOrderTyped) {
         for (int i = 0; i < c.tabs; ++i) actions.push_back({{"at", at}, {"key", "Tab"}});
         actions.push_back({{"at", at}, {"key", "Return"}});
         Outcome r = RunScript(Script(6, actions));
-        const double keysDone = at + static_cast<double>(c.tabs + 2) * k_frame;
+        const double keysDone = at + static_cast<double>(c.tabs + 2) * k_Frame;
         EXPECT_EQ(Events(r.report, "menu").size(), 1u);
         EXPECT_EQ(Events(r.report, "fullscreen").size(), c.fullscreen ? 1u : 0u);
         if (c.quits) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr double k_eps = 1e-6;
+constexpr double k_Eps = 1e-6;
 
 class WindowAutoplayTest : public ::testing::Test {
 protected:
@@ -91,7 +91,7 @@ TEST_F(WindowAutoplayTest, TheBotLooksBeforeItDropsDragsForASecondAndWaitsOutThe
     auto drops = Events("place");
     ASSERT_EQ(choices.size(), 1u);
     // A fresh look of a second once the game goes on, then a drag of 30 frames, released in the next.
-    EXPECT_GE(choices[0]["t"].get<double>() - resumed, 1.0 - k_eps);
+    EXPECT_GE(choices[0]["t"].get<double>() - resumed, 1.0 - k_Eps);
     EXPECT_EQ(drops[0]["frame"].get<long>() - choices[0]["frame"].get<long>(), 31);
     EXPECT_EQ(drops[0]["ok"], true);
     EXPECT_EQ(drops[0]["tile"], choices[0]["tile"]);

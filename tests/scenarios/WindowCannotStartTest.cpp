@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* k_title = "Skerry cannot start";
+constexpr const char* k_Title = "Skerry cannot start";
 
 // The top-level window with that title, or 0.
 Window FindByTitle(Display* d, const char* title) {
@@ -64,7 +64,7 @@ TEST(WindowCannotStartTest, AMissingMapIsSaidInAMessageBoxAndTheProgramExitsThre
     Window box = 0;
     for (int i = 0; i < 100 && !box; ++i) {  // up to 10 s for the program to start
         if (run.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
-        box = FindByTitle(d, k_title);
+        box = FindByTitle(d, k_Title);
     }
     if (!box) {
         XCloseDisplay(d);

@@ -42,8 +42,8 @@ namespace {
 using namespace engine;
 using skerry::GameManager;
 
-constexpr int k_width = Screen::k_DefaultWidth;
-constexpr int k_height = Screen::k_DefaultHeight;
+constexpr int k_Width = Screen::k_DefaultWidth;
+constexpr int k_Height = Screen::k_DefaultHeight;
 
 class WindowGameTest : public ::testing::Test {
 protected:
@@ -58,12 +58,12 @@ protected:
     // and its scene), and opens a real window on the X display with a renderer drawing every frame.
     void OpenGame(const char* title) {
         _engine = skerry_test::MakeGameEngine(_dir.Path() / "config", 1, false);
-        Screen::SetSize(k_width, k_height);
+        Screen::SetSize(k_Width, k_Height);
         _input = std::make_unique<Input>(*_engine);
         skerry::RegisterGame(*_engine);
         _engine->LoadScene(skerry::k_FirstScene);
         std::string error;
-        _window = Window::Open(title, k_width, k_height, error);
+        _window = Window::Open(title, k_Width, k_Height, error);
         ASSERT_TRUE(_window) << error;
         // A DISPLAY that names no server gives SDL's off-screen driver, which xdotool cannot reach.
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
@@ -164,9 +164,9 @@ TEST_F(WindowGameTest, XdotoolDragPlacesTheShopPieceOnTheMap) {
     // Press on the piece, carry it over the tile in steps as a hand would, hold it there while the main
     // thread takes a picture, then let go.
     std::string carry = "xdotool mousemove " + ScreenPoint(from) + " sleep 0.2 mousedown 1 sleep 0.1";
-    constexpr int k_steps = 8;
-    for (int i = 1; i <= k_steps; ++i)
-        carry += " mousemove " + ScreenPoint(from + (to - from) * (static_cast<float>(i) / k_steps)) +
+    constexpr int k_Steps = 8;
+    for (int i = 1; i <= k_Steps; ++i)
+        carry += " mousemove " + ScreenPoint(from + (to - from) * (static_cast<float>(i) / k_Steps)) +
                  " sleep 0.05";
     carry += " sleep 0.3";
     std::atomic<bool> over{false};

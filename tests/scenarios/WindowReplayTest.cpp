@@ -104,9 +104,9 @@ protected:
         EXPECT_TRUE(skerry_app::SlotPiecePoint(choice.Slot, from, why)) << why;
         EXPECT_TRUE(skerry_app::TilePoint(choice.Tile, to, why)) << why;
         std::string moves = "xdotool mousemove " + ScreenPoint(from) + " sleep 0.3 mousedown 1 sleep 0.1";
-        constexpr int k_moves = 30;
-        for (int i = 1; i <= k_moves; ++i)
-            moves += " mousemove " + ScreenPoint(from + (to - from) * (static_cast<float>(i) / k_moves)) +
+        constexpr int k_Moves = 30;
+        for (int i = 1; i <= k_Moves; ++i)
+            moves += " mousemove " + ScreenPoint(from + (to - from) * (static_cast<float>(i) / k_Moves)) +
                      " sleep 0.033";
         moves += " sleep 1 mouseup 1";
         std::printf("  drag slot %s to tile (%d, %d): view (%.0f, %.0f) to (%.0f, %.0f)\n",

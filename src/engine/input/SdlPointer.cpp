@@ -9,8 +9,8 @@
 namespace engine {
 
 namespace {
-constexpr SDL_FingerID k_noFinger = -1;
-SDL_FingerID s_finger = k_noFinger;
+constexpr SDL_FingerID k_NoFinger = -1;
+SDL_FingerID s_finger = k_NoFinger;
 bool s_hadFocus = false;
 
 Vec2 FingerPosition(const SDL_TouchFingerEvent& f) {
@@ -32,7 +32,7 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
                         {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
             return true;
         case SDL_FINGERDOWN:
-            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || s_finger != k_noFinger) return false;
+            if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || s_finger != k_NoFinger) return false;
             s_finger = ev.tfinger.fingerId;
             input.Queue(Input::Phase::Down, FingerPosition(ev.tfinger), true);
             return true;
@@ -42,7 +42,7 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
             return true;
         case SDL_FINGERUP:
             if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID || ev.tfinger.fingerId != s_finger) return false;
-            s_finger = k_noFinger;
+            s_finger = k_NoFinger;
             input.Queue(Input::Phase::Up, FingerPosition(ev.tfinger), true);
             return true;
         case SDL_KEYDOWN:
@@ -66,7 +66,7 @@ bool FeedSdlEvent(Input& input, const SDL_Event& ev) {
                 ev.window.event != SDL_WINDOWEVENT_MINIMIZED && ev.window.event != SDL_WINDOWEVENT_HIDDEN)
                 return false;
             // A press in progress ends with no click; if the player has gone elsewhere, the game pauses.
-            s_finger = k_noFinger;
+            s_finger = k_NoFinger;
             input.QueueCancel();
             if (s_hadFocus) input.QueueWindowLeft();
             return true;

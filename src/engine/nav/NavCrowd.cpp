@@ -25,14 +25,14 @@ namespace engine {
 namespace {
 
 // dtPathCorridor holds fewer than 256 polygons.
-constexpr int k_maxPath = 255;
-constexpr int k_maxStraightPath = k_maxPath + 2;
+constexpr int k_MaxPath = 255;
+constexpr int k_MaxStraightPath = k_MaxPath + 2;
 // Detour's corridor drops corners closer than this, so an agent this near the end has arrived.
-constexpr float k_arrivedDistance = 0.01f;
+constexpr float k_ArrivedDistance = 0.01f;
 // Half-width of the first, cheap look for the ground under a destination.
-constexpr float k_onGroundSearch = 0.01f;
+constexpr float k_OnGroundSearch = 0.01f;
 // After a rebuild, an agent whose square went away keeps walking only if other ground is this close.
-constexpr float k_reseatTolerance = 0.05f;
+constexpr float k_ReseatTolerance = 0.05f;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
@@ -69,7 +69,7 @@ dtCrowdAgentParams ToDetour(const NavAgentParams& params) {
     // Detour's suggested ranges, scaled by the radius; the floors keep a zero radius legal.
     out.collisionQueryRange = std::max(out.radius * 8.0f, 0.1f);
     out.pathOptimizationRange = std::max(out.radius * 30.0f, 1.0f);
-    out.separationWeight = NavCrowd::k_separationWeight;
+    out.separationWeight = NavCrowd::k_SeparationWeight;
     out.updateFlags =
         DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
     if (params.Quality != AvoidanceQuality::None) {
@@ -113,9 +113,9 @@ struct NavCrowd::Impl {
     std::deque<std::uint32_t> Queue;
     bool SearchActive = false;
     dtStatus SearchStatus = 0;
-    int IterationsPerFrame = k_defaultPathIterationsPerFrame;
-    int BudgetLeft = k_defaultPathIterationsPerFrame;
-    float PredictionTime = k_defaultAvoidancePredictionTime;
+    int IterationsPerFrame = k_DefaultPathIterationsPerFrame;
+    int BudgetLeft = k_DefaultPathIterationsPerFrame;
+    float PredictionTime = k_DefaultAvoidancePredictionTime;
 
     Impl(NavMesh& mesh, const NavCrowdSettings& settings) : Mesh(mesh), Settings(settings) {}
 
@@ -131,13 +131,13 @@ struct NavCrowd::Impl {
 
     void ApplyAvoidanceParams() {
         // The sampling presets of Recast's demo crowd tool, cheap to thorough: divisions × rings × depth.
-        static constexpr unsigned char k_presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        static constexpr unsigned char k_Presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
         for (int i = 0; i < 4; ++i) {
             dtObstacleAvoidanceParams params = *Crowd->getObstacleAvoidanceParams(i);
             params.velBias = 0.5f;
-            params.adaptiveDivs = k_presets[i][0];
-            params.adaptiveRings = k_presets[i][1];
-            params.adaptiveDepth = k_presets[i][2];
+            params.adaptiveDivs = k_Presets[i][0];
+            params.adaptiveRings = k_Presets[i][1];
+            params.adaptiveDepth = k_Presets[i][2];
             params.horizTime = PredictionTime;
             Crowd->setObstacleAvoidanceParams(i, &params);
         }
@@ -298,7 +298,7 @@ struct NavCrowd::Impl {
         const float radius = Settings.DestinationSearchRadius;
         dtPolyRef ref = 0;
         // Most destinations lie on the ground; a small box looks at one square instead of dozens.
-        std::optional<Vec3> ground = Ground(target, k_onGroundSearch, radius, &ref);
+        std::optional<Vec3> ground = Ground(target, k_OnGroundSearch, radius, &ref);
         if (!ground) ground = Ground(target, radius, radius, &ref);
         if (!ground) return false;
         slot.Requested = target;
@@ -331,7 +331,7 @@ struct NavCrowd::Impl {
         if (target == slot.Requested) return true;
         dtPolyRef ref = 0;
         const std::optional<Vec3> ground =
-            Ground(target, k_onGroundSearch, Settings.DestinationSearchRadius, &ref);
+            Ground(target, k_OnGroundSearch, Settings.DestinationSearchRadius, &ref);
         if (!ground || !Planner->isValidPolyRef(agent->corridor.getLastPoly(), &Filter()))
             return Aim(index, target);
         const float to[3] = {ground->x, ground->y, ground->z};
@@ -339,7 +339,7 @@ struct NavCrowd::Impl {
         const float* end = agent->corridor.getTarget();
         // A wall in the way stops the slide short: only a search finds the way round.
         if (agent->corridor.getLastPoly() != ref ||
-            dtVdist2DSqr(end, to) > k_arrivedDistance * k_arrivedDistance)
+            dtVdist2DSqr(end, to) > k_ArrivedDistance * k_ArrivedDistance)
             return Aim(index, target);
         slot.Requested = target;
         slot.Target = ToVec3(end);
@@ -368,10 +368,10 @@ struct NavCrowd::Impl {
                 if (dtStatusInProgress(SearchStatus)) return false;
             }
             SearchActive = false;
-            dtPolyRef path[k_maxPath];
+            dtPolyRef path[k_MaxPath];
             int count = 0;
             if (dtStatusSucceed(SearchStatus)) {
-                SearchStatus = Planner->finalizeSlicedFindPath(path, &count, k_maxPath);
+                SearchStatus = Planner->finalizeSlicedFindPath(path, &count, k_MaxPath);
             }
             if (dtStatusFailed(SearchStatus) || count == 0) {
                 Stop(index);
@@ -425,10 +425,10 @@ struct NavCrowd::Impl {
         const float* end = agent.corridor.getTarget();
         // Within one convex polygon the straight line is the path (most chases end on a shared square).
         if (agent.corridor.getPathCount() == 1) return Distance(agent.npos, end);
-        float points[k_maxStraightPath * 3];
+        float points[k_MaxStraightPath * 3];
         int count = 0;
         Planner->findStraightPath(agent.npos, end, agent.corridor.getPath(), agent.corridor.getPathCount(),
-                                  points, nullptr, nullptr, &count, k_maxStraightPath, 0);
+                                  points, nullptr, nullptr, &count, k_MaxStraightPath, 0);
         if (count == 0) return Distance(agent.npos, end);
         float length = Distance(agent.npos, points);
         for (int i = 1; i < count; ++i) length += Distance(&points[(i - 1) * 3], &points[i * 3]);
@@ -472,7 +472,7 @@ struct NavCrowd::Impl {
 NavCrowd::NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings)
     : _impl(std::make_unique<Impl>(mesh, settings)) {
     Impl& impl = *_impl;
-    impl.Settings.MostAgents = std::clamp(impl.Settings.MostAgents, 1, k_mostAgents);
+    impl.Settings.MostAgents = std::clamp(impl.Settings.MostAgents, 1, k_MostAgents);
     impl.Settings.InitialCapacity = std::clamp(impl.Settings.InitialCapacity, 1, impl.Settings.MostAgents);
     impl.Settings.MaxAgentRadius = std::max(0.01f, impl.Settings.MaxAgentRadius);
     impl.Crowd.reset(dtAllocCrowd());
@@ -637,7 +637,7 @@ float NavCrowd::RemainingDistance(NavAgentId id) const {
     }
     if (!IsSteering(agent.targetState)) return 0;
     const float length = _impl->PathLength(agent);
-    return length <= k_arrivedDistance ? 0 : length;
+    return length <= k_ArrivedDistance ? 0 : length;
 }
 
 void NavCrowd::ClearPath(NavAgentId id) {
@@ -704,7 +704,7 @@ void NavCrowd::OnMeshChanged() {
         if (!agent) continue;
         if (!detourMesh->isValidPolyRef(agent->corridor.getFirstPoly())) {
             const Vec3 position = ToVec3(agent->npos);
-            if (!impl.Ground(position, k_reseatTolerance, impl.Settings.AttachVerticalTolerance)) {
+            if (!impl.Ground(position, k_ReseatTolerance, impl.Settings.AttachVerticalTolerance)) {
                 impl.Detach(i);
                 continue;
             }

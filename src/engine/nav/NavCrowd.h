@@ -34,15 +34,15 @@ struct NavAgentId {
 };
 
 // Detour's neighbour grid names agents by 16-bit numbers.
-inline constexpr int k_mostAgents = 65535;
+inline constexpr int k_MostAgents = 65535;
 
 struct NavCrowdSettings {
     // Room for agents standing on the mesh at the start. More may exist at any time; when one more must
     // stand on the mesh, the crowd doubles its room and keeps every agent just as it was.
     int InitialCapacity = 128;
     // Most agents on the mesh at once; one switched on beyond them is refused (it stays off the mesh, and
-    // the refusal is reported once on stderr). At most k_mostAgents.
-    int MostAgents = k_mostAgents;
+    // the refusal is reported once on stderr). At most k_MostAgents.
+    int MostAgents = k_MostAgents;
     // The largest radius of an agent; sizes Detour's neighbour grid.
     float MaxAgentRadius = 0.5f;
     // An agent switched on or warped this close to the ground (across / up or down) is put onto it.
@@ -75,10 +75,10 @@ struct NavCrowdSettings {
 // rings × depth: Low 5×2×1, Medium 5×2×2, Good 7×2×3, High 7×3×3); None switches avoidance off.
 class NavCrowd {
 public:
-    static constexpr int k_defaultPathIterationsPerFrame = 100;
-    static constexpr float k_defaultAvoidancePredictionTime = 2.5f;
+    static constexpr int k_DefaultPathIterationsPerFrame = 100;
+    static constexpr float k_DefaultAvoidancePredictionTime = 2.5f;
     // How strongly agents push apart; 2 deadlocks two agents passing in a one-square corridor.
-    static constexpr float k_separationWeight = 0.3f;
+    static constexpr float k_SeparationWeight = 0.3f;
 
     // The mesh must outlive the crowd.
     explicit NavCrowd(NavMesh& mesh, const NavCrowdSettings& settings = {});

@@ -17,14 +17,14 @@ namespace engine {
 namespace {
 
 // Detour's default filter skips polygons whose flags are 0.
-constexpr unsigned short k_walkableFlag = 1;
+constexpr unsigned short k_WalkableFlag = 1;
 // Quad corners are stored in cells of 1/16 of a square, which is exact in binary.
-constexpr unsigned short k_cellsPerSide = 16;
-constexpr float k_cellSize = NavMesh::k_squareSize / k_cellsPerSide;
+constexpr unsigned short k_CellsPerSide = 16;
+constexpr float k_CellSize = NavMesh::k_SquareSize / k_CellsPerSide;
 // Heights of two squares that count as the same height.
-constexpr float k_sameHeight = 1e-4f;
+constexpr float k_SameHeight = 1e-4f;
 // Our own query only looks for nearest polygons, which needs no search nodes; Detour wants some.
-constexpr int k_queryNodes = 64;
+constexpr int k_QueryNodes = 64;
 
 const dtQueryFilter& Filter() {
     static const dtQueryFilter s_filter;
@@ -42,7 +42,7 @@ void NavMesh::DetourDeleter::operator()(dtNavMeshQuery* query) const {
 
 NavMesh::NavMesh(const NavMeshSettings& settings)
     : _settings(settings),
-      _corner(settings.LatticeOrigin - Vec3(k_squareSize * 0.5f, 0, k_squareSize * 0.5f)),
+      _corner(settings.LatticeOrigin - Vec3(k_SquareSize * 0.5f, 0, k_SquareSize * 0.5f)),
       _mesh(dtAllocNavMesh()),
       _query(dtAllocNavMeshQuery()) {
     _settings.MaxSquares = std::max(1, _settings.MaxSquares);
@@ -50,13 +50,13 @@ NavMesh::NavMesh(const NavMeshSettings& settings)
     params.orig[0] = _corner.x;
     params.orig[1] = _corner.y;
     params.orig[2] = _corner.z;
-    params.tileWidth = k_squareSize;
-    params.tileHeight = k_squareSize;
+    params.tileWidth = k_SquareSize;
+    params.tileHeight = k_SquareSize;
     params.maxTiles = _settings.MaxSquares;
     params.maxPolys = 1;
     [[maybe_unused]] dtStatus status = _mesh->init(&params);
     assert(dtStatusSucceed(status));
-    status = _query->init(_mesh.get(), k_queryNodes);
+    status = _query->init(_mesh.get(), k_QueryNodes);
     assert(dtStatusSucceed(status));
 }
 
@@ -66,13 +66,13 @@ NavMesh::~NavMesh() {
 
 Vec2i NavMesh::CellOf(Vec3 point) const {
     // Doubles keep points that sit exactly on a lattice line from flipping cells by rounding.
-    return {static_cast<int>(std::floor((double(point.x) - _corner.x) / k_squareSize)),
-            static_cast<int>(std::floor((double(point.z) - _corner.z) / k_squareSize))};
+    return {static_cast<int>(std::floor((double(point.x) - _corner.x) / k_SquareSize)),
+            static_cast<int>(std::floor((double(point.z) - _corner.z) / k_SquareSize))};
 }
 
 Vec3 NavMesh::CellCentre(Vec2i cell, float height) const {
-    return {static_cast<float>(_corner.x + (cell.X + 0.5) * k_squareSize), height,
-            static_cast<float>(_corner.z + (cell.Y + 0.5) * k_squareSize)};
+    return {static_cast<float>(_corner.x + (cell.X + 0.5) * k_SquareSize), height,
+            static_cast<float>(_corner.z + (cell.Y + 0.5) * k_SquareSize)};
 }
 
 bool NavMesh::HasSquare(Vec3 point) const {
@@ -91,7 +91,7 @@ bool NavMesh::Rebuild(std::span<const Vec3> squareCentres) {
     // Removing first frees tile slots for the squares that come in.
     for (auto it = _squares.begin(); it != _squares.end();) {
         auto want = wanted.find(it->first);
-        if (want != wanted.end() && std::fabs(want->second - it->second.Height) <= k_sameHeight) {
+        if (want != wanted.end() && std::fabs(want->second - it->second.Height) <= k_SameHeight) {
             ++it;
             continue;
         }
@@ -118,12 +118,12 @@ bool NavMesh::Rebuild(std::span<const Vec3> squareCentres) {
 
 bool NavMesh::AddSquare(Cell cell, float height) {
     // Corners run clockwise seen from above, as Detour expects; edge j goes from corner j to j + 1.
-    const unsigned short n = k_cellsPerSide;
+    const unsigned short n = k_CellsPerSide;
     const unsigned short verts[4 * 3] = {0, 0, 0, 0, 0, n, n, 0, n, n, 0, 0};
     // Every edge is a portal (0x8000 | side: 0 = -x, 1 = +z, 2 = +x, 3 = -z); one without a neighbour
     // links to nothing, and Detour treats it as a wall.
     const unsigned short polys[2 * 4] = {0, 1, 2, 3, 0x8000 | 0, 0x8000 | 1, 0x8000 | 2, 0x8000 | 3};
-    const unsigned short flags[1] = {k_walkableFlag};
+    const unsigned short flags[1] = {k_WalkableFlag};
     const unsigned char areas[1] = {0};
 
     dtNavMeshCreateParams params{};
@@ -137,18 +137,18 @@ bool NavMesh::AddSquare(Cell cell, float height) {
     params.tileX = cell.first;
     params.tileY = cell.second;
     params.tileLayer = 0;
-    params.bmin[0] = static_cast<float>(double(_corner.x) + cell.first * double(k_squareSize));
+    params.bmin[0] = static_cast<float>(double(_corner.x) + cell.first * double(k_SquareSize));
     params.bmin[1] = height;
-    params.bmin[2] = static_cast<float>(double(_corner.z) + cell.second * double(k_squareSize));
-    params.bmax[0] = params.bmin[0] + k_squareSize;
-    params.bmax[1] = height + k_cellSize;
-    params.bmax[2] = params.bmin[2] + k_squareSize;
+    params.bmin[2] = static_cast<float>(double(_corner.z) + cell.second * double(k_SquareSize));
+    params.bmax[0] = params.bmin[0] + k_SquareSize;
+    params.bmax[1] = height + k_CellSize;
+    params.bmax[2] = params.bmin[2] + k_SquareSize;
     params.walkableHeight = 1.0f;
     params.walkableRadius = 0.0f;
     // Detour joins two portals whose heights differ by up to twice the climb.
-    params.walkableClimb = k_maxStep * 0.5f;
-    params.cs = k_cellSize;
-    params.ch = k_cellSize;
+    params.walkableClimb = k_MaxStep * 0.5f;
+    params.cs = k_CellSize;
+    params.ch = k_CellSize;
     // One polygon: a bounding-volume tree would only add a lookup.
     params.buildBvTree = false;
 

@@ -36,12 +36,12 @@ struct NavMeshSettings {
 // square depend on its neighbours. Agents' centres may therefore reach the very edge of the ground.
 class NavMesh {
 public:
-    static constexpr float k_squareSize = 1.0f;
+    static constexpr float k_SquareSize = 1.0f;
     // Default tolerances of IsOnMesh: how far off the ground a point may be and still count as on it.
-    static constexpr float k_onMeshHorizontal = 0.05f;
-    static constexpr float k_onMeshVertical = 0.5f;
+    static constexpr float k_OnMeshHorizontal = 0.05f;
+    static constexpr float k_OnMeshVertical = 0.5f;
     // Neighbouring squares join only when their heights differ by at most this much.
-    static constexpr float k_maxStep = 0.25f;
+    static constexpr float k_MaxStep = 0.25f;
 
     explicit NavMesh(const NavMeshSettings& settings = {});
     // Every NavCrowd made over this mesh must be destroyed first.
@@ -68,8 +68,8 @@ public:
 
     // Whether the point lies on the ground: a point of the mesh is at most horizontalTolerance away
     // across the x–z plane and at most verticalTolerance above or below it.
-    bool IsOnMesh(Vec3 point, float horizontalTolerance = k_onMeshHorizontal,
-                  float verticalTolerance = k_onMeshVertical) const;
+    bool IsOnMesh(Vec3 point, float horizontalTolerance = k_OnMeshHorizontal,
+                  float verticalTolerance = k_OnMeshVertical) const;
     // The point of the ground nearest to the given one, looking at most horizontalRange away across the
     // x–z plane and verticalRange up or down; empty when there is no ground in that box.
     std::optional<Vec3> NearestPoint(Vec3 point, float horizontalRange, float verticalRange) const;

@@ -53,13 +53,13 @@ void Unfilter(int filter, const unsigned char* in, unsigned char* out, const uns
             break;
     }
 #if defined(__SSE2__)
-    static const unsigned char k_zeros[4] = {0, 0, 0, 0};
+    static const unsigned char k_Zeros[4] = {0, 0, 0, 0};
     const __m128i zero = _mm_setzero_si128();
     __m128i a = zero;  // the pixel to the left, 16 bits a channel
     __m128i c = zero;  // the pixel above-left
     for (size_t i = 0; i < bytes; i += 4) {
         __m128i x = _mm_unpacklo_epi8(Load4(in + i), zero);
-        __m128i b = _mm_unpacklo_epi8(Load4(up ? up + i : k_zeros), zero);
+        __m128i b = _mm_unpacklo_epi8(Load4(up ? up + i : k_Zeros), zero);
         __m128i pred;
         if (filter == 1) {
             pred = a;
@@ -106,8 +106,8 @@ void Unfilter(int filter, const unsigned char* in, unsigned char* out, const uns
 }  // namespace
 
 std::string CheckPng(const std::vector<unsigned char>& data, int& width, int& height) {
-    static constexpr std::array<unsigned char, 8> k_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (data.size() < 8 || !std::equal(k_signature.begin(), k_signature.end(), data.begin()))
+    static constexpr std::array<unsigned char, 8> k_Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data.size() < 8 || !std::equal(k_Signature.begin(), k_Signature.end(), data.begin()))
         return "not a PNG file";
     size_t at = 8;
     bool first = true;

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 // Below PNG's limit of 2^31 - 1 bytes a chunk; a larger stream is split over several IDAT chunks.
-constexpr size_t k_maxChunk = size_t{1} << 30;
+constexpr size_t k_MaxChunk = size_t{1} << 30;
 
 void Put32(std::string& out, uint32_t v) {
     const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
@@ -90,7 +90,7 @@ bool PngRows::Encode(int width, int height, std::string& out, std::string& error
         return false;
     }
 
-    out.reserve(8 + 25 + packedSize + 12 * (packedSize / k_maxChunk + 1) + 12);
+    out.reserve(8 + 25 + packedSize + 12 * (packedSize / k_MaxChunk + 1) + 12);
     out.append("\x89PNG\r\n\x1a\n", 8);
     unsigned char header[13];
     const auto w = static_cast<uint32_t>(width);
@@ -105,8 +105,8 @@ bool PngRows::Encode(int width, int height, std::string& out, std::string& error
     header[11] = 0;  // the adaptive filters (here always None)
     header[12] = 0;  // not interlaced
     PutChunk(out, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < packedSize; at += k_maxChunk)
-        PutChunk(out, "IDAT", _packed.get() + at, std::min(k_maxChunk, packedSize - at));
+    for (size_t at = 0; at < packedSize; at += k_MaxChunk)
+        PutChunk(out, "IDAT", _packed.get() + at, std::min(k_MaxChunk, packedSize - at));
     PutChunk(out, "IEND", nullptr, 0);
     return true;
 }

@@ -24,7 +24,7 @@ namespace engine {
 
 namespace {
 // Text textures unused for this many renders are dropped (a counting label makes a new one each step).
-constexpr long k_textKeepRenders = 90;
+constexpr long k_TextKeepRenders = 90;
 
 Uint8 To8(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -119,14 +119,14 @@ Box Union(const Box& a, const Box& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
-constexpr float k_all = 1e9f;
+constexpr float k_All = 1e9f;
 
 // The logical rectangle a command may touch, with a margin for rounding: its own rectangle, or for a
 // text `drawn`, the rectangle its picture is drawn in (text may run past its own).
 Box BoxOf(const DrawCommand& c, const LocalRect* drawn = nullptr) {
-    constexpr float k_margin = 3;
+    constexpr float k_Margin = 3;
     // Text whose picture is not known is taken to touch everything.
-    if (c.Type == DrawCommand::Kind::Text && !drawn) return {-k_all, -k_all, k_all, k_all};
+    if (c.Type == DrawCommand::Kind::Text && !drawn) return {-k_All, -k_All, k_All, k_All};
     const LocalRect& r = drawn ? *drawn : c.Rect;
     Vec2 corners[4] = {c.ToScreen.Apply({r.X, r.Y}), c.ToScreen.Apply({r.X + r.W, r.Y}),
                        c.ToScreen.Apply({r.X, r.Y + r.H}), c.ToScreen.Apply({r.X + r.W, r.Y + r.H})};
@@ -137,12 +137,12 @@ Box BoxOf(const DrawCommand& c, const LocalRect* drawn = nullptr) {
         b.x1 = std::max(b.x1, p.x);
         b.y1 = std::max(b.y1, p.y);
     }
-    return {b.x0 - k_margin, b.y0 - k_margin, b.x1 + k_margin, b.y1 + k_margin};
+    return {b.x0 - k_Margin, b.y0 - k_Margin, b.x1 + k_Margin, b.y1 + k_Margin};
 }
 
-// Joins overlapping rectangles until none overlap; more than k_maxRects become their bounding box.
+// Joins overlapping rectangles until none overlap; more than k_MaxRects become their bounding box.
 void Merge(std::vector<Box>& boxes) {
-    constexpr size_t k_maxRects = 24;
+    constexpr size_t k_MaxRects = 24;
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < boxes.size() && !joined; ++i)
@@ -154,7 +154,7 @@ void Merge(std::vector<Box>& boxes) {
                     break;
                 }
     }
-    if (boxes.size() > k_maxRects) {
+    if (boxes.size() > k_MaxRects) {
         Box all = boxes[0];
         for (const Box& b : boxes) all = Union(all, b);
         boxes.assign(1, all);
@@ -301,7 +301,7 @@ void Renderer::PaintIntoFrame(bool wholeTarget) {
             const Box& b = now[i].second;
             const Affine2& m = _commands[i].ToScreen;
             bool plain = m.X.x > 0 && m.Y.y > 0 && std::fabs(m.X.y) < 1e-3f && std::fabs(m.Y.x) < 1e-3f;
-            if (!plain || b.x1 - b.x0 > 2 * k_all) return b.Area() > 4 * view.Area() ? view.Area() : b.Area();
+            if (!plain || b.x1 - b.x0 > 2 * k_All) return b.Area() > 4 * view.Area() ? view.Area() : b.Area();
             Box in{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
                    std::min(b.y1, clip.y1)};
             return in.x1 > in.x0 && in.y1 > in.y0 ? in.Area() : 0.0f;
@@ -449,7 +449,7 @@ bool Touches(SDL_Renderer* r, Vec2 o, Vec2 ex, Vec2 ey) {
         x1 = std::min(x1, static_cast<float>(clip.x + clip.w));
         y1 = std::min(y1, static_cast<float>(clip.y + clip.h));
     }
-    constexpr float k_spare = 2;
+    constexpr float k_Spare = 2;
     const Vec2 c[4] = {o, o + ex, o + ey, o + ex + ey};
     float minX = c[0].x;
     float maxX = c[0].x;
@@ -461,7 +461,7 @@ bool Touches(SDL_Renderer* r, Vec2 o, Vec2 ex, Vec2 ey) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    return maxX > x0 - k_spare && minX < x1 + k_spare && maxY > y0 - k_spare && minY < y1 + k_spare;
+    return maxX > x0 - k_Spare && minX < x1 + k_Spare && maxY > y0 - k_Spare && minY < y1 + k_Spare;
 }
 
 // The 32-bit pixels of a locked texture, read with bilinear filtering; a sample past the edge takes the
@@ -953,10 +953,10 @@ void Renderer::CopyUncovered(SDL_Texture* texture, const SDL_Rect& src, const SD
         return;
     }
     // Past this many pieces the rest is drawn as it is: the same pixels, a little more work.
-    constexpr size_t k_maxPieces = 32;
+    constexpr size_t k_MaxPieces = 32;
     _pieces.assign(1, dst);
     std::vector<SDL_Rect> next;
-    for (; later != _covers.end() && !_pieces.empty() && _pieces.size() <= k_maxPieces; ++later) {
+    for (; later != _covers.end() && !_pieces.empty() && _pieces.size() <= k_MaxPieces; ++later) {
         if (!SDL_HasIntersection(&dst, &later->rect)) continue;
         next.clear();
         for (const SDL_Rect& p : _pieces) Subtract(p, later->rect, next);
@@ -989,7 +989,7 @@ void Renderer::FindCovers(const std::vector<char>* drawn) {
 
 bool Renderer::CoverOf(const DrawCommand& c, SDL_Rect& out) {
     // Smaller covers hide too little to pay for the pieces they cut.
-    constexpr int k_least = 24;
+    constexpr int k_Least = 24;
     if (c.Type == DrawCommand::Kind::Text || !c.Tex || c.Transient || To8(c.Color.a) != 255) return false;
     DeviceTexture* device = Device(c.Tex);
     if (!device || !device->normal) return false;
@@ -999,7 +999,7 @@ bool Renderer::CoverOf(const DrawCommand& c, SDL_Rect& out) {
     const Vec2 ey = c.ToScreen.ApplyVector({0, c.Rect.H});
     if (Length(ex) < 1e-3f || Length(ey) < 1e-3f || !Touches(_sdl, o, ex, ey)) return false;
     const Placement p = Place(device->normal, src, o, ex, ey);
-    if (p.turned || p.snapped.w < k_least || p.snapped.h < k_least) return false;
+    if (p.turned || p.snapped.w < k_Least || p.snapped.h < k_Least) return false;
     // As DrawQuad draws it: a kept stretched copy, copied 1:1 (a tint multiplied in keeps its alpha).
     const ScaledTexture* scaled = Scaled(device->normal, src, p.snapped.w, p.snapped.h, p.flip);
     if (!scaled || !scaled->key) return false;
@@ -1019,7 +1019,7 @@ bool Renderer::CoverOf(const DrawCommand& c, SDL_Rect& out) {
             SDL_UnlockTexture(kept.texture);
         }
     }
-    if (kept.solid.w < k_least || kept.solid.h < k_least) return false;
+    if (kept.solid.w < k_Least || kept.solid.h < k_Least) return false;
     out = {p.snapped.x + kept.solid.x, p.snapped.y + kept.solid.y, kept.solid.w, kept.solid.h};
     return true;
 }
@@ -1260,7 +1260,7 @@ bool Renderer::Round(SDL_Texture* texture, const SDL_Rect& src) {
             static_cast<const uint8_t*>(pixels), pitch, src.x, src.y, src.w, src.h, AlphaMask(format)};
         // Round when every pixel, weighed by its alpha, matches the picture turned about its centre by
         // a few angles that no square, star or spark survives, within what the filtering blurs.
-        constexpr int k_tolerance = 40;
+        constexpr int k_Tolerance = 40;
         round = view.alphaMask != 0;
         const float half = 0.5f * static_cast<float>(src.w);
         for (float degrees : {45.0f, 30.0f, 17.0f}) {
@@ -1278,7 +1278,7 @@ bool Renderer::Round(SDL_Texture* texture, const SDL_Rect& src) {
                     for (int k = 0; k < 32 && round; k += 8) {
                         const int pa = static_cast<int>((a >> k) & 0xff) * (k == shift ? 255 : aa);
                         const int pb = static_cast<int>((b >> k) & 0xff) * (k == shift ? 255 : ba);
-                        round = std::abs(pa - pb) <= k_tolerance * 255;
+                        round = std::abs(pa - pb) <= k_Tolerance * 255;
                     }
                 }
         }
@@ -1389,7 +1389,7 @@ const Renderer::TextTexture* Renderer::Text(const std::string& text, int pixelSi
 
 void Renderer::DropUnused() {
     for (auto it = _texts.begin(); it != _texts.end();) {
-        if (it->second.lastUsed + k_textKeepRenders < _renders) {
+        if (it->second.lastUsed + k_TextKeepRenders < _renders) {
             if (it->second.texture) Forget(it->second.texture);
             it = _texts.erase(it);
         } else {

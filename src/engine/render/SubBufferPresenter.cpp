@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 // The window data under which a window's presenter is found.
-constexpr const char* k_windowKey = "engine.SubBufferPresenter";
+constexpr const char* k_WindowKey = "engine.SubBufferPresenter";
 
 // GLX's functions, reached through SDL so that the engine links no GL library of its own. Display
 // and context pointers stay opaque: nothing here needs Xlib's headers.
@@ -22,7 +22,7 @@ using GetCurrentContext = void* (*)();
 using GetCurrentDrawable = unsigned long (*)();
 using QueryContext = int (*)(void* display, void* context, int attribute, int* value);
 using QueryExtensionsString = const char* (*)(void* display, int screen);
-constexpr int k_glxScreen = 0x800C;  // GLX_SCREEN
+constexpr int k_GlxScreen = 0x800C;  // GLX_SCREEN
 
 template <typename F>
 F Proc(const char* name) {
@@ -99,7 +99,7 @@ std::unique_ptr<SubBufferPresenter> SubBufferPresenter::Make(SDL_Window* window,
     calls.drawable = drawable();
     void* c = context();
     int screen = 0;
-    if (!calls.display || !c || !calls.drawable || query(calls.display, c, k_glxScreen, &screen) != 0)
+    if (!calls.display || !c || !calls.drawable || query(calls.display, c, k_GlxScreen, &screen) != 0)
         return nullptr;
     // GLX hands out an entry point for any name; only the extension string says it works.
     if (!HasWord(extensions(calls.display, screen), "GLX_MESA_copy_sub_buffer")) return nullptr;
@@ -117,7 +117,7 @@ std::unique_ptr<SubBufferPresenter> SubBufferPresenter::Make(SDL_Window* window,
     }
     std::unique_ptr<SubBufferPresenter> p(
         new SubBufferPresenter(window, renderer, SDL_GL_GetCurrentContext(), calls));
-    SDL_SetWindowData(window, k_windowKey, p.get());
+    SDL_SetWindowData(window, k_WindowKey, p.get());
     return p;
 }
 
@@ -129,13 +129,13 @@ SubBufferPresenter::SubBufferPresenter(SDL_Window* window, SDL_Renderer* rendere
 }
 
 SubBufferPresenter::~SubBufferPresenter() {
-    if (SDL_GetWindowData(_window, k_windowKey) == this) SDL_SetWindowData(_window, k_windowKey, nullptr);
+    if (SDL_GetWindowData(_window, k_WindowKey) == this) SDL_SetWindowData(_window, k_WindowKey, nullptr);
     SDL_UnloadObject(_calls->xlib);
 }
 
 SubBufferPresenter* SubBufferPresenter::Of(SDL_Renderer* renderer) {
     SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
-    return window ? static_cast<SubBufferPresenter*>(SDL_GetWindowData(window, k_windowKey)) : nullptr;
+    return window ? static_cast<SubBufferPresenter*>(SDL_GetWindowData(window, k_WindowKey)) : nullptr;
 }
 
 void SubBufferPresenter::NoteChanged(const SDL_Rect& place) {

@@ -52,7 +52,7 @@ public:
     void Present();
     // False once the display refused copies again and again although GL had swapped in between (a
     // GL that never takes the window's new size): the window must be presented by swaps from then on.
-    bool Active() const { return _refusals < k_refusalsToGiveUp; }
+    bool Active() const { return _refusals < k_RefusalsToGiveUp; }
     // Presents since creation that sent only some places, those that sent all, and swaps.
     long PartialPresents() const { return _partialPresents; }
     long WholePresents() const { return _wholePresents; }
@@ -70,7 +70,7 @@ private:
     std::vector<SDL_Rect> _places;
     int _width = 0;  // the output's size at the last present
     int _height = 0;
-    static constexpr int k_refusalsToGiveUp = 3;
+    static constexpr int k_RefusalsToGiveUp = 3;
     bool _whole = true;
     bool _lost = false;
     int _refusals = 0;  // copies refused in a row

@@ -143,7 +143,7 @@ bool FullscreenByWindowManager(SDL_Window* window) {
     bool managed = true;
     if (intern && root && get && release) {
         void* display = info.info.x11.display;
-        constexpr unsigned long k_windowType = 33;  // XA_WINDOW
+        constexpr unsigned long k_WindowType = 33;  // XA_WINDOW
         const unsigned long check = intern(display, "_NET_SUPPORTING_WM_CHECK", 1);
         // The window a property names, or 0.
         auto named = [&](unsigned long on) {
@@ -151,8 +151,8 @@ bool FullscreenByWindowManager(SDL_Window* window) {
             int format = 0;
             unsigned char* data = nullptr;
             unsigned long w = 0;
-            if (get(display, on, check, 0, 1, 0, k_windowType, &type, &format, &count, &after, &data) == 0 &&
-                data && type == k_windowType && format == 32 && count == 1)
+            if (get(display, on, check, 0, 1, 0, k_WindowType, &type, &format, &count, &after, &data) == 0 &&
+                data && type == k_WindowType && format == 32 && count == 1)
                 w = *reinterpret_cast<unsigned long*>(data);
             if (data) release(data);
             return w;
@@ -224,8 +224,8 @@ private:
 }  // namespace
 
 int SoftwareGlThreads(long long displayPixels, int cores) {
-    constexpr long long k_fullHd = 1920LL * 1080;
-    const long long halves = (2 * std::max(0LL, displayPixels) + k_fullHd - 1) / k_fullHd;
+    constexpr long long k_FullHd = 1920LL * 1080;
+    const long long halves = (2 * std::max(0LL, displayPixels) + k_FullHd - 1) / k_FullHd;
     const int most = std::max(1, cores);
     return static_cast<int>(std::clamp<long long>(halves, std::min(2, most), most));
 }

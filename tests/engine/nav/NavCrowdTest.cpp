@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-constexpr float k_dt = 1.0f / 30.0f;
-const NavMeshSettings k_mapLattice{{-2.5f, 0, -2.8f}, 64};
+constexpr float k_Dt = 1.0f / 30.0f;
+const NavMeshSettings k_MapLattice{{-2.5f, 0, -2.8f}, 64};
 
 std::vector<Vec3> Squares(const NavMesh& mesh, std::initializer_list<Vec2i> cells, float height = 0) {
     std::vector<Vec3> centres;
@@ -28,7 +28,7 @@ float Horizontal(Vec3 a, Vec3 b) {
 
 // A mesh and a crowd over it, declared so that the crowd goes first.
 struct World {
-    NavMesh Mesh{k_mapLattice};
+    NavMesh Mesh{k_MapLattice};
     NavCrowd Crowd;
 
     explicit World(std::initializer_list<Vec2i> cells, const NavCrowdSettings& settings = {})
@@ -39,8 +39,8 @@ struct World {
 
     // Steps until done() holds, checking every frame; false if it never did within the time.
     bool StepUntil(const std::function<bool()>& done, float seconds, const std::function<void()>& each = {}) {
-        for (int frame = 0; frame < static_cast<int>(seconds / k_dt); ++frame) {
-            Crowd.Update(k_dt);
+        for (int frame = 0; frame < static_cast<int>(seconds / k_Dt); ++frame) {
+            Crowd.Update(k_Dt);
             if (each) each();
             if (done()) return true;
         }
@@ -53,14 +53,14 @@ struct World {
 };
 
 // An L of five squares: along row 0 from column 0 to 2, then up column 2 to row 2.
-const std::initializer_list<Vec2i> k_lShape = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
+const std::initializer_list<Vec2i> k_LShape = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
 // From the centre of (0,0) to the centre of (2,2) the path bends at the inner corner, 1.5 across and 0.5
 // up from the start: two legs of sqrt(1.5² + 0.5²).
-const float k_lPathLength = 2.0f * std::sqrt(2.5f);
+const float k_LPathLength = 2.0f * std::sqrt(2.5f);
 
 TEST(NavCrowdTest, WalksAroundTheCornerAndStopsWithinItsStoppingDistance) {
     for (float stop : {0.0f, 0.3f, 0.6f}) {
-        World world(k_lShape);
+        World world(k_LShape);
         NavAgentParams params;
         params.StoppingDistance = stop;
         const NavAgentId agent = world.Crowd.AddAgent(world.At({0, 0}), params);
@@ -86,11 +86,11 @@ TEST(NavCrowdTest, WalksAroundTheCornerAndStopsWithinItsStoppingDistance) {
 }
 
 TEST(NavCrowdTest, RemainingDistanceIsThePathLengthAndShrinksAlongTheWalk) {
-    World world(k_lShape);
+    World world(k_LShape);
     const NavAgentId agent = world.Crowd.AddAgent(world.At({0, 0}));
     ASSERT_TRUE(world.Crowd.SetDestination(agent, world.At({2, 2})));
     ASSERT_FALSE(world.Crowd.IsPathPending(agent));
-    EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_lPathLength, 1e-3f);
+    EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_LPathLength, 1e-3f);
 
     float previous = world.Crowd.RemainingDistance(agent);
     float walked = 0;
@@ -105,8 +105,8 @@ TEST(NavCrowdTest, RemainingDistanceIsThePathLengthAndShrinksAlongTheWalk) {
                         last = world.Crowd.Position(agent);
                         // Walked plus remaining never falls short of the path, and only exceeds it by corner
                         // rounding.
-                        matchesWalk = matchesWalk && walked + remaining >= k_lPathLength - 0.02f &&
-                                      walked + remaining <= k_lPathLength + 0.3f;
+                        matchesWalk = matchesWalk && walked + remaining >= k_LPathLength - 0.02f &&
+                                      walked + remaining <= k_LPathLength + 0.3f;
                         previous = remaining;
                     });
     EXPECT_TRUE(shrinking);
@@ -120,7 +120,7 @@ TEST(NavCrowdTest, PathIsPendingOnlyWhenTheFrameBudgetRunsOut) {
         bool pendingAtOnce;
     };
     for (const Case c : {Case{500, false}, Case{1, true}}) {
-        World world(k_lShape);
+        World world(k_LShape);
         world.Crowd.SetPathIterationsPerFrame(c.iterationsPerFrame);
         const NavAgentId agent = world.Crowd.AddAgent(world.At({0, 0}));
         ASSERT_TRUE(world.Crowd.SetDestination(agent, world.At({2, 2})));
@@ -129,13 +129,13 @@ TEST(NavCrowdTest, PathIsPendingOnlyWhenTheFrameBudgetRunsOut) {
         if (c.pendingAtOnce) {
             // Until planned, the straight line to the destination stands in for the path.
             EXPECT_NEAR(world.Crowd.RemainingDistance(agent), 2.0f * std::sqrt(2.0f), 1e-3f);
-            world.Crowd.Update(k_dt);
+            world.Crowd.Update(k_Dt);
             EXPECT_TRUE(world.Crowd.IsPathPending(agent)) << "one iteration a frame cannot plan the L";
             ASSERT_TRUE(world.StepUntil([&] { return !world.Crowd.IsPathPending(agent); }, 1.0f));
             // It stood still while waiting, so all of the path is left.
-            EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_lPathLength, 0.05f);
+            EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_LPathLength, 0.05f);
         } else {
-            EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_lPathLength, 1e-3f);
+            EXPECT_NEAR(world.Crowd.RemainingDistance(agent), k_LPathLength, 1e-3f);
         }
         EXPECT_TRUE(world.StepUntil([&] { return world.Crowd.RemainingDistance(agent) == 0; }, 15.0f));
     }
@@ -143,7 +143,7 @@ TEST(NavCrowdTest, PathIsPendingOnlyWhenTheFrameBudgetRunsOut) {
 
 TEST(NavCrowdTest, AgentsShareTheFrameBudgetFirstComeFirstServed) {
     // A plan across the L takes one iteration for each of its five squares: ten plan two of three.
-    World world(k_lShape);
+    World world(k_LShape);
     world.Crowd.SetPathIterationsPerFrame(10);
     std::vector<NavAgentId> agents;
     for (int i = 0; i < 3; ++i)
@@ -153,7 +153,7 @@ TEST(NavCrowdTest, AgentsShareTheFrameBudgetFirstComeFirstServed) {
     EXPECT_FALSE(world.Crowd.IsPathPending(agents[1]));
     EXPECT_TRUE(world.Crowd.IsPathPending(agents[2]));
 
-    world.Crowd.Update(k_dt);
+    world.Crowd.Update(k_Dt);
     EXPECT_FALSE(world.Crowd.IsPathPending(agents[2]));
     EXPECT_GT(world.Crowd.RemainingDistance(agents[2]), 3.0f);
     // The waiting one was planned with the new frame's budget, so this frame has room for one more.
@@ -246,7 +246,7 @@ TEST(NavCrowdTest, RebuildDuringAWalkKeepsTheAgentWalkingToTheSameDestination) {
         EXPECT_EQ(world.Crowd.Velocity(agent), velocity) << c.what;
         EXPECT_EQ(world.Crowd.Destination(agent), destination) << c.what;
         EXPECT_TRUE(world.Crowd.HasPath(agent)) << c.what;
-        world.Crowd.Update(k_dt);
+        world.Crowd.Update(k_Dt);
         EXPECT_GT(Vec3::Dot(world.Crowd.Velocity(agent), velocity), 0.8f * velocity.SqrMagnitude()) << c.what;
         EXPECT_TRUE(world.StepUntil([&] { return world.Crowd.RemainingDistance(agent) == 0; }, 10.0f))
             << c.what;
@@ -313,14 +313,14 @@ TEST(NavCrowdTest, OnlySideBySideSquaresOfSimilarHeightJoin) {
         {"corner to corner", {1, 1}, 0.0f, false},
     };
     for (const Case& c : cases) {
-        NavMesh mesh(k_mapLattice);
+        NavMesh mesh(k_MapLattice);
         NavCrowd crowd(mesh);
         const Vec3 start = mesh.CellCentre({0, 0});
         const Vec3 goal = mesh.CellCentre(c.other, c.otherHeight);
         mesh.Rebuild(std::vector<Vec3>{start, goal});
         const NavAgentId agent = crowd.AddAgent(start);
         ASSERT_TRUE(crowd.SetDestination(agent, goal)) << c.what;
-        for (int frame = 0; frame < 150; ++frame) crowd.Update(k_dt);
+        for (int frame = 0; frame < 150; ++frame) crowd.Update(k_Dt);
         EXPECT_EQ(mesh.CellOf(crowd.Position(agent)) == c.other, c.reachable) << c.what;
         EXPECT_EQ(crowd.RemainingDistance(agent) == 0, c.reachable) << c.what;
     }
@@ -431,7 +431,7 @@ TEST(NavCrowdTest, SameInputsGiveTheSameWalk) {
             if (frame == 45)
                 world.Mesh.Rebuild(Squares(
                     world.Mesh, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
-            world.Crowd.Update(k_dt);
+            world.Crowd.Update(k_Dt);
             for (NavAgentId id : agents) trail.push_back(world.Crowd.Position(id));
         }
         return trail;
@@ -467,7 +467,7 @@ TEST(NavCrowdTest, GrowingTheCrowdUnderWalkingAgentsChangesNothingAboutTheWalk) 
                         world.Crowd.SetDestination(agents[i],
                                                    world.At({int(i + frame / 25) % 3, int(2 - i % 3)}));
             }
-            world.Crowd.Update(k_dt);
+            world.Crowd.Update(k_Dt);
             for (NavAgentId id : agents) {
                 trail.push_back(world.Crowd.Position(id));
                 trail.push_back(world.Crowd.Velocity(id));
@@ -509,7 +509,7 @@ TEST(NavCrowdTest, AnAgentPastTheMostIsRefusedAndSaysSoOnceUntilThereIsRoom) {
     for (int i = 0; i < 5; ++i) {
         world.Crowd.SetEnabled(late, false);
         world.Crowd.SetEnabled(late, true);
-        world.Crowd.Update(k_dt);
+        world.Crowd.Update(k_Dt);
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(world.Crowd.IsEnabled(late));
@@ -553,7 +553,7 @@ TEST(NavCrowdTest, FollowingSlidesThePathsEndAndSearchesOnlyForAFarMoveOrAWallIn
         ASSERT_FALSE(world.Crowd.IsPathPending(agent)) << c.what;
         world.Step(0.2f);
         world.Crowd.SetPathIterationsPerFrame(0);
-        world.Crowd.Update(k_dt);
+        world.Crowd.Update(k_Dt);
 
         const Vec3 target = world.At(c.movedSquare) + c.moved;
         ASSERT_TRUE(world.Crowd.FollowDestination(agent, target, 1.5f)) << c.what;

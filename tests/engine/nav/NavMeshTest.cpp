@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 // The lattice of a 6 × 9 map at the world origin: column 0 at x = -2.5, row 0 at z = -2.8.
-const NavMeshSettings k_mapLattice{{-2.5f, 0, -2.8f}, 64};
+const NavMeshSettings k_MapLattice{{-2.5f, 0, -2.8f}, 64};
 
 std::vector<Vec3> Squares(const NavMesh& mesh, std::initializer_list<Vec2i> cells, float height = 0) {
     std::vector<Vec3> centres;
@@ -18,7 +18,7 @@ std::vector<Vec3> Squares(const NavMesh& mesh, std::initializer_list<Vec2i> cell
 }
 
 TEST(NavMeshTest, CellsFollowTheMapLattice) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     struct Case {
         Vec3 point;
         Vec2i cell;
@@ -34,7 +34,7 @@ TEST(NavMeshTest, CellsFollowTheMapLattice) {
 }
 
 TEST(NavMeshTest, OnMeshWithinTolerances) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     mesh.Rebuild(Squares(mesh, {{0, 0}, {1, 0}}));
     const Vec3 a = mesh.CellCentre({0, 0});
     struct Case {
@@ -59,7 +59,7 @@ TEST(NavMeshTest, OnMeshWithinTolerances) {
 }
 
 TEST(NavMeshTest, NearestPointLiesOnTheEdgeWithinRange) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     mesh.Rebuild(Squares(mesh, {{2, 3}}));
     const Vec3 centre = mesh.CellCentre({2, 3});
     const Vec3 outside = centre + Vec3(-0.9f, 0, 0.2f);
@@ -72,7 +72,7 @@ TEST(NavMeshTest, NearestPointLiesOnTheEdgeWithinRange) {
 }
 
 TEST(NavMeshTest, GenerationCountsOnlyRebuildsThatChangeTheGround) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     EXPECT_EQ(mesh.Generation(), 0u);
     struct Step {
         const char* what;
@@ -106,7 +106,7 @@ TEST(NavMeshTest, GenerationCountsOnlyRebuildsThatChangeTheGround) {
 }
 
 TEST(NavMeshTest, RebuildReplacesTheGroundEntirely) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     mesh.Rebuild(Squares(mesh, {{0, 0}, {1, 0}, {2, 0}}));
     mesh.Rebuild(Squares(mesh, {{2, 0}, {2, 1}}));
     EXPECT_FALSE(mesh.IsOnMesh(mesh.CellCentre({0, 0})));
@@ -126,7 +126,7 @@ TEST(NavMeshTest, SquaresBeyondCapacityAreLeftOut) {
 }
 
 TEST(NavMeshTest, HeightOfASquareIsItsSurface) {
-    NavMesh mesh(k_mapLattice);
+    NavMesh mesh(k_MapLattice);
     mesh.Rebuild(Squares(mesh, {{0, 0}}, 2.0f));
     const Vec3 centre = mesh.CellCentre({0, 0}, 2.0f);
     EXPECT_TRUE(mesh.IsOnMesh(centre));

@@ -198,17 +198,17 @@ TEST_F(RendererTest, AFleetingTurnedPictureLooksAsAKeptOneDoes) {
 
 TEST_F(RendererTest, ARoundPictureTurnedIsDrawnAsItIsAndASquareOneTurns) {
     // A soft dot looks the same at any angle, so it is drawn unturned, pixel for pixel; a square is not.
-    constexpr int k_side = 32;
-    std::vector<uint8_t> px(static_cast<size_t>(k_side * k_side * 4));
-    for (int y = 0; y < k_side; ++y)
-        for (int x = 0; x < k_side; ++x) {
+    constexpr int k_Side = 32;
+    std::vector<uint8_t> px(static_cast<size_t>(k_Side * k_Side * 4));
+    for (int y = 0; y < k_Side; ++y)
+        for (int x = 0; x < k_Side; ++x) {
             float r = std::hypot(static_cast<float>(x) + 0.5f - 16, static_cast<float>(y) + 0.5f - 16);
-            uint8_t* p = &px[static_cast<size_t>((y * k_side + x) * 4)];
+            uint8_t* p = &px[static_cast<size_t>((y * k_Side + x) * 4)];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(std::clamp(255.0f * (14 - r) / 6, 0.0f, 255.0f));
         }
-    auto dot = std::make_shared<Sprite>("dot", Texture::FromPixels(k_side, k_side, px),
-                                        IntRect{0, 0, k_side, k_side}, Vec2{0.5f, 0.5f}, 50.0f);
+    auto dot = std::make_shared<Sprite>("dot", Texture::FromPixels(k_Side, k_Side, px),
+                                        IntRect{0, 0, k_Side, k_Side}, Vec2{0.5f, 0.5f}, 50.0f);
     for (bool round : {true, false}) {
         SCOPED_TRACE(round ? "dot" : "square");
         auto sprite = round ? dot : Solid(32, 32, k_Red, {0.5f, 0.5f}, 50.0f);
@@ -370,19 +370,19 @@ TEST_F(PartialRedrawTest, PartlyRedrawnFramesMatchWholeOnesAtAnyTargetSize) {
 TEST_F(PartialRedrawTest, StretchedPicturesCutByAChangedPlaceAreSampledAsInAWholeRedraw) {
     // A fine check, stretched by a scale that is not whole (filtered at every square's edge), as it is,
     // mirrored and turned; a crest moves across them, so clipped places cut them anywhere.
-    constexpr int k_side = 24;
-    std::vector<uint8_t> px(static_cast<size_t>(k_side * k_side * 4));
-    for (int y = 0; y < k_side; ++y)
-        for (int x = 0; x < k_side; ++x) {
-            uint8_t* p = &px[static_cast<size_t>((y * k_side + x) * 4)];
+    constexpr int k_Side = 24;
+    std::vector<uint8_t> px(static_cast<size_t>(k_Side * k_Side * 4));
+    for (int y = 0; y < k_Side; ++y)
+        for (int x = 0; x < k_Side; ++x) {
+            uint8_t* p = &px[static_cast<size_t>((y * k_Side + x) * 4)];
             bool dark = (x / 3 + y / 3) % 2 == 0;
             p[0] = dark ? 20 : 240;
             p[1] = static_cast<uint8_t>(10 * x);
             p[2] = static_cast<uint8_t>(10 * y);
             p[3] = static_cast<uint8_t>(x % 5 == 0 ? 140 : 255);
         }
-    auto check = std::make_shared<Sprite>("check", Texture::FromPixels(k_side, k_side, px),
-                                          IntRect{0, 0, k_side, k_side}, Vec2{0.5f, 0.5f}, 9.3f);
+    auto check = std::make_shared<Sprite>("check", Texture::FromPixels(k_Side, k_Side, px),
+                                          IntRect{0, 0, k_Side, k_Side}, Vec2{0.5f, 0.5f}, 9.3f);
     for (auto [w, h] : {std::pair{540, 960}, std::pair{700, 1100}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         Fresh();
