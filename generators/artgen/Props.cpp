@@ -12,14 +12,15 @@ constexpr double k_PropInk = 2.5;
 
 // A prop stands on its pivot, the middle of its base; the canvas keeps `foot` pixels below
 // the base for the contact shadow.
+// `shadow` is the half-width of the soft shadow at the prop's foot; below zero, 0.3 of the width.
 void AddProp(SpriteAtlas& atlas, const std::string& name, int w, int h, int foot,
-             const std::function<void(cairo_t*, double cx, double ground)>& draw) {
+             const std::function<void(cairo_t*, double cx, double ground)>& draw, double shadow = -1) {
     Surface img = NewImage(w, h);
     Context ctx = NewContext(img);
     cairo_t* cr = ctx.get();
     const double cx = w / 2.0, ground = h - foot;
     SoftShadow(
-        cr, w, h, [&](cairo_t* c) { Ellipse(c, cx, ground, w * 0.3, foot * 0.55); },
+        cr, w, h, [&](cairo_t* c) { Ellipse(c, cx, ground, shadow < 0 ? w * 0.3 : shadow, foot * 0.55); },
         Color{0.1, 0.2, 0.1, 0.35}, 0, 0, 2);
     draw(cr, cx, ground);
     atlas.Add(name, std::move(img), 0.5, double(foot) / h, k_IslandPpu);
@@ -303,10 +304,13 @@ void Gems(cairo_t* cr, double cx, double ground) {
 
 void PaintProps(SpriteAtlas& atlas) {
     // Plain land.
-    AddProp(atlas, "prop_00", 96, 112, 8,
-            [](cairo_t* cr, double cx, double g) { Palm(cr, cx - 6, g, 74, 12); });
-    AddProp(atlas, "prop_01", 80, 88, 8,
-            [](cairo_t* cr, double cx, double g) { Palm(cr, cx + 4, g, 50, -8); });
+    // The palms' canvases hold their fronds whole; their shadows keep the trunk's size.
+    AddProp(
+        atlas, "prop_00", 128, 144, 8, [](cairo_t* cr, double cx, double g) { Palm(cr, cx - 6, g, 74, 12); },
+        28.8);
+    AddProp(
+        atlas, "prop_01", 96, 104, 8, [](cairo_t* cr, double cx, double g) { Palm(cr, cx + 4, g, 50, -8); },
+        24);
     AddProp(atlas, "prop_02", 64, 56, 8,
             [](cairo_t* cr, double cx, double g) { Bush(cr, cx, g, 20, Color::Hex(0x4fb845), false); });
     AddProp(atlas, "prop_03", 64, 52, 8,
@@ -317,21 +321,24 @@ void PaintProps(SpriteAtlas& atlas) {
     });
     AddProp(atlas, "prop_05", 64, 56, 8,
             [](cairo_t* cr, double cx, double g) { Bush(cr, cx, g, 19, Color::Hex(0x46a84a), true); });
-    AddProp(atlas, "prop_06", 48, 44, 6, [](cairo_t* cr, double cx, double g) {
-        // Tall grass: blades fanning out from one clump.
-        for (int i = -3; i <= 3; ++i) {
-            double a = -M_PI / 2 + i * 0.28;
-            double len = 30 - std::abs(i) * 3;
-            cairo_new_path(cr);
-            cairo_move_to(cr, cx + i * 2.5 - 3, g);
-            QuadTo(cr, cx + i * 2.5 + std::cos(a) * len * 0.5, g + std::sin(a) * len * 0.6,
-                   cx + i * 2.5 + std::cos(a) * len, g + std::sin(a) * len);
-            QuadTo(cr, cx + i * 2.5 + std::cos(a) * len * 0.5 + 3, g + std::sin(a) * len * 0.5,
-                   cx + i * 2.5 + 3, g);
-            cairo_close_path(cr);
-            FillInk(cr, Color::Hex(i % 2 ? 0x6fcf4f : 0x54b13f), 1.8);
-        }
-    });
+    AddProp(
+        atlas, "prop_06", 56, 44, 6,
+        [](cairo_t* cr, double cx, double g) {
+            // Tall grass: blades fanning out from one clump.
+            for (int i = -3; i <= 3; ++i) {
+                double a = -M_PI / 2 + i * 0.28;
+                double len = 30 - std::abs(i) * 3;
+                cairo_new_path(cr);
+                cairo_move_to(cr, cx + i * 2.5 - 3, g);
+                QuadTo(cr, cx + i * 2.5 + std::cos(a) * len * 0.5, g + std::sin(a) * len * 0.6,
+                       cx + i * 2.5 + std::cos(a) * len, g + std::sin(a) * len);
+                QuadTo(cr, cx + i * 2.5 + std::cos(a) * len * 0.5 + 3, g + std::sin(a) * len * 0.5,
+                       cx + i * 2.5 + 3, g);
+                cairo_close_path(cr);
+                FillInk(cr, Color::Hex(i % 2 ? 0x6fcf4f : 0x54b13f), 1.8);
+            }
+        },
+        14.4);
     AddProp(atlas, "prop_07", 56, 48, 6, [](cairo_t* cr, double cx, double g) {
         // Two toadstools.
         struct M {

@@ -93,6 +93,21 @@ TEST_P(AtlasLayout, EdgesAreExtrudedIntoThePadding) {
     }
 }
 
+TEST_P(AtlasLayout, PropsAreNotCutAtTheirEdges) {
+    if (_atlas.Rgba.empty()) GTEST_SKIP() << "texture missing";
+    // A prop stands on the land with sea or land round it: a picture reaching its rect's edge was
+    // drawn larger than its canvas and shows a straight cut (a palm's fronds sliced off).
+    for (const auto& [name, s] : _atlas.Sprites) {
+        if (name.rfind("prop_", 0) != 0) continue;
+        int cut = 0;
+        for (int y = 0; y < s.H; ++y)
+            cut += (_atlas.SpritePixel(s, 0, y)[3] >= 64) + (_atlas.SpritePixel(s, s.W - 1, y)[3] >= 64);
+        for (int x = 0; x < s.W; ++x)
+            cut += (_atlas.SpritePixel(s, x, 0)[3] >= 64) + (_atlas.SpritePixel(s, x, s.H - 1)[3] >= 64);
+        EXPECT_EQ(cut, 0) << name << ": " << cut << " edge pixels show the picture";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Atlases, AtlasLayout, ::testing::ValuesIn(AtlasNames()),
                          [](const auto& i) { return i.param; });
 
