@@ -10,7 +10,7 @@
 #   fight  the bot playing seed 3, during its second fight (19 s to 23.5 s)
 # Prints the median over the rounds, in per cent of one core. Set CPU_CORE=N to pin the game to core N
 # (taskset), and FULLSCREEN=1 to play fullscreen on a portrait 1080 × 1920 display instead of in the
-# 540 × 960 window.
+# 540 × 960 window. RENDERERS="opengl" (or "software") measures only those.
 set -euo pipefail
 
 PROGRAM=${1:-build/release/skerry}
@@ -65,7 +65,7 @@ measure() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf "%-10s %-6s %10s %10s\n" renderer scene "game %" "Xvfb %"
-for renderer in software opengl; do
+for renderer in ${RENDERERS:-software opengl}; do
   for scene in idle fight; do
     : >"$work/game" && : >"$work/x"
     for _ in $(seq "$ROUNDS"); do

@@ -225,6 +225,10 @@ private:
 
 int SoftwareGlThreads(long long displayPixels, int cores) {
     constexpr long long k_FullHd = 1920LL * 1080;
+    // A fight filling a display this small is drawn within a frame by the game's own thread, and
+    // handing each frame to rasteriser threads and waiting for them costs more than it shares.
+    constexpr long long k_OwnThreadPixels = 1600LL * 1000;
+    if (displayPixels > 0 && displayPixels <= k_OwnThreadPixels) return 0;
     const long long halves = (2 * std::max(0LL, displayPixels) + k_FullHd - 1) / k_FullHd;
     const int most = std::max(1, cores);
     return static_cast<int>(std::clamp<long long>(halves, std::min(2, most), most));

@@ -38,9 +38,10 @@ struct WindowPlacement {
 };
 
 // How many threads a rasteriser on the processor (Mesa's llvmpipe) should draw with when the largest
-// display has `displayPixels`, on a machine of `cores`: one for each half of a 1080p screen's pixels,
-// at least two, at most one a core. Each is woken for every frame, so an idle window pays for them
-// all; too few, and a fight filling a big screen falls behind.
+// display has `displayPixels`, on a machine of `cores`: none (it draws in the calling thread) for a
+// display of up to 1.6 million pixels, else one for each half of a 1080p screen's pixels, at least
+// two, at most one a core. Each is woken for every frame, so an idle window pays for them all; too
+// few, and a fight filling a big screen falls behind.
 int SoftwareGlThreads(long long displayPixels, int cores);
 
 class Window {

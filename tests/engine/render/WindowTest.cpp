@@ -164,15 +164,18 @@ TEST_F(WindowTest, TheDefaultPathTakesSdlsRendererWithoutLoadingSoftwareGlIntoTh
     EXPECT_EQ(mapped, 0);
 }
 
-TEST(SoftwareGlThreadsTest, AFewForACommonScreenMoreForABigOneNeverMoreThanTheCores) {
+TEST(SoftwareGlThreadsTest, NoneForASmallScreenAFewForACommonOneMoreForABigOneNeverMoreThanTheCores) {
     struct Case {
         long long pixels;
         int cores;
         int threads;
     };
     const Case cases[] = {
-        {1280LL * 1024, 16, 2}, {1920LL * 1080, 16, 2}, {1920LL * 1200, 16, 3}, {2560LL * 1600, 16, 4},
-        {3840LL * 2160, 16, 8}, {3840LL * 2160, 4, 4},  {1920LL * 1080, 1, 1},  {0, 16, 2},
+        {1280LL * 1024, 16, 0},     {1600LL * 1000, 16, 0},
+        {1600LL * 1000 + 1, 16, 2}, {1920LL * 1080, 16, 2},
+        {1920LL * 1200, 16, 3},     {2560LL * 1600, 16, 4},
+        {3840LL * 2160, 16, 8},     {3840LL * 2160, 4, 4},
+        {1920LL * 1080, 1, 1},      {0, 16, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SoftwareGlThreads(c.pixels, c.cores), c.threads)
@@ -190,7 +193,7 @@ int RasteriserThreads() {
     return n;
 }
 
-TEST_F(WindowTest, GlOnTheProcessorDrawsWithAFewThreadsUnlessTheUserCountsThem) {
+TEST_F(WindowTest, GlOnTheProcessorDrawsWithTheChosenThreadsUnlessTheUserCountsThem) {
     if (std::string why = skerry_test::WindowTestSkipReason(); !why.empty()) GTEST_SKIP() << why;
     Screen::SetSize(540, 960);
     skerry_test::ScopedEnv driver("SDL_RENDER_DRIVER", "opengl");
@@ -205,15 +208,17 @@ TEST_F(WindowTest, GlOnTheProcessorDrawsWithAFewThreadsUnlessTheUserCountsThem) 
         return RasteriserThreads();
     };
     bool llvmpipe = false;
+    // Another rasteriser on the processor starts no threads however many it is given.
+    const int counted = threadsWith("3", llvmpipe);
+    if (!llvmpipe || counted == 0) GTEST_SKIP() << "this display's GL is not Mesa's llvmpipe";
+    EXPECT_EQ(counted, 3);
     const int chosen = threadsWith(nullptr, llvmpipe);
-    if (!llvmpipe || chosen == 0) GTEST_SKIP() << "this display's GL is not Mesa's llvmpipe";
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     long long largest = 0;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
         if (SDL_Rect b{}; SDL_GetDisplayBounds(i, &b) == 0) largest = std::max(largest, 1LL * b.w * b.h);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     EXPECT_EQ(chosen, SoftwareGlThreads(largest, SDL_GetCPUCount()));
-    EXPECT_EQ(threadsWith("3", llvmpipe), 3);
 }
 
 }  // namespace
